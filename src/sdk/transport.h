@@ -1,0 +1,50 @@
+// HTTP transports: one request in, one response (any status) or a transport failure out.
+// Decorators wrap another transport to add headers; the bottom of every chain is the curl
+// transport. Transports are safe to share between threads.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sys/error.h"
+
+namespace orvex::sdk {
+
+struct HTTPRequest {
+  std::string method = "GET";
+  std::string url;
+  // Header names as sent; setHeader replaces an earlier value of the same name.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Whole-request time limit; none by default (platform calls are never time-limited).
+  std::optional<std::chrono::milliseconds> timeout;
+
+  void setHeader(const std::string& name, const std::string& value);
+  const std::string* header(const std::string& name) const;
+};
+
+struct HTTPResponse {
+  int status = 0;
+  std::string body;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Sends the request. A failure to get any answer (name lookup, connection, TLS) is an
+  // error whose text names the method, the URL and the cause; any status is a response.
+  virtual Result<HTTPResponse> RoundTrip(HTTPRequest request) = 0;
+};
+
+using TransportPtr = std::shared_ptr<Transport>;
+
+// The process-wide curl transport: TLS verification always on, proxies and custom CA
+// bundles from the environment, kept-alive connections reused across requests and threads.
+// libcurl itself is loaded at the first request.
+TransportPtr DefaultTransport();
+
+}  // namespace orvex::sdk

@@ -1,0 +1,71 @@
+// Errors as values. An Error carries the text shown to the user and, when it wraps another
+// error, that cause, so code further up can still examine what went wrong underneath.
+#pragma once
+
+#include <any>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <tl/expected.hpp>
+
+namespace orvex {
+
+class Error {
+ public:
+  explicit Error(std::string message) : message_(std::move(message)) {}
+
+  // An error whose text is `message` and which keeps `detail` (any copyable value, for
+  // example an HTTP status with its body) for code that inspects it with `detail<T>()`.
+  template <typename T>
+  static Error withDetail(std::string message, T detail) {
+    Error e(std::move(message));
+    e.detail_ = std::make_shared<const std::any>(std::move(detail));
+    return e;
+  }
+
+  // Returns a new error "<prefix>: <this message>" that keeps this error as its cause.
+  Error wrap(const std::string& prefix) const {
+    Error e(prefix + ": " + message_);
+    e.cause_ = std::make_shared<const Error>(*this);
+    return e;
+  }
+
+  // Returns a new error with the given full text that keeps this error as its cause.
+  Error wrapAs(std::string message) const {
+    Error e(std::move(message));
+    e.cause_ = std::make_shared<const Error>(*this);
+    return e;
+  }
+
+  const std::string& message() const { return message_; }
+  const Error* cause() const { return cause_.get(); }
+
+  // The first detail of type T along the chain of causes, or nullptr.
+  template <typename T>
+  const T* detail() const {
+    for (const Error* e = this; e != nullptr; e = e->cause()) {
+      if (e->detail_) {
+        if (const T* value = std::any_cast<T>(e->detail_.get())) return value;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  std::string message_;
+  std::shared_ptr<const Error> cause_;
+  std::shared_ptr<const std::any> detail_;
+};
+
+template <typename T>
+using Result = tl::expected<T, Error>;
+
+using Status = tl::expected<void, Error>;
+
+inline tl::unexpected<Error> fail(std::string message) {
+  return tl::unexpected<Error>(Error(std::move(message)));
+}
+inline tl::unexpected<Error> fail(Error error) { return tl::unexpected<Error>(std::move(error)); }
+
+}  // namespace orvex
