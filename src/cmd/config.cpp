@@ -1,0 +1,131 @@
+#include <fmt/format.h>
+
+#include "cmd/commands.h"
+#include "cmd/fatal.h"
+#include "cmd/root.h"
+#include "term/print.h"
+#include "term/style.h"
+
+namespace orvex::cmd {
+namespace {
+
+constexpr const char* kGlobalLabel = "~/.config/orvex/config";
+constexpr const char* kLocalLabel = ".orvex";
+
+void runConfigSet(cli::Command& command, const std::vector<std::string>&) {
+  config::Config update;
+  update.Workspace = command.getText("workspace");
+  update.Project = command.getText("project");
+  update.APIURL = command.getText("api-url");
+  update.OAuthURL = command.getText("oauth-url");
+  update.WebURL = command.getText("web-url");
+  bool local = command.getBool("local");
+  if (update.Workspace.empty() && update.Project.empty() && update.APIURL.empty() &&
+      update.OAuthURL.empty() && update.WebURL.empty()) {
+    fatal("Provide at least one of --workspace, --project, --api-url, --oauth-url, or --web-url");
+  }
+
+  Status saved = local ? config::SaveLocal(update) : config::SaveGlobal(update);
+  if (!saved) fatal("Failed to save: " + saved.error().message());
+
+  const char* target = local ? kLocalLabel : kGlobalLabel;
+  struct Row {
+    const char* flag;
+    const char* key;
+  };
+  for (Row row : {Row{"workspace", "workspace"}, Row{"project", "project"},
+                  Row{"api-url", "api_url"}, Row{"oauth-url", "oauth_url"},
+                  Row{"web-url", "web_url"}}) {
+    if (!command.changed(row.flag)) continue;
+    term::success(command.out(),
+                  fmt::format("Set {}={} in {}", row.key,
+                              term::boldStyle(command.getText(row.flag)), target),
+                  jsonOutput);
+  }
+}
+
+// A key shown by its first and last characters only, so a screen share or a pasted log does
+// not give it away.
+std::string maskKey(const std::string& key) {
+  if (key.empty()) return term::dimStyle("(not set)");
+  if (key.size() >= 13) return key.substr(0, 8) + "…" + key.substr(key.size() - 4);
+  if (key.size() >= 4) return key.substr(0, 4) + "****";
+  return "****";
+}
+
+void runConfigShow(cli::Command& command, const std::vector<std::string>&) {
+  std::ostream& out = command.out();
+  const config::Resolved& c = resolvedConfig;
+  auto source = [&](const char* key) {
+    auto it = c.Sources.find(key);
+    return term::dimStyle("(" + (it == c.Sources.end() ? "" : sourceLabel(it->second)) + ")");
+  };
+  out << '\n';
+  term::kv(out, "API Key", maskKey(c.APIKey) + " " + source("api_key"));
+  struct Row {
+    const char* label;
+    const std::string& value;
+    const char* key;
+  };
+  for (const Row& row : {Row{"Workspace", c.Workspace, "workspace"},
+                         Row{"Project", c.Project, "project"}, Row{"API URL", c.APIURL, "api_url"},
+                         Row{"OAuth URL", c.OAuthURL, "oauth_url"},
+                         Row{"Web URL", c.WebURL, "web_url"}}) {
+    if (!row.value.empty()) term::kv(out, row.label, row.value + " " + source(row.key));
+  }
+  out << '\n';
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newConfigCommand() {
+  auto group = std::make_unique<cli::Command>();
+  group->use = "config";
+  group->shortDescription =
+      "Set default workspace and project so you don't need --workspace and --project on every "
+      "command";
+  group->examples =
+      "# Set your default workspace and project (recommended)\n"
+      "orvex config set --workspace my-team --project backend\n"
+      "\n"
+      "# Point the CLI at an enterprise Orvex host\n"
+      "orvex config set --api-url https://orvex.example.com/graphql --oauth-url "
+      "https://auth.orvex.example.com --web-url https://orvex.example.com\n"
+      "\n"
+      "# Per-repo override via local .orvex file\n"
+      "orvex config set --workspace my-team --local\n"
+      "\n"
+      "# View current config\n"
+      "orvex config show";
+
+  auto set = std::make_unique<cli::Command>();
+  set->use =
+      "set [--workspace <slug>] [--project <slug>] [--api-url <url>] [--oauth-url <url>] "
+      "[--web-url <url>]";
+  set->shortDescription = "Set default workspace, project, and host URLs";
+  set->longDescription =
+      "Set workspace, project, and host URL defaults. Saves to global config by default, use "
+      "--local for project-scoped.";
+  set->args = cli::noArgs();
+  set->run = runConfigSet;
+  cli::FlagSet& flags = set->flags();
+  flags.addBool("global", 0, true, "Save to global config (~/.config/orvex/config)");
+  flags.addBool("local", 0, false, "Save to local config (.orvex)");
+  flags.addText("workspace", 'w', "", "Default workspace slug");
+  flags.addText("project", 'p', "", "Default project slug");
+  flags.addText("api-url", 0, "", "GraphQL API URL");
+  flags.addText("oauth-url", 0, "", "OAuth server URL");
+  flags.addText("web-url", 0, "", "Orvex web app URL");
+
+  auto show = std::make_unique<cli::Command>();
+  show->use = "show";
+  show->shortDescription = "Show current config";
+  show->args = cli::noArgs();
+  show->run = runConfigShow;
+
+  group->addCommand(std::move(set));
+  group->addCommand(std::move(show));
+  return group;
+}
+
+}  // namespace orvex::cmd

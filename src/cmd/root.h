@@ -1,0 +1,65 @@
+// The orvex command frame: the root command, its persistent flags, the pre-run hook that
+// resolves configuration and validates the context, and what every handler shares.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "config/config.h"
+#include "sdk/client.h"
+#include "sys/error.h"
+
+namespace orvex::cmd {
+
+// Release number ("dev" in development builds), set by main.
+extern std::string version;
+
+// Written once at the start of a run, read everywhere.
+extern config::Resolved resolvedConfig;
+extern bool jsonOutput;
+
+// Builds the tree and runs one command line; returns the exit status.
+int Execute(int argc, char** argv);
+
+// The root command with its persistent flags and pre-run hook (no subcommands attached).
+std::unique_ptr<cli::Command> newRootCommand();
+
+// Attaches the top-level commands to the root, in the order of the command table.
+void registerCommands(cli::Command& root);
+
+// Argument rules: on a wrong count they show the command's help and fail.
+cli::ArgsRule exactArgs(int n);
+cli::ArgsRule maxArgs(int n);
+cli::ArgsRule rangeArgs(int min, int max);
+
+// The subcommand list and examples of a group command, printed after a list's table.
+void printSubcommands(const cli::Command& command);
+
+// An authenticated platform client from resolvedConfig, or the end of the run.
+sdk::Client newClient();
+
+// Context hint line, validation and their pieces.
+void printConfigHints();
+bool shouldValidateContext(const cli::Command& command);
+std::string configuredWorkspaceLabel();
+Status validateConfiguredContext(const sdk::Client& client);
+Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
+                                const std::vector<sdk::Project>& projects,
+                                const Error* listError);
+std::string projectListHint(const std::vector<sdk::Project>& projects);
+
+struct configuredContextValidationResult {
+  std::string Workspace;
+  std::string Project;
+  bool Valid = false;
+  std::string Error;
+};
+sys::Json toJson(const configuredContextValidationResult& result);
+configuredContextValidationResult configuredContextValidation(const sdk::Client& client);
+
+// How a source tag of Resolved::Sources is shown to people.
+std::string sourceLabel(const std::string& source);
+
+}  // namespace orvex::cmd

@@ -1,0 +1,57 @@
+#include "sys/interrupt.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+namespace orvex::sys {
+namespace {
+
+// Everything the handler touches is fixed-size storage written before it can run, so the
+// handler itself only calls async-signal-safe functions.
+std::atomic<int> gTerminalFd{-1};
+termios gTerminalState{};
+std::array<char, 512> gNote{};
+std::atomic<size_t> gNoteLength{0};
+
+void onInterrupt(int) {
+  int fd = gTerminalFd.load();
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &gTerminalState);
+  static const char kNewline = '\n';
+  ssize_t ignored = write(STDERR_FILENO, &kNewline, 1);
+  size_t length = gNoteLength.load();
+  if (length > 0) ignored = write(STDERR_FILENO, gNote.data(), length);
+  (void)ignored;
+  _exit(130);
+}
+
+}  // namespace
+
+void installInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void rememberTerminalState(int fd, const termios& original) {
+  gTerminalFd.store(-1);
+  gTerminalState = original;
+  gTerminalFd.store(fd);
+}
+
+void forgetTerminalState() { gTerminalFd.store(-1); }
+
+void setInterruptNote(const std::string& note) {
+  gNoteLength.store(0);
+  std::string line = note.empty() || note.back() == '\n' ? note : note + "\n";
+  size_t length = std::min(line.size(), gNote.size());
+  std::memcpy(gNote.data(), line.data(), length);
+  gNoteLength.store(length);
+}
+
+}  // namespace orvex::sys
