@@ -1,0 +1,116 @@
+// The configuration store: six settings read from the per-user global file
+// (~/.config/orvex/config), the project-local `.orvex` found by walking up from the working
+// directory, the ORVEX_* environment variables and the root flags, resolved key by key (flag
+// over environment over local file over global file). Also the merge-and-write that saves
+// settings into either file. Knows no command and no terminal; reading never fails, saving
+// returns the system's error.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sys/error.h"
+
+namespace orvex::config {
+
+// The content of one configuration file. Empty fields are left out of the file.
+struct Config {
+  std::string APIKey{};     // api_key: API key or OAuth access token (bearer credential)
+  std::string Workspace{};  // workspace: default workspace slug
+  std::string Project{};    // project: default project slug
+  std::string APIURL{};     // api_url: GraphQL endpoint address
+  std::string OAuthURL{};   // oauth_url: OAuth server base address
+  std::string WebURL{};     // web_url: web app base address
+
+  bool operator==(const Config&) const = default;
+};
+
+// The outcome of resolution. An empty field means "not configured": no defaults are applied
+// here. `Sources` maps a key (api_key, workspace, project, api_url, oauth_url, web_url) to the
+// source that set it last: "global", "local", "env" or "flag"; a key set by no source has no
+// entry.
+struct Resolved {
+  std::string APIKey{};
+  std::string Workspace{};
+  std::string Project{};
+  std::string APIURL{};
+  std::string OAuthURL{};
+  std::string WebURL{};
+  std::map<std::string, std::string> Sources;
+};
+
+// Where resolution and saving look for the home directory, the working directory and
+// environment variables. Tests supply their own; everything else uses systemEnvironment().
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The variable's value; empty when it is not set.
+  virtual std::string variable(const std::string& name) const = 0;
+  // The user's home directory; empty when it cannot be determined.
+  virtual std::string homeDir() const = 0;
+  // The absolute working directory; empty when it cannot be determined.
+  virtual std::string workingDir() const = 0;
+};
+
+// The process's own environment: getenv, $HOME (else the password database), getcwd.
+const Environment& systemEnvironment();
+
+// Resolves the six settings from the global file, the local file, the environment and the
+// given flag values (empty when a flag was not given). Never fails.
+Resolved Resolve(const std::string& apiKey, const std::string& workspace,
+                 const std::string& project, const std::string& apiURL, const std::string& oauthURL,
+                 const std::string& webURL, const Environment& env = systemEnvironment());
+
+// ~/.config/orvex/config, or empty when the home directory is unknown.
+std::string GlobalPath(const Environment& env = systemEnvironment());
+
+// Creates the global file's directory (with parents, mode 0700) if needed, then merges the
+// non-empty fields of `updates` into the global file.
+Status SaveGlobal(const Config& updates, const Environment& env = systemEnvironment());
+
+// Merges the non-empty fields of `updates` into `.orvex` in the working directory (never a
+// file found higher up), then adds `.orvex` to the working directory's `.gitignore`. Only the
+// configuration write can fail; `.gitignore` problems are ignored.
+Status SaveLocal(const Config& updates, const Environment& env = systemEnvironment());
+
+// ---- Building blocks of the above, exposed for tests and for callers needing one step. ----
+
+// The file at `path` as a Config, or nothing when it cannot be read or is not a JSON object
+// whose known keys hold strings (or null). Unknown keys are ignored.
+std::optional<Config> loadFile(const std::string& path);
+
+// The first `.orvex` that exists and is not a directory, looking in the working directory and
+// then each parent up to the root; nothing when there is none or no working directory.
+std::optional<std::string> localPath(const Environment& env = systemEnvironment());
+
+// Stores `value` under `key` with its source. The value is trimmed of white space; a blank
+// value changes nothing. oauth_url and web_url also lose every trailing "/" (and may end up
+// empty, which is stored with its source); api_url keeps them. Unknown keys are ignored.
+void set(Resolved& resolved, std::string_view key, std::string_view value, std::string_view source);
+
+// Merges the non-empty fields of `updates` into the file at `path` and rewrites it whole and
+// atomically (a temporary file in the same folder, then a rename), so a failure never leaves a
+// partial file. A missing or malformed file starts from an empty Config; an existing file that
+// cannot be read or written is an error and stays as it was. New files get mode 0600, existing
+// ones keep theirs; a symbolic link is kept and the file it points to is rewritten.
+Status writeConfig(const std::string& path, const Config& updates);
+
+// Appends a line `name` to `.gitignore` in the working directory unless a line already equals
+// it (ignoring surrounding white space). Creates the file (0644) if needed. Never reports.
+void addToGitignore(const std::string& name, const Environment& env = systemEnvironment());
+
+// The value of the first of `names` that is set to a non-empty value, else empty.
+std::string firstEnv(const std::vector<std::string>& names,
+                     const Environment& env = systemEnvironment());
+
+// The file's text: the non-empty fields as one JSON object in field order, two-space
+// indentation, "<", ">" and "&" escaped, and exactly one trailing line feed.
+std::string encodeConfig(const Config& config);
+
+// `text` without leading and trailing white space (ASCII and Unicode spaces).
+std::string trimSpace(std::string_view text);
+
+}  // namespace orvex::config

@@ -1,0 +1,132 @@
+// A throwaway home and working directory with a fake environment, so configuration tests
+// never read or write the real HOME, working directory or environment variables.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config/config.h"
+
+namespace orvex::config::testing {
+
+namespace fs = std::filesystem;
+
+class FakeEnvironment : public Environment {
+ public:
+  std::map<std::string, std::string> vars;
+  std::string home;
+  std::string cwd;
+
+  std::string variable(const std::string& name) const override {
+    auto it = vars.find(name);
+    return it == vars.end() ? "" : it->second;
+  }
+  std::string homeDir() const override { return home; }
+  std::string workingDir() const override { return cwd; }
+};
+
+// Runs the scope with the permissions of an ordinary user: as root, under the "nobody" user
+// id, so permission checks apply; otherwise unchanged.
+class UnprivilegedScope {
+ public:
+  UnprivilegedScope() {
+    if (::geteuid() == 0) {
+      dropped_ = ::seteuid(kNobody) == 0;
+      ok_ = dropped_;
+    }
+  }
+  ~UnprivilegedScope() {
+    if (dropped_) (void)!::seteuid(0);
+  }
+  UnprivilegedScope(const UnprivilegedScope&) = delete;
+  UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
+  bool ok() const { return ok_; }
+
+  // The user id the scope acts as, for files it should own.
+  static uid_t actingUser() { return ::geteuid() == 0 ? kNobody : ::geteuid(); }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool dropped_ = false;
+  bool ok_ = true;
+};
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldMask_ = ::umask(022);
+    std::string pattern = (fs::temp_directory_path() / "orvex-config-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::permissions(root_, fs::perms(0755));
+    env.home = (root_ / "home").string();
+    env.cwd = (root_ / "work").string();
+    fs::create_directories(env.home);
+    fs::create_directories(env.cwd);
+  }
+
+  void TearDown() override {
+    unlockAll(root_);
+    fs::remove_all(root_);
+    ::umask(oldMask_);
+  }
+
+  // Absolute path of `rel` inside the working directory.
+  std::string work(const std::string& rel = "") const {
+    return rel.empty() ? env.cwd : (fs::path(env.cwd) / rel).string();
+  }
+
+  static void writeFile(const std::string& path, const std::string& content, mode_t mode = 0644) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    fs::permissions(path, fs::perms(mode));
+  }
+
+  static std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+
+  static std::set<std::string> entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  FakeEnvironment env;
+
+ private:
+  // Makes every directory writable again so the tree can be removed.
+  static void unlockAll(const fs::path& dir) {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.is_directory(ec) && !entry.is_symlink(ec)) unlockAll(entry.path());
+    }
+  }
+
+  fs::path root_;
+  mode_t oldMask_ = 022;
+};
+
+}  // namespace orvex::config::testing

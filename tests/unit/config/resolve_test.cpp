@@ -1,0 +1,205 @@
+// Resolution: the four sources and their order, the value rules of `set`, the upward search
+// for the local file and the lenient reading of files.
+#include <map>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config/config.h"
+#include "config_fixture.h"
+
+namespace orvex::config::testing {
+namespace {
+
+using Sources = std::map<std::string, std::string>;
+
+class ResolveTest : public ConfigTest {
+ protected:
+  std::string globalFile() const { return GlobalPath(env); }
+
+  Resolved resolve(const std::string& apiKey = "", const std::string& workspace = "",
+                   const std::string& project = "", const std::string& apiURL = "",
+                   const std::string& oauthURL = "", const std::string& webURL = "") const {
+    return Resolve(apiKey, workspace, project, apiURL, oauthURL, webURL, env);
+  }
+};
+
+TEST_F(ResolveTest, GlobalPathIsUnderTheHomeDirectory) {
+  EXPECT_EQ(GlobalPath(env), env.home + "/.config/orvex/config");
+  env.home.clear();
+  EXPECT_EQ(GlobalPath(env), "");
+  EXPECT_TRUE(resolve().Sources.empty());
+}
+
+TEST_F(ResolveTest, LaterSourceWinsAndBlankValuesLeaveTheEarlierOne) {
+  struct Case {
+    const char* name;
+    const char* global;  // workspace in the global file ("" for no file)
+    const char* local;   // workspace in ./.orvex ("" for no file)
+    const char* env;     // ORVEX_WORKSPACE
+    const char* flag;    // --workspace
+    const char* want;
+    const char* wantSource;  // "" for no entry
+  };
+  const Case cases[] = {
+      {"global only", "team-a", "", "", "", "team-a", "global"},
+      {"local over global", "team-a", "team-l", "", "", "team-l", "local"},
+      {"env over files", "team-a", "team-l", "team-b", "", "team-b", "env"},
+      {"flag over env", "team-a", "team-l", "team-b", "team-c", "team-c", "flag"},
+      {"blank local keeps global", "team-a", "  ", "", "", "team-a", "global"},
+      {"blank env keeps local", "team-a", "team-l", " \t ", "", "team-l", "local"},
+      {"blank flag keeps env", "team-a", "", "team-b", "   ", "team-b", "env"},
+      {"values are trimmed", "", "", "  team-b\n", "", "team-b", "env"},
+      {"no source at all", "", "", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(globalFile());
+    std::filesystem::remove(work(".orvex"));
+    if (*c.global) writeFile(globalFile(), std::string(R"({"workspace": ")") + c.global + "\"}");
+    if (*c.local) writeFile(work(".orvex"), std::string(R"({"workspace": ")") + c.local + "\"}");
+    env.vars = {{"ORVEX_WORKSPACE", c.env}};
+
+    Resolved r = resolve("", c.flag);
+
+    EXPECT_EQ(r.Workspace, c.want);
+    if (*c.wantSource) {
+      EXPECT_EQ(r.Sources, (Sources{{"workspace", c.wantSource}}));
+    } else {
+      EXPECT_TRUE(r.Sources.empty());
+    }
+  }
+}
+
+TEST_F(ResolveTest, EachKeyRecordsItsOwnSource) {
+  writeFile(globalFile(), R"({"api_key": "key-g", "workspace": "ws-g", "project": "p-g",
+    "api_url": "https://g.example/graphql", "oauth_url": "https://auth.g.example",
+    "web_url": "https://app.g.example"})");
+  writeFile(work(".orvex"), R"({"project": "p-local", "unknown_key": 1})");
+  env.vars = {{"ORVEX_API_URL", "https://env.example/graphql/"},
+              {"ORVEX_WEB_URL", "https://web.env.example/"}};
+
+  Resolved r = resolve("key-flag", "", "", "", "/");
+
+  EXPECT_EQ(r.APIKey, "key-flag");
+  EXPECT_EQ(r.Workspace, "ws-g");
+  EXPECT_EQ(r.Project, "p-local");
+  EXPECT_EQ(r.APIURL, "https://env.example/graphql/");  // keeps its slash
+  EXPECT_EQ(r.OAuthURL, "");                            // "/" overrides with empty
+  EXPECT_EQ(r.WebURL, "https://web.env.example");
+  EXPECT_EQ(r.Sources, (Sources{{"api_key", "flag"},
+                                {"workspace", "global"},
+                                {"project", "local"},
+                                {"api_url", "env"},
+                                {"oauth_url", "flag"},
+                                {"web_url", "env"}}));
+}
+
+TEST_F(ResolveTest, OAuthURLFallsBackToTheSecondVariable) {
+  struct Case {
+    const char* oauth;
+    const char* mcp;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"", "https://mcp.example/", "https://mcp.example"},
+      {"https://oauth.example", "https://mcp.example", "https://oauth.example"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.oauth) + " | " + c.mcp);
+    env.vars = {{"ORVEX_OAUTH_URL", c.oauth}, {"ORVEX_MCP_URL", c.mcp}};
+    Resolved r = resolve();
+    EXPECT_EQ(r.OAuthURL, c.want);
+    EXPECT_EQ(r.Sources.count("oauth_url"), *c.want ? 1u : 0u);
+    if (*c.want) {
+      EXPECT_EQ(r.Sources.at("oauth_url"), "env");
+    }
+  }
+}
+
+TEST(SetTest, TrimsAndStripsSlashesByKey) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* want;        // the field after set, starting from "old"
+    const char* wantSource;  // the source after set, starting from "global"
+  };
+  const Case cases[] = {
+      {"api_url", " https://a.example/graphql/ ", "https://a.example/graphql/", "flag"},
+      {"oauth_url", " https://o.example/// ", "https://o.example", "flag"},
+      {"web_url", "https://w.example/", "https://w.example", "flag"},
+      {"oauth_url", "/", "", "flag"},
+      {"web_url", " // ", "", "flag"},
+      {"workspace", "  team  ", "team", "flag"},
+      {"project", "\xC2\xA0p1\xE3\x80\x80", "p1", "flag"},  // Unicode spaces
+      {"api_key", "\t \n", "old", "global"},
+      {"oauth_url", "", "old", "global"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    Resolved r;
+    set(r, c.key, "old", "global");
+    set(r, c.key, c.value, "flag");
+    std::map<std::string, std::string> fields = {
+        {"api_key", r.APIKey}, {"workspace", r.Workspace}, {"project", r.Project},
+        {"api_url", r.APIURL}, {"oauth_url", r.OAuthURL},  {"web_url", r.WebURL}};
+    EXPECT_EQ(fields.at(c.key), c.want);
+    EXPECT_EQ(r.Sources, (Sources{{c.key, c.wantSource}}));
+  }
+
+  Resolved r;
+  set(r, "bogus", "value", "flag");
+  EXPECT_TRUE(r.Sources.empty());
+}
+
+TEST_F(ResolveTest, LocalFileIsFoundWalkingUpPastDirectoriesNamedOrvex) {
+  const std::string top = work(".orvex");
+  writeFile(top, R"({"project": "from-top"})");
+  std::filesystem::create_directories(work("a/.orvex"));
+  std::filesystem::create_directories(work("a/b/c/.orvex"));
+  env.cwd = work("a/b/c");
+
+  EXPECT_EQ(localPath(env), top);
+  Resolved r = resolve();
+  EXPECT_EQ(r.Project, "from-top");
+  EXPECT_EQ(r.Sources, (Sources{{"project", "local"}}));
+}
+
+TEST_F(ResolveTest, NoWorkingDirectoryMeansNoLocalFile) {
+  writeFile(work(".orvex"), R"({"project": "p"})");
+  env.cwd.clear();
+  EXPECT_EQ(localPath(env), std::nullopt);
+  EXPECT_TRUE(resolve().Sources.empty());
+}
+
+TEST_F(ResolveTest, FirstLocalFileFoundWinsEvenWhenItCannotBeDecoded) {
+  writeFile(globalFile(), R"({"workspace": "ws-g"})");
+  writeFile(work(".orvex"), R"({"project": "higher-up"})");
+  const std::string sub = work("sub");
+  const std::string nearest = sub + "/.orvex";
+  env.cwd = sub;
+  for (const char* content : {"{oops", "", "[]", R"({"project": 5})", "{} trailing"}) {
+    SCOPED_TRACE(content);
+    writeFile(nearest, content);
+
+    EXPECT_EQ(localPath(env), nearest);
+    Resolved r = resolve();
+    EXPECT_EQ(r.Project, "");  // the file higher up is not consulted
+    EXPECT_EQ(r.Sources, (Sources{{"workspace", "global"}}));
+  }
+}
+
+TEST_F(ResolveTest, LoadFileIgnoresUnknownKeysAndNulls) {
+  const std::string path = work("file.json");
+  writeFile(path, R"({"web_url": "https://w", "workspace": null, "later": {"x": [1]},
+    "api_key": "k\u003c"})");
+  EXPECT_EQ(loadFile(path), (Config{.APIKey = "k<", .WebURL = "https://w"}));
+  EXPECT_EQ(loadFile(work("missing.json")), std::nullopt);
+  EXPECT_EQ(loadFile(work()), std::nullopt);  // a directory
+  EXPECT_EQ(loadFile(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvex::config::testing
