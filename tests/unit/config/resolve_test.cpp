@@ -1,5 +1,7 @@
 // Resolution: the four sources and their order, the value rules of `set`, the upward search
 // for the local file and the lenient reading of files.
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -199,6 +201,16 @@ TEST_F(ResolveTest, LoadFileIgnoresUnknownKeysAndNulls) {
   EXPECT_EQ(loadFile(work("missing.json")), std::nullopt);
   EXPECT_EQ(loadFile(work()), std::nullopt);  // a directory
   EXPECT_EQ(loadFile(""), std::nullopt);
+}
+
+TEST(SystemEnvironmentTest, ReadsTheProcessEnvironment) {
+  const Environment& real = systemEnvironment();
+  EXPECT_EQ(real.workingDir(), std::filesystem::current_path().string());
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    EXPECT_EQ(real.homeDir(), home);
+  }
+  EXPECT_FALSE(real.homeDir().empty());
+  EXPECT_EQ(real.variable("ORVEX_SURELY_UNSET_VARIABLE_FOR_TESTS"), "");
 }
 
 }  // namespace

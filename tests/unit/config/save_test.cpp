@@ -1,0 +1,213 @@
+// Saving: merge-and-write, the file's exact form, permissions, atomic replacement and its
+// failures, the global directory, the local file and its .gitignore line.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config/config.h"
+#include "config_fixture.h"
+
+namespace orvex::config::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using SaveTest = ConfigTest;
+
+TEST_F(SaveTest, WriteConfigMergesIntoTheExactFileForm) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> existing;  // nullopt: no file
+    Config updates;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"new file", std::nullopt, {.Workspace = "team"}, "{\n  \"workspace\": \"team\"\n}\n"},
+      {"merge keeps the API key",
+       R"({"api_key": "orx_live_abc", "workspace": "old"})",
+       {.Workspace = "new"},
+       "{\n  \"api_key\": \"orx_live_abc\",\n  \"workspace\": \"new\"\n}\n"},
+      {"malformed file is replaced",
+       "{\"api_key\": \"lost\",",
+       {.Project = "p1"},
+       "{\n  \"project\": \"p1\"\n}\n"},
+      {"urls are trimmed; blank url drops out",
+       R"({"api_url": "https://old.example/graphql", "web_url": "https://app.old.example"})",
+       {.APIURL = " https://api.example/graphql/ ",
+        .OAuthURL = "https://auth.example///",
+        .WebURL = "   "},
+       "{\n  \"api_url\": \"https://api.example/graphql/\",\n"
+       "  \"oauth_url\": \"https://auth.example\"\n}\n"},
+      {"table order and html escaping",
+       R"({"web_url": "https://w.example", "project": "p"})",
+       {.APIKey = "k", .Workspace = "a<b>&c"},
+       "{\n  \"api_key\": \"k\",\n  \"workspace\": \"a\\u003cb\\u003e\\u0026c\",\n"
+       "  \"project\": \"p\",\n  \"web_url\": \"https://w.example\"\n}\n"},
+      {"slugs are stored as given",
+       std::nullopt,
+       {.Workspace = " spaced "},
+       "{\n  \"workspace\": \" spaced \"\n}\n"},
+  };
+  const std::string path = work("config");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    if (c.existing) writeFile(path, *c.existing, 0600);
+
+    ASSERT_TRUE(writeConfig(path, c.updates));
+    EXPECT_EQ(readFile(path), c.want);
+    EXPECT_EQ(entries(work()), std::set<std::string>{"config"});  // no temporary file left
+  }
+}
+
+TEST_F(SaveTest, NewFilesAre0600AndRewritesKeepTheirPermissions) {
+  ::umask(077);  // the mode must not depend on the umask
+  const std::string fresh = work("fresh");
+  ASSERT_TRUE(writeConfig(fresh, {.Workspace = "a"}));
+  EXPECT_EQ(modeOf(fresh), 0600u);
+
+  const std::string shared = work("shared");
+  writeFile(shared, R"({"workspace": "a"})", 0640);
+  ASSERT_TRUE(writeConfig(shared, {.Project = "p"}));
+  EXPECT_EQ(modeOf(shared), 0640u);
+  EXPECT_EQ(readFile(shared), "{\n  \"workspace\": \"a\",\n  \"project\": \"p\"\n}\n");
+}
+
+TEST_F(SaveTest, FailedWriteReturnsTheSystemErrorAndLeavesTheFileIntact) {
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+    mode_t fileMode;
+  };
+  const Case cases[] = {
+      {"read-only directory", 0555, 0666},
+      {"read-only file", 0777, 0444},
+      {"unreadable file", 0777, 0200},  // would lose its other settings if overwritten
+  };
+  const std::string dir = work("locked");
+  const std::string path = dir + "/.orvex";
+  const std::string old = R"({"api_key": "keep-me", "workspace": "old"})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms(0755));
+    writeFile(path, old, c.fileMode);
+    ASSERT_EQ(::chown(path.c_str(), UnprivilegedScope::actingUser(), -1), 0);
+    fs::permissions(dir, fs::perms(c.dirMode));
+    FakeEnvironment inLocked = env;
+    inLocked.cwd = dir;
+
+    Status saved;
+    {
+      UnprivilegedScope unprivileged;
+      if (!unprivileged.ok()) GTEST_SKIP() << "cannot drop privileges";
+      saved = SaveLocal({.Workspace = "new"}, inLocked);
+    }
+
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message(), "open " + path + ": Permission denied");
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(path, fs::perms(0600));
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(entries(dir), std::set<std::string>{".orvex"});  // no temp file, no .gitignore
+    fs::remove_all(dir);
+  }
+}
+
+TEST_F(SaveTest, DirectoryInPlaceOfTheFileIsAnError) {
+  fs::create_directories(work(".orvex"));
+  Status saved = SaveLocal({.Workspace = "w"}, env);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "read " + work(".orvex") + ": Is a directory");
+}
+
+TEST_F(SaveTest, SymbolicLinkIsKeptAndItsTargetRewritten) {
+  const std::string target = work("dotfiles/orvex.json");
+  writeFile(target, R"({"api_key": "k"})", 0600);
+  fs::create_symlink(target, work("config"));
+
+  ASSERT_TRUE(writeConfig(work("config"), {.Workspace = "w"}));
+  EXPECT_TRUE(fs::is_symlink(work("config")));
+  EXPECT_EQ(readFile(target), "{\n  \"api_key\": \"k\",\n  \"workspace\": \"w\"\n}\n");
+}
+
+TEST_F(SaveTest, SaveGlobalCreatesItsDirectoryWithParents) {
+  ASSERT_TRUE(SaveGlobal({.Workspace = "team"}, env));
+
+  const std::string path = GlobalPath(env);
+  EXPECT_EQ(readFile(path), "{\n  \"workspace\": \"team\"\n}\n");
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(modeOf(env.home + "/.config"), 0700u);
+  EXPECT_EQ(modeOf(env.home + "/.config/orvex"), 0700u);
+  EXPECT_FALSE(fs::exists(work(".gitignore")));
+}
+
+TEST_F(SaveTest, SaveGlobalFailures) {
+  writeFile(env.home + "/.config", "not a directory");
+  Status saved = SaveGlobal({.Workspace = "team"}, env);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "mkdir " + env.home + "/.config: Not a directory");
+
+  env.home.clear();
+  EXPECT_FALSE(SaveGlobal({.Workspace = "team"}, env));
+}
+
+TEST_F(SaveTest, SaveLocalWritesInTheWorkingDirectoryNotTheFileFoundAbove) {
+  const std::string above = work(".orvex");
+  writeFile(above, R"({"workspace": "parent"})", 0600);
+  const std::string sub = work("sub");
+  fs::create_directories(sub);
+  env.cwd = sub;
+
+  ASSERT_TRUE(SaveLocal({.Project = "p"}, env));
+
+  EXPECT_EQ(readFile(sub + "/.orvex"), "{\n  \"project\": \"p\"\n}\n");
+  EXPECT_EQ(modeOf(sub + "/.orvex"), 0600u);
+  EXPECT_EQ(readFile(sub + "/.gitignore"), ".orvex\n");
+  EXPECT_EQ(readFile(above), R"({"workspace": "parent"})");
+  EXPECT_EQ(Resolve("", "", "", "", "", "", env).Sources.count("workspace"), 0u);
+}
+
+TEST_F(SaveTest, GitignoreGainsTheLineOnlyWhenMissing) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no .gitignore
+    std::string after;
+  };
+  const Case cases[] = {
+      {"missing file", std::nullopt, ".orvex\n"},
+      {"empty file", "", ".orvex\n"},
+      {"no trailing line feed", "node_modules", "node_modules\n.orvex\n"},
+      {"trailing line feed", "node_modules\n", "node_modules\n.orvex\n"},
+      {"present with spaces", "build/\n  .orvex \t\nnode_modules",
+       "build/\n  .orvex \t\nnode_modules"},
+      {"present with CRLF", "dist\r\n.orvex\r\n", "dist\r\n.orvex\r\n"},
+      {"similar names are not it", ".orvex.bak\n", ".orvex.bak\n.orvex\n"},
+  };
+  const std::string path = work(".gitignore");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    if (c.before) writeFile(path, *c.before, 0640);
+
+    addToGitignore(".orvex", env);
+
+    EXPECT_EQ(readFile(path), c.after);
+    EXPECT_EQ(modeOf(path), c.before ? 0640u : 0644u);
+  }
+}
+
+TEST_F(SaveTest, SaveLocalTwiceAddsTheGitignoreLineOnce) {
+  ASSERT_TRUE(SaveLocal({.Workspace = "a"}, env));
+  ASSERT_TRUE(SaveLocal({.Project = "b"}, env));
+  EXPECT_EQ(readFile(work(".gitignore")), ".orvex\n");
+  EXPECT_EQ(readFile(work(".orvex")), "{\n  \"workspace\": \"a\",\n  \"project\": \"b\"\n}\n");
+}
+
+}  // namespace
+}  // namespace orvex::config::testing
