@@ -106,7 +106,8 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
   }
 
   mode_t mode = newMode;
-  if (::stat(target.c_str(), &st) == 0) {
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
     if (S_ISDIR(st.st_mode)) return fail(systemError("open", path, EISDIR));
     // A file the user made read-only stays as it is, as it would with an in-place write.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -124,6 +125,11 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
   };
   ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
   if (::fchmod(fd.get(), mode) != 0) return abandon("chmod", errno);
+  // Keep the owner too when allowed (an administrator saving a user's file); an ordinary
+  // user cannot give a file away, and then the file is theirs as after any editor's save.
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+    [[maybe_unused]] int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
+  }
   if (!writeAll(fd.get(), content)) return abandon("write", errno);
   if (::fsync(fd.get()) != 0) return abandon("sync", errno);
   if (fd.close() != 0) return abandon("close", errno);

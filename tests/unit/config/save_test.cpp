@@ -65,7 +65,7 @@ TEST_F(SaveTest, WriteConfigMergesIntoTheExactFileForm) {
   }
 }
 
-TEST_F(SaveTest, NewFilesAre0600AndRewritesKeepTheirPermissions) {
+TEST_F(SaveTest, NewFilesAre0600AndRewritesKeepPermissionsAndOwner) {
   ::umask(077);  // the mode must not depend on the umask
   const std::string fresh = work("fresh");
   ASSERT_TRUE(writeConfig(fresh, {.Workspace = "a"}));
@@ -73,8 +73,13 @@ TEST_F(SaveTest, NewFilesAre0600AndRewritesKeepTheirPermissions) {
 
   const std::string shared = work("shared");
   writeFile(shared, R"({"workspace": "a"})", 0640);
+  const uid_t owner = UnprivilegedScope::actingUser();  // another user's file when run as root
+  ASSERT_EQ(::chown(shared.c_str(), owner, -1), 0);
   ASSERT_TRUE(writeConfig(shared, {.Project = "p"}));
   EXPECT_EQ(modeOf(shared), 0640u);
+  struct stat st {};
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, owner);
   EXPECT_EQ(readFile(shared), "{\n  \"workspace\": \"a\",\n  \"project\": \"p\"\n}\n");
 }
 
