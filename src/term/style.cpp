@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 
@@ -12,18 +13,11 @@
 namespace orvex::term {
 namespace {
 
-ColorLevel gLevel = ColorLevel::None;
+std::atomic<ColorLevel> gLevel{ColorLevel::None};
 
 std::string envOr(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
 }
 
 int squaredDistance(RGB a, RGB b) {
@@ -31,49 +25,8 @@ int squaredDistance(RGB a, RGB b) {
   return dr * dr + dg * dg + db * db;
 }
 
-// The xterm 256-colour palette index closest to c: the 6x6x6 cube or the grey ramp.
-int nearest256(RGB c) {
-  static constexpr std::array<int, 6> kSteps = {0, 95, 135, 175, 215, 255};
-  auto cubeIndex = [](int v) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i) {
-      if (std::abs(kSteps[i] - v) < std::abs(kSteps[best] - v)) best = i;
-    }
-    return best;
-  };
-  int ri = cubeIndex(c.r), gi = cubeIndex(c.g), bi = cubeIndex(c.b);
-  RGB cube{static_cast<std::uint8_t>(kSteps[ri]), static_cast<std::uint8_t>(kSteps[gi]),
-           static_cast<std::uint8_t>(kSteps[bi])};
-  int grayLevel = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
-  auto g = static_cast<std::uint8_t>(8 + 10 * grayLevel);
-  if (squaredDistance(c, RGB{g, g, g}) < squaredDistance(c, cube)) return 232 + grayLevel;
-  return 16 + 36 * ri + 6 * gi + bi;
-}
-
-// Index 0-15 of the closest of the sixteen standard terminal colours.
-int nearest16(RGB c) {
-  static constexpr std::array<RGB, 16> kPalette = {{{0, 0, 0},
-                                                    {128, 0, 0},
-                                                    {0, 128, 0},
-                                                    {128, 128, 0},
-                                                    {0, 0, 128},
-                                                    {128, 0, 128},
-                                                    {0, 128, 128},
-                                                    {192, 192, 192},
-                                                    {128, 128, 128},
-                                                    {255, 0, 0},
-                                                    {0, 255, 0},
-                                                    {255, 255, 0},
-                                                    {0, 0, 255},
-                                                    {255, 0, 255},
-                                                    {0, 255, 255},
-                                                    {255, 255, 255}}};
-  int best = 0, bestDistance = std::numeric_limits<int>::max();
-  for (int i = 0; i < 16; ++i) {
-    int d = squaredDistance(c, kPalette[i]);
-    if (d < bestDistance) best = i, bestDistance = d;
-  }
-  return best;
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 }  // namespace
@@ -92,31 +45,81 @@ ColorEnv readColorEnv() {
 ColorLevel decideColorLevel(const ColorEnv& env) {
   if (!env.noColor.empty()) return ColorLevel::None;
   bool forced = !env.cliColorForce.empty() && env.cliColorForce != "0";
-  if (!forced && (env.cliColor == "0" || !env.stdoutIsTerminal)) return ColorLevel::None;
-  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return ColorLevel::TrueColor;
-  if (env.term.find("256color") != std::string::npos) return ColorLevel::Ansi256;
-  if (env.term == "dumb" && !forced) return ColorLevel::None;
+  if (!forced && (!env.stdoutIsTerminal || env.cliColor == "0" || env.term == "dumb")) {
+    return ColorLevel::None;
+  }
+  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit" || endsWith(env.term, "-direct")) {
+    return ColorLevel::TrueColor;
+  }
+  if (env.term.find("256color") != std::string::npos || !env.colorTerm.empty()) {
+    return ColorLevel::Ansi256;
+  }
   return ColorLevel::Basic16;
 }
 
-void setColorLevel(ColorLevel level) { gLevel = level; }
-ColorLevel colorLevel() { return gLevel; }
-
-RGB parseHex(std::string_view hex) {
-  if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
-  if (hex.size() != 6) return {};
-  auto byte = [&](size_t i) {
-    return static_cast<std::uint8_t>(hexDigit(hex[i]) * 16 + hexDigit(hex[i + 1]));
-  };
-  return RGB{byte(0), byte(2), byte(4)};
+void setColorLevel(ColorLevel level) {
+  gLevel.store(level, std::memory_order_relaxed);
+}
+ColorLevel colorLevel() {
+  return gLevel.load(std::memory_order_relaxed);
+}
+void initColorLevel() {
+  setColorLevel(decideColorLevel(readColorEnv()));
 }
 
-std::string foregroundCode(std::string_view hex, ColorLevel level) {
-  RGB c = parseHex(hex);
+int nearest256(RGB c) {
+  static constexpr std::array<int, 6> kSteps = {0, 95, 135, 175, 215, 255};
+  auto cubeIndex = [](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(kSteps[i] - v) < std::abs(kSteps[best] - v)) best = i;
+    }
+    return best;
+  };
+  int ri = cubeIndex(c.r), gi = cubeIndex(c.g), bi = cubeIndex(c.b);
+  RGB cube{static_cast<std::uint8_t>(kSteps[ri]), static_cast<std::uint8_t>(kSteps[gi]),
+           static_cast<std::uint8_t>(kSteps[bi])};
+  // The grey ramp 232..255 runs from 8 to 238 in steps of 10.
+  int grayIndex = std::clamp(((c.r + c.g + c.b) / 3 - 3) / 10, 0, 23);
+  auto g = static_cast<std::uint8_t>(8 + 10 * grayIndex);
+  if (squaredDistance(c, RGB{g, g, g}) < squaredDistance(c, cube)) return 232 + grayIndex;
+  return 16 + 36 * ri + 6 * gi + bi;
+}
+
+int nearest16(RGB c) {
+  // The xterm defaults; terminal themes differ, but the hue family stays.
+  static constexpr std::array<RGB, 16> kPalette = {{{0, 0, 0},
+                                                    {205, 0, 0},
+                                                    {0, 205, 0},
+                                                    {205, 205, 0},
+                                                    {0, 0, 238},
+                                                    {205, 0, 205},
+                                                    {0, 205, 205},
+                                                    {229, 229, 229},
+                                                    {127, 127, 127},
+                                                    {255, 0, 0},
+                                                    {0, 255, 0},
+                                                    {255, 255, 0},
+                                                    {92, 92, 255},
+                                                    {255, 0, 255},
+                                                    {0, 255, 255},
+                                                    {255, 255, 255}}};
+  int best = 0, bestDistance = std::numeric_limits<int>::max();
+  for (int i = 0; i < 16; ++i) {
+    int d = squaredDistance(c, kPalette[i]);
+    if (d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
+}
+
+std::string foregroundCode(RGB c, ColorLevel level) {
   switch (level) {
-    case ColorLevel::None: return "";
-    case ColorLevel::TrueColor: return fmt::format("\x1b[38;2;{};{};{}m", c.r, c.g, c.b);
-    case ColorLevel::Ansi256: return fmt::format("\x1b[38;5;{}m", nearest256(c));
+    case ColorLevel::None:
+      return "";
+    case ColorLevel::TrueColor:
+      return fmt::format("\x1b[38;2;{};{};{}m", c.r, c.g, c.b);
+    case ColorLevel::Ansi256:
+      return fmt::format("\x1b[38;5;{}m", nearest256(c));
     case ColorLevel::Basic16: {
       int i = nearest16(c);
       return fmt::format("\x1b[{}m", i < 8 ? 30 + i : 90 + (i - 8));
@@ -125,34 +128,36 @@ std::string foregroundCode(std::string_view hex, ColorLevel level) {
   return "";
 }
 
-Style& Style::foreground(std::string_view hex) {
-  hex_ = hex;
-  return *this;
-}
+std::string Style::render(std::string_view text, ColorLevel level) const {
+  if (level == ColorLevel::None || (!hasColor_ && !bold_)) return std::string(text);
+  std::string open;
+  if (bold_) open += "\x1b[1m";
+  if (hasColor_) open += foregroundCode(color_, level);
+  constexpr std::string_view kReset = "\x1b[0m";
 
-Style& Style::bold() {
-  bold_ = true;
-  return *this;
-}
-
-std::string Style::render(std::string_view text) const {
-  if (gLevel == ColorLevel::None || text.empty() || (hex_.empty() && !bold_)) {
-    return std::string(text);
-  }
   std::string out;
-  if (bold_) out += "\x1b[1m";
-  if (!hex_.empty()) out += foregroundCode(hex_, gLevel);
-  out += text;
-  out += "\x1b[0m";
+  out.reserve(text.size() + 16);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty()) {
+      out += open;
+      // Re-open after every reset inside the line, so nested styles do not end this one.
+      std::size_t pos = 0;
+      for (std::size_t r; (r = line.find(kReset, pos)) != std::string_view::npos;) {
+        out.append(line.substr(pos, r + kReset.size() - pos));
+        out += open;
+        pos = r + kReset.size();
+      }
+      out.append(line.substr(pos));
+      out += kReset;
+    }
+    if (end == text.size()) break;
+    out += '\n';
+    start = end + 1;
+  }
   return out;
 }
-
-const Style successStyle = Style().foreground("#10B981");
-const Style errorStyle = Style().foreground("#F43F5E");
-const Style dimStyle = Style().foreground("#64748B");
-const Style boldStyle = Style().bold();
-const Style warnStyle = Style().foreground("#F59E0B");
-const Style accentStyle = Style().foreground("#06B6D4");
-const Style titleStyle = Style().bold().foreground("#7C3AED");
 
 }  // namespace orvex::term

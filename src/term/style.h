@@ -1,6 +1,6 @@
 // Text styles and the colour decision. Whether styles emit escape codes is decided once per
-// process from standard output and the environment; borders and padding are plain characters
-// and always apply.
+// process (from standard output and the environment) and stored as the process-wide colour
+// level; borders, padding and alignment are plain characters and always apply.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 
 namespace orvex::term {
 
+// What the terminal can show: nothing but plain text, the 16 standard colours, the xterm
+// 256-colour palette, or 24-bit colour.
 enum class ColorLevel { None, Basic16, Ansi256, TrueColor };
 
 // What the colour decision looks at, gathered by the caller so tests can supply their own.
@@ -21,43 +23,95 @@ struct ColorEnv {
   std::string term;           // TERM
 };
 
-ColorEnv readColorEnv();  // from the real environment and standard output
+// The real environment and whether standard output is a terminal.
+ColorEnv readColorEnv();
+
+// None when NO_COLOR is non-empty (it wins over everything); otherwise None when colour is not
+// forced (CLICOLOR_FORCE empty or "0") and standard output is no terminal, CLICOLOR is "0" or
+// TERM is "dumb". Else the level the terminal announces: COLORTERM truecolor/24bit or a TERM
+// ending in -direct: TrueColor; a TERM with 256color or another non-empty COLORTERM: Ansi256;
+// otherwise Basic16.
 ColorLevel decideColorLevel(const ColorEnv& env);
 
-// The process-wide level every style renders with. Starts at None (plain text).
+// The process-wide level every style renders with. Starts at None (plain text); set it once at
+// start-up, before any other thread runs.
 void setColorLevel(ColorLevel level);
 ColorLevel colorLevel();
+// setColorLevel(decideColorLevel(readColorEnv())).
+void initColorLevel();
 
 struct RGB {
   std::uint8_t r = 0, g = 0, b = 0;
+  friend constexpr bool operator==(RGB, RGB) = default;
 };
-RGB parseHex(std::string_view hex);  // "#10B981"
 
-// The escape sequence that selects foreground colour `hex` at `level` ("" for None).
-std::string foregroundCode(std::string_view hex, ColorLevel level);
+// "#10B981" or "10B981"; anything else (wrong length, non-hex digits) gives black.
+constexpr RGB parseHex(std::string_view hex) {
+  if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (hex.size() != 6) return {};
+  for (char c : hex) {
+    if (digit(c) < 0) return {};
+  }
+  auto byte = [&](std::size_t i) {
+    return static_cast<std::uint8_t>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+  };
+  return RGB{byte(0), byte(2), byte(4)};
+}
 
+// The palette index 16..255 of the xterm 256-colour palette closest to `c` (its 6x6x6 cube or
+// its grey ramp), and the index 0..15 of the closest of the 16 standard colours.
+int nearest256(RGB c);
+int nearest16(RGB c);
+
+// The escape sequence selecting foreground colour `c` at `level` ("" at None).
+std::string foregroundCode(RGB c, ColorLevel level);
+
+// A text style: an optional foreground colour and bold. A literal type, so styles are
+// constants that need no start-up code.
 class Style {
  public:
-  Style() = default;
-  Style& foreground(std::string_view hex);
-  Style& bold();
-  // The text wrapped in this style's escape codes, or unchanged when colour is off.
-  std::string render(std::string_view text) const;
+  constexpr Style() = default;
+  [[nodiscard]] constexpr Style foreground(std::string_view hex) const {
+    Style s = *this;
+    s.color_ = parseHex(hex);
+    s.hasColor_ = true;
+    return s;
+  }
+  [[nodiscard]] constexpr Style bold() const {
+    Style s = *this;
+    s.bold_ = true;
+    return s;
+  }
+
+  // The text wrapped in this style's codes at the process-wide level, or unchanged at None.
+  // Each line is wrapped on its own, so styled text can be framed line by line; a reset inside
+  // the text (from a nested style) re-applies this style after it.
+  std::string render(std::string_view text) const { return render(text, colorLevel()); }
+  std::string render(std::string_view text, ColorLevel level) const;
   std::string operator()(std::string_view text) const { return render(text); }
 
  private:
-  std::string hex_;
+  RGB color_;
+  bool hasColor_ = false;
   bool bold_ = false;
 };
 
-extern const Style successStyle;  // #10B981: check marks
-extern const Style errorStyle;    // #F43F5E: crosses of failure lines
-extern const Style dimStyle;      // #64748B: labels, footers, hints, secondary text
-extern const Style boldStyle;     // bold: headings, emphasised values
-extern const Style warnStyle;     // #F59E0B: warnings
-extern const Style accentStyle;   // #06B6D4: names, keys, URLs, commands to type
-extern const Style titleStyle;    // bold #7C3AED: detail block titles
+inline constexpr Style successStyle = Style().foreground("#10B981");       // check marks
+inline constexpr Style errorStyle = Style().foreground("#F43F5E");         // crosses of failures
+inline constexpr Style dimStyle = Style().foreground("#64748B");           // labels, footers, hints
+inline constexpr Style boldStyle = Style().bold();                         // headings, emphasis
+inline constexpr Style warnStyle = Style().foreground("#F59E0B");          // warnings, "Hint:"
+inline constexpr Style accentStyle = Style().foreground("#06B6D4");        // names, keys, URLs
+inline constexpr Style titleStyle = Style().bold().foreground("#7C3AED");  // detail titles
 
+// The colour of table and box borders.
 inline constexpr std::string_view kBorderColor = "#475569";
+inline constexpr Style borderStyle = Style().foreground(kBorderColor);
 
 }  // namespace orvex::term

@@ -1,0 +1,36 @@
+// Display width of terminal text: how many columns UTF-8 text occupies once its escape
+// sequences (colours, cursor moves, hyperlinks) are left out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvex::term {
+
+// Columns of one code point: 0 for controls, combining marks and other zero-width characters,
+// 2 for East Asian wide and fullwidth characters (CJK, most emoji), 1 for everything else,
+// including box drawing and the ambiguous-width glyphs such as ● ◐ ○ ▸ ….
+int codePointWidth(char32_t cp);
+
+// The code point starting at byte `pos` of `text`, advancing `pos` past it. A malformed or
+// truncated sequence yields U+FFFD and advances by one byte. Requires pos < text.size().
+char32_t decodeUTF8(std::string_view text, std::size_t& pos);
+
+// Bytes of the escape sequence starting at `pos` (text[pos] == '\x1b'): CSI (ESC [ … final),
+// OSC and other string sequences (ESC ] … BEL or ESC \), and the short ESC forms. An
+// unterminated sequence runs to the end of the text.
+std::size_t escapeSequenceLength(std::string_view text, std::size_t pos);
+
+// Columns `text` occupies: the sum of its code points' widths, escape sequences excluded.
+// Line breaks count as zero; callers measure multi-line text line by line.
+int displayWidth(std::string_view text);
+
+// `text` without its escape sequences.
+std::string stripEscapes(std::string_view text);
+
+// `text` followed by spaces up to `width` columns of display width; unchanged (never cut)
+// when it is already as wide or wider.
+std::string padRight(std::string_view text, int width);
+
+}  // namespace orvex::term
