@@ -1,0 +1,39 @@
+// Framed layouts: the rounded box around a detail block and the bordered table. Widths are
+// display widths (UTF-8 aware, escape sequences excluded), so styled and wide text lines up.
+// Border characters always appear; their colour only when the colour level allows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "term/style.h"
+
+namespace orvex::term {
+
+// A rounded border in `border`'s style around padded content.
+struct BoxStyle {
+  Style border;
+  int paddingTop = 0, paddingBottom = 0, paddingLeft = 0, paddingRight = 0;
+
+  // `content` (lines separated by "\n") framed: as wide as its widest line plus padding,
+  // shorter lines filled with spaces. No line feed after the bottom border.
+  std::string render(std::string_view content) const;
+};
+
+// The frame of a detail block: rounded border in #475569, 1 line of padding above and below,
+// 2 columns left and right.
+inline constexpr BoxStyle boxStyle{borderStyle, 1, 1, 2, 2};
+
+// A table with a rounded border in #475569, a rule under the header row, vertical rules
+// between columns and none between data rows. It has as many columns as the longest of
+// `headers` and the rows; missing cells are empty. Each cell gets 1 space of padding on the
+// left and 2 on the right; each column is as wide as its widest cell (no limit, no cutting).
+// Header cells are bold #64748B, data cells are written as given (they may carry their own
+// styles). A cell holding line breaks spans several lines. Without headers there is no header
+// row; without rows, no rule. Returns "" when there are no columns; otherwise the lines without
+// a final line feed.
+std::string styledTable(const std::vector<std::string>& headers,
+                        const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace orvex::term

@@ -1,0 +1,136 @@
+#include "term/print.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "term/width.h"
+#include "unit/term/color_guard.h"
+
+namespace orvex::term {
+namespace {
+
+TEST(Printers, SuccessKvAndFooter) {
+  ColorLevelGuard plain(ColorLevel::None);
+  std::ostringstream out;
+  success(out, "Project created: web (web-1)", false);
+  success(out, "never shown", true);
+  kv(out, "Status", "active");
+  kv(out, "A-twenty-char-key-xx", "v");  // longer than the column: kept whole
+  kv(out, "日本", "wide");
+  tableFooter(out, 1, "service");
+  tableFooter(out, 0, "project");
+  tableFooter(out, 3, "project");
+  EXPECT_EQ(out.str(),
+            "  ✓ Project created: web (web-1)\n"
+            "  Status          active\n"
+            "  A-twenty-char-key-xx  v\n"
+            "  日本            wide\n"
+            "  1 service\n"
+            "  0 projects\n"
+            "  3 projects\n");
+}
+
+TEST(Printers, StyledWhenColourIsOn) {
+  ColorLevelGuard colour(ColorLevel::TrueColor);
+  std::ostringstream out;
+  success(out, "done", false);
+  kv(out, "Key", "value");
+  EXPECT_EQ(out.str(),
+            "\x1b[38;2;16;185;129m  ✓ \x1b[0mdone\n"
+            "  \x1b[38;2;100;116;139mKey           \x1b[0m  value\n");
+}
+
+TEST(RenderStatus, GlyphAndColourFromTable) {
+  {
+    ColorLevelGuard colour(ColorLevel::TrueColor);
+    EXPECT_EQ(renderStatus("Running"), "\x1b[38;2;16;185;129m● Running\x1b[0m");
+    EXPECT_EQ(renderStatus("DECLINED"), "\x1b[38;2;244;63;94m○ DECLINED\x1b[0m");
+    EXPECT_EQ(renderStatus("sleeping"), "sleeping");
+    EXPECT_EQ(renderStatus(""), "");
+  }
+  ColorLevelGuard plain(ColorLevel::None);
+  EXPECT_EQ(renderStatus("building"), "◐ building");
+  EXPECT_EQ(renderStatus("queued"), "○ queued");
+}
+
+TEST(RenderStatus, TableHoldsExactlyTheFourteenStatuses) {
+  std::set<std::string_view> words;
+  for (const auto& [word, def] : statusTable) {
+    words.insert(word);
+    EXPECT_EQ(displayWidth(def.dot), 1) << word;
+    EXPECT_EQ(parseHex(def.color) == RGB{}, false) << word;
+  }
+  EXPECT_EQ(words,
+            (std::set<std::string_view>{"active", "running", "building", "deploying", "queued",
+                                        "provisioning", "failed", "crashed", "error", "removed",
+                                        "pending", "accepted", "declined", "revoked"}));
+  ASSERT_NE(findStatus("Provisioning"), nullptr);
+  EXPECT_EQ(findStatus("Provisioning")->color, "#06B6D4");
+  EXPECT_EQ(findStatus("unknown"), nullptr);
+}
+
+TEST(DetailBlock, TitleBlankLineThenLinesInBox) {
+  ColorLevelGuard plain(ColorLevel::None);
+  Detail d = newDetail("myapi");
+  d.kv("Status", "● active").section("Ports").line("8080/tcp").blank();
+  EXPECT_EQ(d.String(),
+            "╭────────────────────────────╮\n"
+            "│                            │\n"
+            "│  myapi                     │\n"
+            "│                            │\n"
+            "│  Status          ● active  │\n"
+            "│                            │\n"
+            "│  Ports                     │\n"
+            "│  8080/tcp                  │\n"
+            "│                            │\n"
+            "│                            │\n"
+            "╰────────────────────────────╯");
+}
+
+TEST(DetailBlock, StylesTitleKeysAndSections) {
+  ColorLevelGuard colour(ColorLevel::Ansi256);
+  Detail d = newDetail("T");
+  d.kv("K", "v").section("S");
+  std::string s = d.String();
+  EXPECT_NE(s.find(titleStyle.render("T")), std::string::npos);
+  EXPECT_NE(s.find(dimStyle.render(padRight("K", kKeyWidth)) + "  v"), std::string::npos);
+  EXPECT_NE(s.find(boldStyle.render("S")), std::string::npos);
+}
+
+struct Record {
+  std::string zeta;
+  std::string alpha;
+};
+void to_json(sys::Json& j, const Record& r) {
+  j = sys::Json{{"zeta", r.zeta}, {"alpha", r.alpha}};
+}
+
+TEST(PrintJSON, IndentsEscapesAndKeepsFieldOrder) {
+  std::ostringstream out;
+  printJSON(out, std::vector<Record>{{"<b>", "a&b"}});
+  EXPECT_EQ(out.str(),
+            "[\n"
+            "  {\n"
+            "    \"zeta\": \"\\u003cb\\u003e\",\n"
+            "    \"alpha\": \"a\\u0026b\"\n"
+            "  }\n"
+            "]\n");
+
+  out.str("");
+  printJSON(out, std::map<std::string, int>{{"b", 2}, {"a", 1}});
+  EXPECT_EQ(out.str(), "{\n  \"a\": 1,\n  \"b\": 2\n}\n");
+
+  out.str("");
+  printJSON(out, nlohmann::json{{"z", 1}, {"m", nullptr}});
+  EXPECT_EQ(out.str(), "{\n  \"m\": null,\n  \"z\": 1\n}\n");
+
+  out.str("");
+  printJSON(out, sys::Json::object({{"deleted", true}, {"slug", "x"}}));
+  EXPECT_EQ(out.str(), "{\n  \"deleted\": true,\n  \"slug\": \"x\"\n}\n");
+}
+
+}  // namespace
+}  // namespace orvex::term
