@@ -1,0 +1,85 @@
+// A minimal HTTP/1.1 server on the loopback interface, for the one redirect a browser makes
+// back to the program at the end of a login. One route; every other path gets 404. Each
+// connection carries one request and is closed after the answer.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "auth/url.h"
+#include "sys/error.h"
+
+namespace orvex::auth {
+
+struct LoopbackRequest {
+  std::string method;
+  std::string path;  // decoded
+  QueryParams query;
+};
+
+struct LoopbackResponse {
+  int status = 200;
+  std::string contentType = "text/html";
+  std::string body;
+};
+
+// Called on the connection's own thread; may run for several requests at once.
+using LoopbackHandler = std::function<LoopbackResponse(const LoopbackRequest&)>;
+
+class LoopbackServer {
+  struct Token {};
+
+ public:
+  // Binds 127.0.0.1 on a port the system chooses and starts listening. Nothing is served
+  // until serve().
+  static Result<std::unique_ptr<LoopbackServer>> listen();
+
+  LoopbackServer(Token, int listenFd, int wakeRead, int wakeWrite, int port);  // see listen()
+  ~LoopbackServer();                                                           // shutdown()
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  int port() const { return port_; }
+
+  // Starts accepting on a thread of its own. GET and HEAD of exactly `path` go to `handler`;
+  // other paths get 404 and other methods on `path` 405, without calling it.
+  void serve(std::string path, LoopbackHandler handler);
+
+  // Stops accepting, drops connections that have not sent a whole request yet, lets answers
+  // being written finish, and waits for every thread. Safe to call more than once.
+  void shutdown();
+
+  // Limits, adjustable before serve() (tests use small ones).
+  size_t maxHeadBytes = 16 * 1024;
+  int readTimeoutMillis = 10'000;
+  size_t maxConnections = 32;
+
+ private:
+  void acceptLoop();
+  void handleConnection(int fd);
+  void reapFinished();
+
+  struct Connection {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  int listenFd_;
+  int wakeRead_;
+  int wakeWrite_;
+  int port_;
+  std::string path_;
+  LoopbackHandler handler_;
+  std::thread acceptThread_;
+  std::mutex mutex_;
+  std::vector<Connection> connections_;
+  std::atomic<bool> stopping_{false};
+  bool stopped_ = false;
+};
+
+}  // namespace orvex::auth
