@@ -1,0 +1,11 @@
+// Client methods: the signed-in account.
+#include "sdk/client.h"
+
+namespace orvex::sdk {
+
+Result<std::optional<AccountStatus>> Client::GetAccountStatus() const {
+  return getAccountStatus(gql_).map(
+      [](GetAccountStatusData&& data) { return std::move(data.accountStatus); });
+}
+
+}  // namespace orvex::sdk

@@ -1,0 +1,34 @@
+#include "sdk/client.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "build_settings.h"
+
+namespace orvex::sdk {
+
+std::optional<std::string> optStr(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::optional<std::int64_t> optInt(std::int64_t number) {
+  if (number == 0) return std::nullopt;
+  return number;
+}
+
+Result<HTTPResponse> authTransport::RoundTrip(HTTPRequest request) {
+  request.setHeader("Authorization", "Bearer " + apiKey_);
+  return base_->RoundTrip(std::move(request));
+}
+
+Client NewClient(const std::string& apiKey, const std::string& endpoint, const std::string& execURL,
+                 TransportPtr httpClient) {
+  if (apiKey.empty()) throw std::invalid_argument("orvex: APIKey is required");
+  if (!httpClient) httpClient = DefaultTransport();
+  auto transport = std::make_shared<authTransport>(apiKey, std::move(httpClient));
+  GraphQLClient gql(endpoint.empty() ? settings::kDefaultAPIURL : endpoint, std::move(transport));
+  return Client(std::move(gql), execURL.empty() ? settings::kDefaultExecURL : execURL);
+}
+
+}  // namespace orvex::sdk

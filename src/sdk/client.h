@@ -1,0 +1,144 @@
+// The platform SDK's handle. A Client sends every operation to one GraphQL endpoint with one API
+// key; it never prints, retries or time-limits, and returns each failure unchanged. A Client is
+// immutable after NewClient and safe to use from several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sdk/graphql.h"
+#include "sdk/operations.h"
+#include "sdk/records.h"
+#include "sdk/transport.h"
+#include "sys/error.h"
+
+namespace orvex::sdk {
+
+// Empty text is no value (sent as JSON null).
+std::optional<std::string> optStr(const std::string& text);
+// 0 is no value (sent as JSON null).
+std::optional<std::int64_t> optInt(std::int64_t number);
+
+// Sets "Authorization: Bearer <key>" on every request, replacing any earlier value, then hands
+// the request to `base`.
+class authTransport : public Transport {
+ public:
+  authTransport(std::string apiKey, TransportPtr base)
+      : apiKey_(std::move(apiKey)), base_(std::move(base)) {}
+  Result<HTTPResponse> RoundTrip(HTTPRequest request) override;
+
+ private:
+  std::string apiKey_;
+  TransportPtr base_;
+};
+
+class Client;
+
+// Builds a Client. `endpoint` empty: the platform's default GraphQL endpoint; `execURL` empty:
+// the default exec endpoint; `httpClient` null: the process-wide curl transport. The transport
+// chain is authTransport over `httpClient`. An empty `apiKey` is a programming fault: it throws
+// std::invalid_argument("orvex: APIKey is required") (callers check the key first).
+Client NewClient(const std::string& apiKey, const std::string& endpoint, const std::string& execURL,
+                 TransportPtr httpClient);
+
+class Client {
+ public:
+  const GraphQLClient& gql() const { return gql_; }
+  const std::string& ExecBaseURL() const { return execURL_; }
+
+  // Account and billing. An absent record means the platform answered null.
+  Result<std::optional<AccountStatus>> GetAccountStatus() const;
+  Result<UsageBillBreakdown> GetUsageBillBreakdown(const std::string& workspaceSlug) const;
+
+  // Workspaces, members and invites. Workspaces are named by identifier for delete, invite and
+  // remove-member, by slug for the member and invite lists.
+  Result<std::vector<Workspace>> ListWorkspaces() const;
+  Result<Workspace> CreateWorkspace(const std::string& name, const std::string& slug,
+                                    const std::string& description) const;
+  Status DeleteWorkspace(const std::string& workspaceId) const;
+  Result<std::vector<WorkspaceMember>> ListWorkspaceMembers(const std::string& workspaceSlug) const;
+  Result<WorkspaceInvite> InviteToWorkspace(const std::string& workspaceId, const std::string& user,
+                                            const std::string& role) const;
+  Status RemoveWorkspaceMember(const std::string& workspaceId, const std::string& userId) const;
+  Result<std::vector<WorkspaceInvite>> ListMyInvites() const;
+  Result<std::vector<WorkspaceInvite>> ListWorkspaceInvites(const std::string& workspaceSlug) const;
+  Status AcceptInvite(const std::string& inviteId) const;
+  Status DeclineInvite(const std::string& inviteId) const;
+  Status RevokeInvite(const std::string& inviteId) const;
+
+  // Projects.
+  Result<std::vector<Project>> ListProjects(const std::string& workspaceSlug) const;
+  Result<Project> CreateProject(const std::string& name, const std::string& workspaceSlug) const;
+  Status DeleteProject(const std::string& projectSlug, const std::string& workspaceSlug) const;
+
+  // Services. Empty arguments of DeleteService and ListServices are sent as null.
+  Result<CreateServiceResult> CreateService(const CreateServiceInput& input) const;
+  Result<UpdateServiceResult> UpdateService(const UpdateServiceInput& input) const;
+  Result<DeleteServiceResult> DeleteService(const std::string& name, const std::string& serviceId,
+                                            const std::string& projectSlug,
+                                            const std::string& projectId,
+                                            const std::string& workspaceSlug) const;
+  Result<std::vector<Service>> ListServices(const std::string& workspaceSlug,
+                                            const std::string& projectSlug) const;
+
+  // Repositories.
+  Result<CreateRepoResult> CreateRepo(const std::string& name, const std::string& host,
+                                      const std::string& description,
+                                      const std::string& projectSlug,
+                                      const std::string& workspaceSlug) const;
+  Result<GetRepoTokenResult> GetRepoToken(const std::string& name, const std::string& host,
+                                          const std::string& workspaceSlug) const;
+
+  // Templates.
+  Result<std::vector<Template>> ListTemplates(const std::string& search) const;
+  Result<TemplateDeployResult> DeployTemplate(const TemplateDeployInput& input) const;
+  Result<std::vector<TemplateInstance>> ListTemplateInstances(
+      const std::string& projectSlug, const std::string& projectId,
+      const std::string& workspaceSlug) const;
+
+  // DNS and custom domains. A time to live of 0 is sent as null.
+  Result<std::vector<DNSZone>> ListDNSZones(const std::string& workspaceSlug) const;
+  Result<std::vector<ZoneRecord>> ListDNSRecords(const std::string& zone,
+                                                 const std::string& workspaceSlug) const;
+  Result<ZoneRecord> AddDNSRecord(const std::string& zone, const std::string& name,
+                                  const std::string& recordType, const std::string& content,
+                                  std::int64_t ttl, const std::string& workspaceSlug) const;
+  Status DeleteDNSRecord(const std::string& zone, const std::string& recordId,
+                         const std::string& workspaceSlug) const;
+  Result<AddDomainResult> AddDomain(const std::string& serviceName, const std::string& domain,
+                                    const std::string& projectSlug,
+                                    const std::string& workspaceSlug) const;
+  Result<RemoveDomainResult> RemoveDomain(const std::string& serviceName,
+                                          const std::string& projectSlug,
+                                          const std::string& workspaceSlug) const;
+
+  // Chat. The channel is a project slug; empty means the workspace channel. A cursor or limit
+  // of 0 is sent as null.
+  Result<SendChatResult> SendChatMessage(const std::string& workspaceSlug,
+                                         const std::string& channel,
+                                         const std::string& content) const;
+  Result<ReadChatResult> ReadChat(const std::string& workspaceSlug, const std::string& channel,
+                                  std::int64_t cursor, std::int64_t limit) const;
+
+  // Logs, metrics, exec, secrets. 0 data points is sent as null.
+  Result<LogsResult> GetLogs(const LogsInput& input) const;
+  Result<ServiceMetrics> GetMetrics(const std::string& serviceId, const MetricTimeRange& timeRange,
+                                    std::int64_t maxDataPoints) const;
+  Result<ExecResult> Exec(const std::string& serviceId, const std::string& serviceName,
+                          const std::string& projectSlug, const std::string& workspaceSlug,
+                          const std::string& command) const;
+  Status SetSecrets(const SetSecretsInput& input) const;
+  Status DeleteSecrets(const DeleteSecretsInput& input) const;
+
+ private:
+  friend Client NewClient(const std::string&, const std::string&, const std::string&, TransportPtr);
+  Client(GraphQLClient gql, std::string execURL)
+      : gql_(std::move(gql)), execURL_(std::move(execURL)) {}
+
+  GraphQLClient gql_;
+  std::string execURL_;
+};
+
+}  // namespace orvex::sdk

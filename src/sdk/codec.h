@@ -1,0 +1,230 @@
+// The SDK's JSON mapping machinery (internal). A record lists its fields once, as (key, member,
+// rule) triples in declaration order; encodeRecord and decodeRecord walk that list, so the
+// written order and the decoded keys can never drift apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "sys/json.h"
+
+namespace orvex::sdk::codec {
+
+// A value that does not fit the type of the field it is decoded into. The path from the top of
+// the document ("data.serviceList.nodes[0].ttl") is completed while the error travels up.
+class DecodeError : public std::exception {
+ public:
+  explicit DecodeError(std::string problem) : problem_(std::move(problem)) { update(); }
+
+  void prependKey(std::string_view key) {
+    path_ = path_.empty() || path_[0] == '[' ? std::string(key) + path_
+                                             : std::string(key) + "." + path_;
+    update();
+  }
+  void prependIndex(std::size_t index) {
+    path_ =
+        "[" + std::to_string(index) + "]" + (path_.empty() || path_[0] == '[' ? "" : ".") + path_;
+    update();
+  }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  void update() { text_ = path_.empty() ? problem_ : path_ + ": " + problem_; }
+
+  std::string path_;
+  std::string problem_;
+  std::string text_;
+};
+
+// How a field is written.
+enum class Rule {
+  Always,         // always written (an empty list as [])
+  OmitEmpty,      // left out when empty: "", 0, false, an empty list, an absent value
+  NullWhenEmpty,  // always written, an empty list as null
+};
+
+template <typename R, typename T>
+struct Field {
+  const char* key;
+  T R::*member;
+  Rule rule;
+};
+
+template <typename R, typename T>
+constexpr Field<R, T> field(const char* key, T R::*member, Rule rule = Rule::Always) {
+  return {key, member, rule};
+}
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+// The JSON kind of a value, in words for decoding errors.
+inline const char* kindOf(const sys::Json& json) {
+  switch (json.type()) {
+    case sys::Json::value_t::null:
+      return "null";
+    case sys::Json::value_t::boolean:
+      return "boolean";
+    case sys::Json::value_t::string:
+      return "text";
+    case sys::Json::value_t::number_integer:
+    case sys::Json::value_t::number_unsigned:
+      return "integer";
+    case sys::Json::value_t::number_float:
+      return "number";
+    case sys::Json::value_t::array:
+      return "list";
+    case sys::Json::value_t::object:
+      return "object";
+    default:
+      return "value";
+  }
+}
+
+[[noreturn]] inline void mismatch(const sys::Json& json, const char* expected) {
+  throw DecodeError(std::string("expected ") + expected + ", got " + kindOf(json));
+}
+
+// Decodes `json` into `out`. Null leaves `out` unchanged; records go through their from_json.
+template <typename T>
+void decodeValue(const sys::Json& json, T& out) {
+  if (json.is_null()) return;
+  if constexpr (std::is_same_v<T, sys::Json>) {
+    out = json;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!json.is_string()) mismatch(json, "text");
+    out = json.template get_ref<const std::string&>();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (!json.is_boolean()) mismatch(json, "boolean");
+    out = json.template get<bool>();
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    if (json.is_number_unsigned()) {
+      auto value = json.template get<std::uint64_t>();
+      if (value > static_cast<std::uint64_t>(INT64_MAX)) {
+        throw DecodeError("integer " + std::to_string(value) + " out of range");
+      }
+      out = static_cast<std::int64_t>(value);
+    } else if (json.is_number_integer()) {
+      out = json.template get<std::int64_t>();
+    } else {
+      mismatch(json, "integer");
+    }
+  } else if constexpr (std::is_same_v<T, double>) {
+    if (!json.is_number()) mismatch(json, "number");
+    out = json.template get<double>();
+  } else if constexpr (IsOptional<T>::value) {
+    typename T::value_type value{};
+    decodeValue(json, value);
+    out = std::move(value);
+  } else if constexpr (IsVector<T>::value) {
+    if (!json.is_array()) mismatch(json, "list");
+    T values;
+    values.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+      typename T::value_type value{};
+      try {
+        decodeValue(json[i], value);
+      } catch (DecodeError& e) {
+        e.prependIndex(i);
+        throw;
+      }
+      values.push_back(std::move(value));
+    }
+    out = std::move(values);
+  } else {
+    if (!json.is_object()) mismatch(json, "object");
+    from_json(json, out);
+  }
+}
+
+// Encodes one value: records through their to_json, absent optionals as null.
+template <typename T>
+sys::Json encodeValue(const T& value) {
+  if constexpr (std::is_same_v<T, sys::Json> || std::is_same_v<T, std::string> ||
+                std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
+                std::is_same_v<T, double>) {
+    return sys::Json(value);
+  } else if constexpr (IsOptional<T>::value) {
+    return value ? encodeValue(*value) : sys::Json(nullptr);
+  } else if constexpr (IsVector<T>::value) {
+    sys::Json list = sys::Json::array();
+    for (const auto& element : value) list.push_back(encodeValue(element));
+    return list;
+  } else {
+    sys::Json json;
+    to_json(json, value);
+    return json;
+  }
+}
+
+template <typename T>
+bool isEmpty(const T& value) {
+  if constexpr (std::is_same_v<T, std::string> || IsVector<T>::value) {
+    return value.empty();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return !value;
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return value == 0;
+  } else if constexpr (IsOptional<T>::value) {
+    return !value.has_value();
+  } else {
+    return false;
+  }
+}
+
+template <typename R, typename T>
+void encodeField(sys::Json& json, const R& record, const Field<R, T>& f) {
+  const T& value = record.*(f.member);
+  switch (f.rule) {
+    case Rule::Always:
+      json[f.key] = encodeValue(value);
+      break;
+    case Rule::OmitEmpty:
+      if (!isEmpty(value)) json[f.key] = encodeValue(value);
+      break;
+    case Rule::NullWhenEmpty:
+      json[f.key] = isEmpty(value) ? sys::Json(nullptr) : encodeValue(value);
+      break;
+  }
+}
+
+template <typename R, typename T>
+void decodeField(const sys::Json& json, R& record, const Field<R, T>& f) {
+  auto it = json.find(f.key);
+  if (it == json.end()) return;
+  try {
+    decodeValue(*it, record.*(f.member));
+  } catch (DecodeError& e) {
+    e.prependKey(f.key);
+    throw;
+  }
+}
+
+// `fields` is the record's (key, member, rule) tuple.
+template <typename R, typename Fields>
+void encodeRecord(sys::Json& json, const R& record, const Fields& fields) {
+  json = sys::Json::object();
+  std::apply([&](const auto&... f) { (encodeField(json, record, f), ...); }, fields);
+}
+
+template <typename R, typename Fields>
+void decodeRecord(const sys::Json& json, R& record, const Fields& fields) {
+  if (!json.is_object()) return;
+  std::apply([&](const auto&... f) { (decodeField(json, record, f), ...); }, fields);
+}
+
+}  // namespace orvex::sdk::codec

@@ -1,0 +1,284 @@
+#include "sdk/graphql.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "sdk/codec.h"
+
+namespace orvex::sdk {
+namespace {
+
+// Copies a JSON value with the keys of every object in sorted order, the order in which the
+// platform's generic values (data, extensions) are written back.
+sys::Json sortedKeys(const sys::Json& value) {
+  if (value.is_object()) {
+    std::vector<std::string> keys;
+    keys.reserve(value.size());
+    for (const auto& item : value.items()) keys.push_back(item.key());
+    std::sort(keys.begin(), keys.end());
+    sys::Json out = sys::Json::object();
+    for (const auto& key : keys) out[key] = sortedKeys(value.at(key));
+    return out;
+  }
+  if (value.is_array()) {
+    sys::Json out = sys::Json::array();
+    for (const auto& element : value) out.push_back(sortedKeys(element));
+    return out;
+  }
+  return value;
+}
+
+bool isEmptyObject(const sys::Json& value) {
+  return value.is_null() || value.empty();
+}
+
+// The JSON library's messages start with a bracketed error identifier; users get the rest.
+std::string parseErrorText(const std::exception& e) {
+  std::string text = e.what();
+  if (!text.empty() && text[0] == '[') {
+    auto end = text.find("] ");
+    if (end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+// Generic objects ("extensions") must be objects when present.
+void decodeObject(const sys::Json& parent, const char* key, sys::Json& out) {
+  auto it = parent.find(key);
+  if (it == parent.end() || it->is_null()) return;
+  if (!it->is_object()) {
+    codec::DecodeError e(std::string("expected object, got ") + codec::kindOf(*it));
+    e.prependKey(key);
+    throw e;
+  }
+  out = *it;
+}
+
+GraphQLError decodeError(const sys::Json& json) {
+  GraphQLError error;
+  if (json.is_null()) return error;
+  if (!json.is_object()) codec::mismatch(json, "object");
+  try {
+    if (auto it = json.find("message"); it != json.end()) codec::decodeValue(*it, error.message);
+  } catch (codec::DecodeError& e) {
+    e.prependKey("message");
+    throw;
+  }
+  if (auto it = json.find("path"); it != json.end() && !it->is_null()) {
+    if (!it->is_array()) {
+      codec::DecodeError e(std::string("expected list, got ") + codec::kindOf(*it));
+      e.prependKey("path");
+      throw e;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const auto& element = (*it)[i];
+      if (element.is_string()) {
+        error.path.emplace_back(element.get<std::string>());
+      } else if (element.is_number_integer()) {
+        error.path.emplace_back(element.get<std::int64_t>());
+      } else {
+        codec::DecodeError e(std::string("expected text or integer, got ") +
+                             codec::kindOf(element));
+        e.prependIndex(i);
+        e.prependKey("path");
+        throw e;
+      }
+    }
+  }
+  if (auto it = json.find("locations"); it != json.end() && !it->is_null()) {
+    if (!it->is_array()) {
+      codec::DecodeError e(std::string("expected list, got ") + codec::kindOf(*it));
+      e.prependKey("locations");
+      throw e;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const auto& element = (*it)[i];
+      GraphQLLocation location;
+      try {
+        if (!element.is_null() && !element.is_object()) codec::mismatch(element, "object");
+        if (element.is_object()) {
+          if (auto line = element.find("line"); line != element.end()) {
+            codec::decodeValue(*line, location.line);
+          }
+          if (auto column = element.find("column"); column != element.end()) {
+            codec::decodeValue(*column, location.column);
+          }
+        }
+      } catch (codec::DecodeError& e) {
+        e.prependIndex(i);
+        e.prependKey("locations");
+        throw;
+      }
+      error.locations.push_back(location);
+    }
+  }
+  decodeObject(json, "extensions", error.extensions);
+  return error;
+}
+
+// Decodes the generic parts of an answer: "extensions" and "errors" (not "data").
+void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
+  if (body.is_null()) return;
+  if (!body.is_object()) codec::mismatch(body, "object");
+  decodeObject(body, "extensions", response.extensions);
+  auto errors = body.find("errors");
+  if (errors == body.end() || errors->is_null()) return;
+  if (!errors->is_array()) {
+    codec::DecodeError e(std::string("expected list, got ") + codec::kindOf(*errors));
+    e.prependKey("errors");
+    throw e;
+  }
+  for (std::size_t i = 0; i < errors->size(); ++i) {
+    try {
+      response.errors.push_back(decodeError((*errors)[i]));
+    } catch (codec::DecodeError& e) {
+      e.prependIndex(i);
+      e.prependKey("errors");
+      throw;
+    }
+  }
+}
+
+// The response of a non-200 answer: the body as a GraphQL response when it is one, otherwise a
+// response with one error whose message is the whole body.
+GraphQLResponse parseStatusBody(const std::string& body) {
+  GraphQLResponse response;
+  try {
+    sys::Json json = sys::Json::parse(body);
+    decodeEnvelope(json, response);
+    if (json.is_object()) {
+      if (auto data = json.find("data"); data != json.end()) response.data = *data;
+    }
+    return response;
+  } catch (const std::exception&) {
+    GraphQLResponse fallback;
+    GraphQLError error;
+    error.message = body;
+    fallback.errors.push_back(std::move(error));
+    return fallback;
+  }
+}
+
+sys::Json encodeError(const GraphQLError& error) {
+  sys::Json out = sys::Json::object();
+  out["message"] = error.message;
+  if (!error.path.empty()) {
+    sys::Json path = sys::Json::array();
+    for (const auto& element : error.path) {
+      std::visit([&](const auto& value) { path.push_back(value); }, element);
+    }
+    out["path"] = std::move(path);
+  }
+  if (!error.locations.empty()) {
+    sys::Json locations = sys::Json::array();
+    for (const auto& location : error.locations) {
+      sys::Json entry = sys::Json::object();
+      if (location.line != 0) entry["line"] = location.line;
+      if (location.column != 0) entry["column"] = location.column;
+      locations.push_back(std::move(entry));
+    }
+    out["locations"] = std::move(locations);
+  }
+  if (!isEmptyObject(error.extensions)) out["extensions"] = sortedKeys(error.extensions);
+  return out;
+}
+
+}  // namespace
+
+std::string encodeRequest(const GraphQLRequest& request) {
+  sys::Json body = sys::Json::object();
+  body["query"] = request.query;
+  if (request.variables) body["variables"] = *request.variables;
+  body["operationName"] = request.operationName;
+  return sys::encodeJSON(body);
+}
+
+std::string HTTPStatusError::message() const {
+  sys::Json out = sys::Json::object();
+  out["data"] = sortedKeys(response.data);
+  if (!isEmptyObject(response.extensions)) out["extensions"] = sortedKeys(response.extensions);
+  if (!response.errors.empty()) {
+    sys::Json errors = sys::Json::array();
+    for (const auto& error : response.errors) errors.push_back(encodeError(error));
+    out["errors"] = std::move(errors);
+  }
+  return "returned error " + std::to_string(statusCode) + ": " + sys::encodeJSON(out);
+}
+
+std::string pathText(const std::vector<GraphQLPathElement>& path) {
+  std::string text;
+  for (const auto& element : path) {
+    if (const auto* name = std::get_if<std::string>(&element)) {
+      if (!text.empty()) text += ".";
+      text += *name;
+    } else {
+      text += "[" + std::to_string(std::get<std::int64_t>(element)) + "]";
+    }
+  }
+  return text;
+}
+
+std::string errorListText(const std::vector<GraphQLError>& errors) {
+  std::string text;
+  for (const auto& error : errors) {
+    std::string source = "input";
+    if (error.extensions.is_object()) {
+      auto file = error.extensions.find("file");
+      if (file != error.extensions.end() && file->is_string() &&
+          !file->get_ref<const std::string&>().empty()) {
+        source = file->get<std::string>();
+      }
+    }
+    text += source;
+    if (!error.locations.empty()) text += ":" + std::to_string(error.locations.front().line);
+    text += ": ";
+    if (!error.path.empty()) text += pathText(error.path) + " ";
+    text += error.message;
+    text += "\n";
+  }
+  return text;
+}
+
+Status GraphQLClient::exchange(const GraphQLRequest& request,
+                               const std::function<void(const sys::Json& data)>& decodeData) const {
+  HTTPRequest http;
+  http.method = method_;
+  http.url = endpoint_;
+  http.body = encodeRequest(request);
+  http.setHeader("Content-Type", "application/json");
+
+  auto response = transport_->RoundTrip(std::move(http));
+  if (!response) return fail(response.error());
+
+  if (response->status != 200) {
+    HTTPStatusError statusError{response->status, parseStatusBody(response->body)};
+    std::string text = statusError.message();
+    return fail(Error::withDetail(std::move(text), std::move(statusError)));
+  }
+
+  GraphQLResponse envelope;
+  try {
+    sys::Json body = sys::Json::parse(response->body);
+    decodeEnvelope(body, envelope);
+    sys::Json data;
+    if (body.is_object()) {
+      if (auto it = body.find("data"); it != body.end()) data = *it;
+    }
+    try {
+      decodeData(data);
+    } catch (codec::DecodeError& e) {
+      e.prependKey("data");
+      throw;
+    }
+  } catch (const sys::Json::parse_error& e) {
+    return fail("decoding response: " + parseErrorText(e));
+  } catch (const codec::DecodeError& e) {
+    return fail(std::string("decoding response: ") + e.what());
+  } catch (const std::exception& e) {
+    return fail("decoding response: " + parseErrorText(e));
+  }
+  if (!envelope.errors.empty()) return fail(errorListText(envelope.errors));
+  return {};
+}
+
+}  // namespace orvex::sdk

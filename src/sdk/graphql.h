@@ -1,0 +1,96 @@
+// The GraphQL exchange: one POST of {"query", "variables", "operationName"} to the endpoint and
+// its answer decoded into an operation's data record, or one of four failures:
+//   - a transport failure (its text names the method, the URL and the cause), unchanged;
+//   - any status but 200: an HTTPStatusError, "returned error <status>: <response as JSON>";
+//   - a 200 body that is not JSON or does not fit the record: "decoding response: <what>";
+//   - a 200 answer with errors: one line per error, "<file>[:<line>]: [<path> ]<message>\n".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sdk/transport.h"
+#include "sys/error.h"
+#include "sys/json.h"
+
+namespace orvex::sdk {
+
+// The request body. "variables" is left out entirely when absent.
+struct GraphQLRequest {
+  std::string query;
+  std::optional<sys::Json> variables;
+  std::string operationName;
+};
+
+// The compact JSON body of a request, keys in the order query, variables, operationName, with
+// "<", ">" and "&" escaped.
+std::string encodeRequest(const GraphQLRequest& request);
+
+struct GraphQLLocation {
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+};
+
+// One element of an error's path: a field name or a list index.
+using GraphQLPathElement = std::variant<std::string, std::int64_t>;
+
+struct GraphQLError {
+  std::string message;
+  std::vector<GraphQLPathElement> path;
+  std::vector<GraphQLLocation> locations;
+  sys::Json extensions;  // an object, or null when the server sent none
+};
+
+struct GraphQLResponse {
+  sys::Json data;        // generic JSON; null when the body had none
+  sys::Json extensions;  // an object, or null
+  std::vector<GraphQLError> errors;
+};
+
+// The failure of an answer whose status is not 200. Available from the Error with
+// `error.detail<sdk::HTTPStatusError>()`.
+struct HTTPStatusError {
+  int statusCode = 0;
+  GraphQLResponse response;
+
+  // "returned error <status>: <response>", the response compact with keys in the order data,
+  // extensions, errors (the last two only when non-empty), nested object keys sorted.
+  std::string message() const;
+};
+
+// "serviceList.nodes[0].name": names joined with dots, indexes in brackets.
+std::string pathText(const std::vector<GraphQLPathElement>& path);
+
+// The failure text of a 200 answer with errors: for each error its source (the "file"
+// extension, else "input"), ":" and the first location's line when it has one, ": ", the path
+// and a space when it has one, the message and a line feed.
+std::string errorListText(const std::vector<GraphQLError>& errors);
+
+// Sends GraphQL requests to one endpoint through one transport chain. Immutable; safe to use
+// from several threads at once.
+class GraphQLClient {
+ public:
+  GraphQLClient(std::string endpoint, TransportPtr transport)
+      : endpoint_(std::move(endpoint)), transport_(std::move(transport)) {}
+
+  const std::string& endpoint() const { return endpoint_; }
+  const std::string& method() const { return method_; }
+  const TransportPtr& transport() const { return transport_; }
+
+  // Sends `request` and hands the answer's "data" (null when absent) to `decodeData`, which
+  // fills the caller's data record and may throw codec::DecodeError. Returns the failure of the
+  // exchange, if any; see the top of this file.
+  Status exchange(const GraphQLRequest& request,
+                  const std::function<void(const sys::Json& data)>& decodeData) const;
+
+ private:
+  std::string endpoint_;
+  std::string method_ = "POST";
+  TransportPtr transport_;
+};
+
+}  // namespace orvex::sdk

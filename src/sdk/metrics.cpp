@@ -1,0 +1,13 @@
+// Client methods: resource metrics of a service.
+#include "sdk/client.h"
+
+namespace orvex::sdk {
+
+Result<ServiceMetrics> Client::GetMetrics(const std::string& serviceId,
+                                          const MetricTimeRange& timeRange,
+                                          std::int64_t maxDataPoints) const {
+  return getServiceMetrics(gql_, serviceId, timeRange, optInt(maxDataPoints))
+      .map([](GetServiceMetricsData&& data) { return std::move(data.serviceMetrics); });
+}
+
+}  // namespace orvex::sdk

@@ -1,0 +1,1344 @@
+#include "sdk/operations.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "sdk/codec.h"
+
+namespace orvex::sdk {
+namespace {
+
+// ---- Documents: sent exactly as written, one line feed before and after, tab indentation ----
+constexpr const char* kGetAccountStatusDocument = R"graphql(
+query getAccountStatus {
+	accountStatus {
+		id
+		email
+		displayName
+		username
+		githubUsername
+		hasGitHubOAuth
+		hasGitHubApp
+		defaultWorkspace
+		subscriptionTier
+		githubScopes
+	}
+}
+)graphql";
+
+constexpr const char* kGetUsageBillBreakdownDocument = R"graphql(
+query getUsageBillBreakdown ($ws: String) {
+	usageBillBreakdown(workspaceSlug: $ws) {
+		memory {
+			quantity
+			unitPrice
+			unit
+			totalCents
+		}
+		cpu {
+			quantity
+			unitPrice
+			unit
+			totalCents
+		}
+		egress {
+			quantity
+			unitPrice
+			unit
+			totalCents
+		}
+		subtotal
+		includedUsageCents
+		planFeeCents
+		currentBillCents
+		periodStart
+		periodEnd
+	}
+}
+)graphql";
+
+constexpr const char* kListWorkspacesDocument = R"graphql(
+query listWorkspaces {
+	workspaceList {
+		id
+		name
+		slug
+		isDefault
+		role
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kCreateWorkspaceDocument = R"graphql(
+mutation createWorkspace ($name: String!, $slug: String!, $description: String) {
+	workspaceCreate(name: $name, slug: $slug, description: $description) {
+		id
+		name
+		slug
+		isDefault
+		role
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kDeleteWorkspaceDocument = R"graphql(
+mutation deleteWorkspace ($id: ID!) {
+	workspaceDelete(id: $id)
+}
+)graphql";
+
+constexpr const char* kListWorkspaceMembersDocument = R"graphql(
+query listWorkspaceMembers ($slug: String!) {
+	workspaceListMembers(workspaceSlug: $slug) {
+		id
+		userId
+		email
+		username
+		displayName
+		avatarUrl
+		role
+		joinedAt
+	}
+}
+)graphql";
+
+constexpr const char* kInviteToWorkspaceDocument = R"graphql(
+mutation inviteToWorkspace ($id: ID!, $user: String!, $role: String) {
+	workspaceInvite(workspaceId: $id, user: $user, role: $role) {
+		id
+		workspaceId
+		workspaceName
+		workspaceSlug
+		inviterDisplayName
+		inviteeDisplayName
+		role
+		status
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kRemoveWorkspaceMemberDocument = R"graphql(
+mutation removeWorkspaceMember ($wsId: ID!, $userId: ID!) {
+	workspaceRemoveMember(workspaceId: $wsId, userId: $userId)
+}
+)graphql";
+
+constexpr const char* kListMyInvitesDocument = R"graphql(
+query listMyInvites {
+	workspaceListMyInvites {
+		id
+		workspaceId
+		workspaceName
+		workspaceSlug
+		inviterDisplayName
+		inviteeDisplayName
+		role
+		status
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kListWorkspaceInvitesDocument = R"graphql(
+query listWorkspaceInvites ($slug: String!) {
+	workspaceListInvites(workspaceSlug: $slug) {
+		id
+		workspaceId
+		workspaceName
+		workspaceSlug
+		inviterDisplayName
+		inviteeDisplayName
+		role
+		status
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kAcceptInviteDocument = R"graphql(
+mutation acceptInvite ($id: ID!) {
+	workspaceAcceptInvite(inviteId: $id)
+}
+)graphql";
+
+constexpr const char* kDeclineInviteDocument = R"graphql(
+mutation declineInvite ($id: ID!) {
+	workspaceDeclineInvite(inviteId: $id)
+}
+)graphql";
+
+constexpr const char* kRevokeInviteDocument = R"graphql(
+mutation revokeInvite ($id: ID!) {
+	workspaceRevokeInvite(inviteId: $id)
+}
+)graphql";
+
+constexpr const char* kListProjectsDocument = R"graphql(
+query listProjects ($ws: String) {
+	projectList(workspaceSlug: $ws) {
+		nodes {
+			id
+			name
+			slug
+			createdAt
+			updatedAt
+		}
+	}
+}
+)graphql";
+
+constexpr const char* kCreateProjectDocument = R"graphql(
+mutation createProject ($input: CreateProjectInput!) {
+	projectCreate(input: $input) {
+		id
+		name
+		slug
+		createdAt
+		updatedAt
+	}
+}
+)graphql";
+
+constexpr const char* kDeleteProjectDocument = R"graphql(
+mutation deleteProject ($slug: String!, $ws: String) {
+	projectDelete(slug: $slug, workspaceSlug: $ws)
+}
+)graphql";
+
+constexpr const char* kCreateServiceDocument = R"graphql(
+mutation createService ($input: CreateServiceInput!) {
+	serviceCreate(input: $input) {
+		serviceId
+		name
+		status
+		repo
+		ports {
+			name
+			port
+			protocol
+			visibility
+			internalEndpoint
+			publicEndpoint
+		}
+	}
+}
+)graphql";
+
+constexpr const char* kUpdateServiceDocument = R"graphql(
+mutation updateService ($input: UpdateServiceInput!) {
+	serviceUpdate(input: $input) {
+		serviceId
+		name
+		status
+	}
+}
+)graphql";
+
+constexpr const char* kDeleteServiceDocument = R"graphql(
+mutation deleteService ($name: String, $serviceId: ID, $project: String, $projectId: ID, $ws: String) {
+	serviceDelete(name: $name, serviceId: $serviceId, project: $project, projectId: $projectId, workspaceSlug: $ws) {
+		serviceId
+		name
+		message
+	}
+}
+)graphql";
+
+constexpr const char* kListServicesDocument = R"graphql(
+query listServices ($ws: String, $proj: String) {
+	serviceList(workspaceSlug: $ws, projectSlug: $proj) {
+		nodes {
+			id
+			projectId
+			name
+			subdomain
+			source
+			repo
+			image
+			branch
+			status
+			errorMessage
+			envVars {
+				key
+				value
+			}
+			ports {
+				name
+				port
+				protocol
+				visibility
+				internalEndpoint
+				publicEndpoint
+			}
+			gitProvider
+			commitHash
+			memory
+			vcpus
+			customDomain
+			customDomainStatus
+			buildPack
+			buildCommand
+			startCommand
+			publishDirectory
+			rootDirectory
+			dockerfilePath
+			teardownEnabled
+			teardownOverlapSeconds
+			teardownDrainingSeconds
+			destroyTimeoutSeconds
+			createdAt
+			updatedAt
+		}
+	}
+}
+)graphql";
+
+constexpr const char* kCreateRepoDocument = R"graphql(
+mutation createRepo ($input: RepoCreateInput!) {
+	repoCreate(input: $input) {
+		name
+		gitRemote
+		expiresAt
+		message
+	}
+}
+)graphql";
+
+constexpr const char* kGetRepoTokenDocument = R"graphql(
+mutation getRepoToken ($input: RepoGetTokenInput!) {
+	repoGetToken(input: $input) {
+		gitRemote
+		expiresAt
+	}
+}
+)graphql";
+
+constexpr const char* kListTemplatesDocument = R"graphql(
+query listTemplates ($search: String) {
+	templateList(search: $search) {
+		slug
+		name
+		description
+		tags
+		icon
+		variables {
+			key
+			type
+			name
+			description
+			required
+			sensitive
+			defaultValue
+			options
+		}
+		services {
+			key
+			name
+			source
+			image
+			memory
+			vcpus
+		}
+		outputs {
+			key
+			label
+			description
+			kind
+			sensitive
+		}
+	}
+}
+)graphql";
+
+constexpr const char* kDeployTemplateDocument = R"graphql(
+mutation deployTemplate ($input: TemplateDeployInput!) {
+	templateDeploy(input: $input) {
+		templateInstanceId
+		projectId
+		services {
+			serviceId
+			key
+			name
+			status
+			endpoints {
+				name
+				port
+				protocol
+				visibility
+				internalEndpoint
+				publicEndpoint
+			}
+		}
+		outputs {
+			key
+			label
+			description
+			kind
+			sensitive
+			value
+		}
+	}
+}
+)graphql";
+
+constexpr const char* kListTemplateInstancesDocument = R"graphql(
+query listTemplateInstances ($project: String, $projectId: ID, $ws: String) {
+	templateInstanceList(project: $project, projectId: $projectId, workspaceSlug: $ws) {
+		id
+		templateSlug
+		projectId
+		name
+		status
+		services {
+			serviceId
+			key
+			name
+			status
+			endpoints {
+				name
+				port
+				protocol
+				visibility
+				internalEndpoint
+				publicEndpoint
+			}
+		}
+		outputs {
+			key
+			label
+			description
+			kind
+			sensitive
+			value
+		}
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kListDNSZonesDocument = R"graphql(
+query listDNSZones ($ws: String) {
+	dnsListZones(workspaceSlug: $ws) {
+		id
+		zone
+		status
+		error
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kListDNSRecordsDocument = R"graphql(
+query listDNSRecords ($zone: String!, $ws: String) {
+	dnsListRecords(zone: $zone, workspaceSlug: $ws) {
+		id
+		name
+		type
+		content
+		ttl
+		managed
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kAddDNSRecordDocument = R"graphql(
+mutation addDNSRecord ($zone: String!, $name: String!, $recordType: String!, $content: String!, $ttl: Int, $ws: String) {
+	dnsAddRecord(zone: $zone, name: $name, type: $recordType, content: $content, ttl: $ttl, workspaceSlug: $ws) {
+		id
+		name
+		type
+		content
+		ttl
+		managed
+		createdAt
+	}
+}
+)graphql";
+
+constexpr const char* kDeleteDNSRecordDocument = R"graphql(
+mutation deleteDNSRecord ($zone: String!, $recordId: ID!, $ws: String) {
+	dnsDeleteRecord(zone: $zone, recordId: $recordId, workspaceSlug: $ws)
+}
+)graphql";
+
+constexpr const char* kAddDomainDocument = R"graphql(
+mutation addDomain ($name: String!, $domain: String!, $project: String, $ws: String) {
+	domainAdd(name: $name, domain: $domain, project: $project, workspaceSlug: $ws) {
+		serviceId
+		domain
+		status
+		message
+	}
+}
+)graphql";
+
+constexpr const char* kRemoveDomainDocument = R"graphql(
+mutation removeDomain ($name: String!, $project: String, $ws: String) {
+	domainRemove(name: $name, project: $project, workspaceSlug: $ws) {
+		serviceId
+		message
+	}
+}
+)graphql";
+
+constexpr const char* kSendChatMessageDocument = R"graphql(
+mutation sendChatMessage ($ws: String!, $channel: String, $content: String!) {
+	chatSend(workspaceSlug: $ws, channel: $channel, content: $content) {
+		seq
+		messageId
+	}
+}
+)graphql";
+
+constexpr const char* kReadChatDocument = R"graphql(
+query readChat ($ws: String!, $channel: String, $cursor: Int, $limit: Int) {
+	chatRead(workspaceSlug: $ws, channel: $channel, cursor: $cursor, limit: $limit) {
+		messages {
+			seq
+			messageId
+			senderId
+			senderName
+			channel
+			content
+			metadata
+			createdAt
+		}
+		nextCursor
+		hasMore
+	}
+}
+)graphql";
+
+constexpr const char* kGetServiceLogsDocument = R"graphql(
+query getServiceLogs ($input: LogsInput!) {
+	serviceLogs(input: $input) {
+		entries {
+			timestamp
+			level
+			message
+			attributes
+		}
+		hasMore
+	}
+}
+)graphql";
+
+constexpr const char* kGetServiceMetricsDocument = R"graphql(
+query getServiceMetrics ($serviceId: ID!, $timeRange: MetricTimeRange!, $maxDataPoints: Int) {
+	serviceMetrics(serviceId: $serviceId, timeRange: $timeRange, maxDataPoints: $maxDataPoints) {
+		cpuUsage {
+			metric
+			dataPoints {
+				timestamp
+				value
+			}
+		}
+		memoryUsageMB {
+			metric
+			dataPoints {
+				timestamp
+				value
+			}
+		}
+		networkReceiveBytesPerSec {
+			metric
+			dataPoints {
+				timestamp
+				value
+			}
+		}
+		networkTransmitBytesPerSec {
+			metric
+			dataPoints {
+				timestamp
+				value
+			}
+		}
+		memoryLimitMB
+		cpuLimitVCPUs
+		diskUsageMB {
+			metric
+			dataPoints {
+				timestamp
+				value
+			}
+		}
+		volumeSizeGi
+	}
+}
+)graphql";
+
+constexpr const char* kExecServiceDocument = R"graphql(
+query execService ($serviceId: ID, $name: String, $command: String!, $project: String, $ws: String) {
+	serviceExec(serviceId: $serviceId, name: $name, command: $command, project: $project, workspaceSlug: $ws) {
+		exitCode
+		stdout
+		stderr
+	}
+}
+)graphql";
+
+constexpr const char* kSetSecretsDocument = R"graphql(
+mutation setSecrets ($input: SetSecretsInput!) {
+	serviceSetSecrets(input: $input) {
+		serviceId
+		name
+		status
+	}
+}
+)graphql";
+
+constexpr const char* kDeleteSecretsDocument = R"graphql(
+mutation deleteSecrets ($input: DeleteSecretsInput!) {
+	serviceDeleteSecrets(input: $input) {
+		serviceId
+		name
+		status
+	}
+}
+)graphql";
+
+using codec::field;
+
+auto fieldsOf(const ProjectConnection&) {
+  return std::tuple{field("nodes", &ProjectConnection::nodes)};
+}
+auto fieldsOf(const ServiceConnection&) {
+  return std::tuple{field("nodes", &ServiceConnection::nodes)};
+}
+auto fieldsOf(const GetAccountStatusData&) {
+  return std::tuple{field("accountStatus", &GetAccountStatusData::accountStatus)};
+}
+auto fieldsOf(const GetUsageBillBreakdownData&) {
+  return std::tuple{field("usageBillBreakdown", &GetUsageBillBreakdownData::usageBillBreakdown)};
+}
+auto fieldsOf(const ListWorkspacesData&) {
+  return std::tuple{field("workspaceList", &ListWorkspacesData::workspaceList)};
+}
+auto fieldsOf(const CreateWorkspaceData&) {
+  return std::tuple{field("workspaceCreate", &CreateWorkspaceData::workspaceCreate)};
+}
+auto fieldsOf(const DeleteWorkspaceData&) {
+  return std::tuple{field("workspaceDelete", &DeleteWorkspaceData::workspaceDelete)};
+}
+auto fieldsOf(const ListWorkspaceMembersData&) {
+  return std::tuple{field("workspaceListMembers", &ListWorkspaceMembersData::workspaceListMembers)};
+}
+auto fieldsOf(const InviteToWorkspaceData&) {
+  return std::tuple{field("workspaceInvite", &InviteToWorkspaceData::workspaceInvite)};
+}
+auto fieldsOf(const RemoveWorkspaceMemberData&) {
+  return std::tuple{
+      field("workspaceRemoveMember", &RemoveWorkspaceMemberData::workspaceRemoveMember)};
+}
+auto fieldsOf(const ListMyInvitesData&) {
+  return std::tuple{field("workspaceListMyInvites", &ListMyInvitesData::workspaceListMyInvites)};
+}
+auto fieldsOf(const ListWorkspaceInvitesData&) {
+  return std::tuple{field("workspaceListInvites", &ListWorkspaceInvitesData::workspaceListInvites)};
+}
+auto fieldsOf(const AcceptInviteData&) {
+  return std::tuple{field("workspaceAcceptInvite", &AcceptInviteData::workspaceAcceptInvite)};
+}
+auto fieldsOf(const DeclineInviteData&) {
+  return std::tuple{field("workspaceDeclineInvite", &DeclineInviteData::workspaceDeclineInvite)};
+}
+auto fieldsOf(const RevokeInviteData&) {
+  return std::tuple{field("workspaceRevokeInvite", &RevokeInviteData::workspaceRevokeInvite)};
+}
+auto fieldsOf(const ListProjectsData&) {
+  return std::tuple{field("projectList", &ListProjectsData::projectList)};
+}
+auto fieldsOf(const CreateProjectData&) {
+  return std::tuple{field("projectCreate", &CreateProjectData::projectCreate)};
+}
+auto fieldsOf(const DeleteProjectData&) {
+  return std::tuple{field("projectDelete", &DeleteProjectData::projectDelete)};
+}
+auto fieldsOf(const CreateServiceData&) {
+  return std::tuple{field("serviceCreate", &CreateServiceData::serviceCreate)};
+}
+auto fieldsOf(const UpdateServiceData&) {
+  return std::tuple{field("serviceUpdate", &UpdateServiceData::serviceUpdate)};
+}
+auto fieldsOf(const DeleteServiceData&) {
+  return std::tuple{field("serviceDelete", &DeleteServiceData::serviceDelete)};
+}
+auto fieldsOf(const ListServicesData&) {
+  return std::tuple{field("serviceList", &ListServicesData::serviceList)};
+}
+auto fieldsOf(const CreateRepoData&) {
+  return std::tuple{field("repoCreate", &CreateRepoData::repoCreate)};
+}
+auto fieldsOf(const GetRepoTokenData&) {
+  return std::tuple{field("repoGetToken", &GetRepoTokenData::repoGetToken)};
+}
+auto fieldsOf(const ListTemplatesData&) {
+  return std::tuple{field("templateList", &ListTemplatesData::templateList)};
+}
+auto fieldsOf(const DeployTemplateData&) {
+  return std::tuple{field("templateDeploy", &DeployTemplateData::templateDeploy)};
+}
+auto fieldsOf(const ListTemplateInstancesData&) {
+  return std::tuple{
+      field("templateInstanceList", &ListTemplateInstancesData::templateInstanceList)};
+}
+auto fieldsOf(const ListDNSZonesData&) {
+  return std::tuple{field("dnsListZones", &ListDNSZonesData::dnsListZones)};
+}
+auto fieldsOf(const ListDNSRecordsData&) {
+  return std::tuple{field("dnsListRecords", &ListDNSRecordsData::dnsListRecords)};
+}
+auto fieldsOf(const AddDNSRecordData&) {
+  return std::tuple{field("dnsAddRecord", &AddDNSRecordData::dnsAddRecord)};
+}
+auto fieldsOf(const DeleteDNSRecordData&) {
+  return std::tuple{field("dnsDeleteRecord", &DeleteDNSRecordData::dnsDeleteRecord)};
+}
+auto fieldsOf(const AddDomainData&) {
+  return std::tuple{field("domainAdd", &AddDomainData::domainAdd)};
+}
+auto fieldsOf(const RemoveDomainData&) {
+  return std::tuple{field("domainRemove", &RemoveDomainData::domainRemove)};
+}
+auto fieldsOf(const SendChatMessageData&) {
+  return std::tuple{field("chatSend", &SendChatMessageData::chatSend)};
+}
+auto fieldsOf(const ReadChatData&) {
+  return std::tuple{field("chatRead", &ReadChatData::chatRead)};
+}
+auto fieldsOf(const GetServiceLogsData&) {
+  return std::tuple{field("serviceLogs", &GetServiceLogsData::serviceLogs)};
+}
+auto fieldsOf(const GetServiceMetricsData&) {
+  return std::tuple{field("serviceMetrics", &GetServiceMetricsData::serviceMetrics)};
+}
+auto fieldsOf(const ExecServiceData&) {
+  return std::tuple{field("serviceExec", &ExecServiceData::serviceExec)};
+}
+auto fieldsOf(const SetSecretsData&) {
+  return std::tuple{field("serviceSetSecrets", &SetSecretsData::serviceSetSecrets)};
+}
+auto fieldsOf(const DeleteSecretsData&) {
+  return std::tuple{field("serviceDeleteSecrets", &DeleteSecretsData::serviceDeleteSecrets)};
+}
+
+}  // namespace
+
+void to_json(sys::Json& json, const ProjectConnection& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ProjectConnection& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ServiceConnection& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ServiceConnection& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const GetAccountStatusData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, GetAccountStatusData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const GetUsageBillBreakdownData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, GetUsageBillBreakdownData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListWorkspacesData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListWorkspacesData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const CreateWorkspaceData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, CreateWorkspaceData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const DeleteWorkspaceData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, DeleteWorkspaceData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListWorkspaceMembersData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListWorkspaceMembersData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const InviteToWorkspaceData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, InviteToWorkspaceData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const RemoveWorkspaceMemberData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, RemoveWorkspaceMemberData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListMyInvitesData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListMyInvitesData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListWorkspaceInvitesData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListWorkspaceInvitesData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const AcceptInviteData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, AcceptInviteData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const DeclineInviteData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, DeclineInviteData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const RevokeInviteData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, RevokeInviteData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListProjectsData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListProjectsData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const CreateProjectData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, CreateProjectData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const DeleteProjectData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, DeleteProjectData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const CreateServiceData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, CreateServiceData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const UpdateServiceData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, UpdateServiceData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const DeleteServiceData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, DeleteServiceData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListServicesData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListServicesData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const CreateRepoData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, CreateRepoData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const GetRepoTokenData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, GetRepoTokenData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListTemplatesData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListTemplatesData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const DeployTemplateData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, DeployTemplateData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListTemplateInstancesData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListTemplateInstancesData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListDNSZonesData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListDNSZonesData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ListDNSRecordsData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ListDNSRecordsData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const AddDNSRecordData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, AddDNSRecordData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const DeleteDNSRecordData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, DeleteDNSRecordData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const AddDomainData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, AddDomainData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const RemoveDomainData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, RemoveDomainData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const SendChatMessageData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, SendChatMessageData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ReadChatData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ReadChatData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const GetServiceLogsData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, GetServiceLogsData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const GetServiceMetricsData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, GetServiceMetricsData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const ExecServiceData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, ExecServiceData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const SetSecretsData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, SetSecretsData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+void to_json(sys::Json& json, const DeleteSecretsData& record) {
+  codec::encodeRecord(json, record, fieldsOf(record));
+}
+void from_json(const sys::Json& json, DeleteSecretsData& record) {
+  codec::decodeRecord(json, record, fieldsOf(record));
+}
+
+namespace {
+
+// The "variables" object, keys in the order given.
+sys::Json variables(std::initializer_list<std::pair<const char*, sys::Json>> entries) {
+  sys::Json out = sys::Json::object();
+  for (const auto& [key, value] : entries) out[key] = value;
+  return out;
+}
+
+sys::Json value(const OptText& text) {
+  return codec::encodeValue(text);
+}
+sys::Json value(const OptInt& number) {
+  return codec::encodeValue(number);
+}
+template <typename Record>
+sys::Json value(const Record& record) {
+  return codec::encodeValue(record);
+}
+
+// Sends one operation and decodes its data record. `vars` is absent for operations without
+// variables, so the body then has no "variables" key at all.
+template <typename Data>
+Result<Data> send(const GraphQLClient& gql, const char* document, const char* name,
+                  std::optional<sys::Json> vars) {
+  Data data;
+  GraphQLRequest request{document, std::move(vars), name};
+  auto status =
+      gql.exchange(request, [&](const sys::Json& json) { codec::decodeValue(json, data); });
+  if (!status) return fail(status.error());
+  return data;
+}
+
+}  // namespace
+
+// ---- Account, billing, workspaces, projects ----
+
+Result<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql) {
+  return send<GetAccountStatusData>(gql, kGetAccountStatusDocument, "getAccountStatus",
+                                    std::nullopt);
+}
+
+Result<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
+                                                        const OptText& ws) {
+  return send<GetUsageBillBreakdownData>(gql, kGetUsageBillBreakdownDocument,
+                                         "getUsageBillBreakdown", variables({{"ws", value(ws)}}));
+}
+
+Result<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql) {
+  return send<ListWorkspacesData>(gql, kListWorkspacesDocument, "listWorkspaces", std::nullopt);
+}
+
+Result<CreateWorkspaceData> createWorkspace(const GraphQLClient& gql, const std::string& name,
+                                            const std::string& slug, const OptText& description) {
+  return send<CreateWorkspaceData>(
+      gql, kCreateWorkspaceDocument, "createWorkspace",
+      variables({{"name", name}, {"slug", slug}, {"description", value(description)}}));
+}
+
+Result<DeleteWorkspaceData> deleteWorkspace(const GraphQLClient& gql, const std::string& id) {
+  return send<DeleteWorkspaceData>(gql, kDeleteWorkspaceDocument, "deleteWorkspace",
+                                   variables({{"id", id}}));
+}
+
+Result<ListWorkspaceMembersData> listWorkspaceMembers(const GraphQLClient& gql,
+                                                      const std::string& slug) {
+  return send<ListWorkspaceMembersData>(gql, kListWorkspaceMembersDocument, "listWorkspaceMembers",
+                                        variables({{"slug", slug}}));
+}
+
+Result<InviteToWorkspaceData> inviteToWorkspace(const GraphQLClient& gql, const std::string& id,
+                                                const std::string& user, const OptText& role) {
+  return send<InviteToWorkspaceData>(
+      gql, kInviteToWorkspaceDocument, "inviteToWorkspace",
+      variables({{"id", id}, {"user", user}, {"role", value(role)}}));
+}
+
+Result<RemoveWorkspaceMemberData> removeWorkspaceMember(const GraphQLClient& gql,
+                                                        const std::string& wsId,
+                                                        const std::string& userId) {
+  return send<RemoveWorkspaceMemberData>(gql, kRemoveWorkspaceMemberDocument,
+                                         "removeWorkspaceMember",
+                                         variables({{"wsId", wsId}, {"userId", userId}}));
+}
+
+Result<ListMyInvitesData> listMyInvites(const GraphQLClient& gql) {
+  return send<ListMyInvitesData>(gql, kListMyInvitesDocument, "listMyInvites", std::nullopt);
+}
+
+Result<ListWorkspaceInvitesData> listWorkspaceInvites(const GraphQLClient& gql,
+                                                      const std::string& slug) {
+  return send<ListWorkspaceInvitesData>(gql, kListWorkspaceInvitesDocument, "listWorkspaceInvites",
+                                        variables({{"slug", slug}}));
+}
+
+Result<AcceptInviteData> acceptInvite(const GraphQLClient& gql, const std::string& id) {
+  return send<AcceptInviteData>(gql, kAcceptInviteDocument, "acceptInvite",
+                                variables({{"id", id}}));
+}
+
+Result<DeclineInviteData> declineInvite(const GraphQLClient& gql, const std::string& id) {
+  return send<DeclineInviteData>(gql, kDeclineInviteDocument, "declineInvite",
+                                 variables({{"id", id}}));
+}
+
+Result<RevokeInviteData> revokeInvite(const GraphQLClient& gql, const std::string& id) {
+  return send<RevokeInviteData>(gql, kRevokeInviteDocument, "revokeInvite",
+                                variables({{"id", id}}));
+}
+
+Result<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws) {
+  return send<ListProjectsData>(gql, kListProjectsDocument, "listProjects",
+                                variables({{"ws", value(ws)}}));
+}
+
+Result<CreateProjectData> createProject(const GraphQLClient& gql, const CreateProjectInput& input) {
+  return send<CreateProjectData>(gql, kCreateProjectDocument, "createProject",
+                                 variables({{"input", value(input)}}));
+}
+
+Result<DeleteProjectData> deleteProject(const GraphQLClient& gql, const std::string& slug,
+                                        const OptText& ws) {
+  return send<DeleteProjectData>(gql, kDeleteProjectDocument, "deleteProject",
+                                 variables({{"slug", slug}, {"ws", value(ws)}}));
+}
+
+// ---- Services ----
+
+Result<CreateServiceData> createService(const GraphQLClient& gql, const CreateServiceInput& input) {
+  return send<CreateServiceData>(gql, kCreateServiceDocument, "createService",
+                                 variables({{"input", value(input)}}));
+}
+
+Result<UpdateServiceData> updateService(const GraphQLClient& gql, const UpdateServiceInput& input) {
+  return send<UpdateServiceData>(gql, kUpdateServiceDocument, "updateService",
+                                 variables({{"input", value(input)}}));
+}
+
+Result<DeleteServiceData> deleteService(const GraphQLClient& gql, const OptText& name,
+                                        const OptText& serviceId, const OptText& project,
+                                        const OptText& projectId, const OptText& ws) {
+  return send<DeleteServiceData>(gql, kDeleteServiceDocument, "deleteService",
+                                 variables({{"name", value(name)},
+                                            {"serviceId", value(serviceId)},
+                                            {"project", value(project)},
+                                            {"projectId", value(projectId)},
+                                            {"ws", value(ws)}}));
+}
+
+Result<ListServicesData> listServices(const GraphQLClient& gql, const OptText& ws,
+                                      const OptText& proj) {
+  return send<ListServicesData>(gql, kListServicesDocument, "listServices",
+                                variables({{"ws", value(ws)}, {"proj", value(proj)}}));
+}
+
+// ---- Repositories, templates, DNS, domains, chat ----
+
+Result<CreateRepoData> createRepo(const GraphQLClient& gql, const CreateRepoInput& input) {
+  return send<CreateRepoData>(gql, kCreateRepoDocument, "createRepo",
+                              variables({{"input", value(input)}}));
+}
+
+Result<GetRepoTokenData> getRepoToken(const GraphQLClient& gql, const GetRepoTokenInput& input) {
+  return send<GetRepoTokenData>(gql, kGetRepoTokenDocument, "getRepoToken",
+                                variables({{"input", value(input)}}));
+}
+
+Result<ListTemplatesData> listTemplates(const GraphQLClient& gql, const OptText& search) {
+  return send<ListTemplatesData>(gql, kListTemplatesDocument, "listTemplates",
+                                 variables({{"search", value(search)}}));
+}
+
+Result<DeployTemplateData> deployTemplate(const GraphQLClient& gql,
+                                          const TemplateDeployInput& input) {
+  return send<DeployTemplateData>(gql, kDeployTemplateDocument, "deployTemplate",
+                                  variables({{"input", value(input)}}));
+}
+
+Result<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
+                                                        const OptText& project,
+                                                        const OptText& projectId,
+                                                        const OptText& ws) {
+  return send<ListTemplateInstancesData>(
+      gql, kListTemplateInstancesDocument, "listTemplateInstances",
+      variables({{"project", value(project)}, {"projectId", value(projectId)}, {"ws", value(ws)}}));
+}
+
+Result<ListDNSZonesData> listDNSZones(const GraphQLClient& gql, const OptText& ws) {
+  return send<ListDNSZonesData>(gql, kListDNSZonesDocument, "listDNSZones",
+                                variables({{"ws", value(ws)}}));
+}
+
+Result<ListDNSRecordsData> listDNSRecords(const GraphQLClient& gql, const std::string& zone,
+                                          const OptText& ws) {
+  return send<ListDNSRecordsData>(gql, kListDNSRecordsDocument, "listDNSRecords",
+                                  variables({{"zone", zone}, {"ws", value(ws)}}));
+}
+
+Result<AddDNSRecordData> addDNSRecord(const GraphQLClient& gql, const std::string& zone,
+                                      const std::string& name, const std::string& recordType,
+                                      const std::string& content, const OptInt& ttl,
+                                      const OptText& ws) {
+  return send<AddDNSRecordData>(gql, kAddDNSRecordDocument, "addDNSRecord",
+                                variables({{"zone", zone},
+                                           {"name", name},
+                                           {"recordType", recordType},
+                                           {"content", content},
+                                           {"ttl", value(ttl)},
+                                           {"ws", value(ws)}}));
+}
+
+Result<DeleteDNSRecordData> deleteDNSRecord(const GraphQLClient& gql, const std::string& zone,
+                                            const std::string& recordId, const OptText& ws) {
+  return send<DeleteDNSRecordData>(
+      gql, kDeleteDNSRecordDocument, "deleteDNSRecord",
+      variables({{"zone", zone}, {"recordId", recordId}, {"ws", value(ws)}}));
+}
+
+Result<AddDomainData> addDomain(const GraphQLClient& gql, const std::string& name,
+                                const std::string& domain, const OptText& project,
+                                const OptText& ws) {
+  return send<AddDomainData>(
+      gql, kAddDomainDocument, "addDomain",
+      variables(
+          {{"name", name}, {"domain", domain}, {"project", value(project)}, {"ws", value(ws)}}));
+}
+
+Result<RemoveDomainData> removeDomain(const GraphQLClient& gql, const std::string& name,
+                                      const OptText& project, const OptText& ws) {
+  return send<RemoveDomainData>(
+      gql, kRemoveDomainDocument, "removeDomain",
+      variables({{"name", name}, {"project", value(project)}, {"ws", value(ws)}}));
+}
+
+Result<SendChatMessageData> sendChatMessage(const GraphQLClient& gql, const std::string& ws,
+                                            const OptText& channel, const std::string& content) {
+  return send<SendChatMessageData>(
+      gql, kSendChatMessageDocument, "sendChatMessage",
+      variables({{"ws", ws}, {"channel", value(channel)}, {"content", content}}));
+}
+
+Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
+                              const OptText& channel, const OptInt& cursor, const OptInt& limit) {
+  return send<ReadChatData>(gql, kReadChatDocument, "readChat",
+                            variables({{"ws", ws},
+                                       {"channel", value(channel)},
+                                       {"cursor", value(cursor)},
+                                       {"limit", value(limit)}}));
+}
+
+// ---- Logs, metrics, exec, secrets ----
+
+Result<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input) {
+  return send<GetServiceLogsData>(gql, kGetServiceLogsDocument, "getServiceLogs",
+                                  variables({{"input", value(input)}}));
+}
+
+Result<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
+                                                const std::string& serviceId,
+                                                const MetricTimeRange& timeRange,
+                                                const OptInt& maxDataPoints) {
+  return send<GetServiceMetricsData>(gql, kGetServiceMetricsDocument, "getServiceMetrics",
+                                     variables({{"serviceId", serviceId},
+                                                {"timeRange", timeRange},
+                                                {"maxDataPoints", value(maxDataPoints)}}));
+}
+
+Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& serviceId,
+                                    const OptText& name, const std::string& command,
+                                    const OptText& project, const OptText& ws) {
+  return send<ExecServiceData>(gql, kExecServiceDocument, "execService",
+                               variables({{"serviceId", value(serviceId)},
+                                          {"name", value(name)},
+                                          {"command", command},
+                                          {"project", value(project)},
+                                          {"ws", value(ws)}}));
+}
+
+Result<SetSecretsData> setSecrets(const GraphQLClient& gql, const SetSecretsInput& input) {
+  return send<SetSecretsData>(gql, kSetSecretsDocument, "setSecrets",
+                              variables({{"input", value(input)}}));
+}
+
+Result<DeleteSecretsData> deleteSecrets(const GraphQLClient& gql, const DeleteSecretsInput& input) {
+  return send<DeleteSecretsData>(gql, kDeleteSecretsDocument, "deleteSecrets",
+                                 variables({{"input", value(input)}}));
+}
+
+const std::vector<OperationDocument>& operationDocuments() {
+  static const std::vector<OperationDocument> documents = {
+      {"getAccountStatus", kGetAccountStatusDocument},
+      {"getUsageBillBreakdown", kGetUsageBillBreakdownDocument},
+      {"listWorkspaces", kListWorkspacesDocument},
+      {"createWorkspace", kCreateWorkspaceDocument},
+      {"deleteWorkspace", kDeleteWorkspaceDocument},
+      {"listWorkspaceMembers", kListWorkspaceMembersDocument},
+      {"inviteToWorkspace", kInviteToWorkspaceDocument},
+      {"removeWorkspaceMember", kRemoveWorkspaceMemberDocument},
+      {"listMyInvites", kListMyInvitesDocument},
+      {"listWorkspaceInvites", kListWorkspaceInvitesDocument},
+      {"acceptInvite", kAcceptInviteDocument},
+      {"declineInvite", kDeclineInviteDocument},
+      {"revokeInvite", kRevokeInviteDocument},
+      {"listProjects", kListProjectsDocument},
+      {"createProject", kCreateProjectDocument},
+      {"deleteProject", kDeleteProjectDocument},
+      {"createService", kCreateServiceDocument},
+      {"updateService", kUpdateServiceDocument},
+      {"deleteService", kDeleteServiceDocument},
+      {"listServices", kListServicesDocument},
+      {"createRepo", kCreateRepoDocument},
+      {"getRepoToken", kGetRepoTokenDocument},
+      {"listTemplates", kListTemplatesDocument},
+      {"deployTemplate", kDeployTemplateDocument},
+      {"listTemplateInstances", kListTemplateInstancesDocument},
+      {"listDNSZones", kListDNSZonesDocument},
+      {"listDNSRecords", kListDNSRecordsDocument},
+      {"addDNSRecord", kAddDNSRecordDocument},
+      {"deleteDNSRecord", kDeleteDNSRecordDocument},
+      {"addDomain", kAddDomainDocument},
+      {"removeDomain", kRemoveDomainDocument},
+      {"sendChatMessage", kSendChatMessageDocument},
+      {"readChat", kReadChatDocument},
+      {"getServiceLogs", kGetServiceLogsDocument},
+      {"getServiceMetrics", kGetServiceMetricsDocument},
+      {"execService", kExecServiceDocument},
+      {"setSecrets", kSetSecretsDocument},
+      {"deleteSecrets", kDeleteSecretsDocument},
+  };
+  return documents;
+}
+
+}  // namespace orvex::sdk

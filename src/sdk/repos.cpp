@@ -1,0 +1,24 @@
+// Client methods: platform-managed git repositories and their push tokens.
+#include "sdk/client.h"
+
+namespace orvex::sdk {
+
+Result<CreateRepoResult> Client::CreateRepo(const std::string& name, const std::string& host,
+                                            const std::string& description,
+                                            const std::string& projectSlug,
+                                            const std::string& workspaceSlug) const {
+  CreateRepoInput input{name, host, description, projectSlug, workspaceSlug};
+  return createRepo(gql_, input).map([](CreateRepoData&& data) {
+    return std::move(data.repoCreate);
+  });
+}
+
+Result<GetRepoTokenResult> Client::GetRepoToken(const std::string& name, const std::string& host,
+                                                const std::string& workspaceSlug) const {
+  GetRepoTokenInput input{name, host, workspaceSlug};
+  return getRepoToken(gql_, input).map([](GetRepoTokenData&& data) {
+    return std::move(data.repoGetToken);
+  });
+}
+
+}  // namespace orvex::sdk

@@ -1,0 +1,34 @@
+// Client methods: creating, updating, deleting and listing services.
+#include "sdk/client.h"
+
+namespace orvex::sdk {
+
+Result<CreateServiceResult> Client::CreateService(const CreateServiceInput& input) const {
+  return createService(gql_, input).map([](CreateServiceData&& data) {
+    return std::move(data.serviceCreate);
+  });
+}
+
+Result<UpdateServiceResult> Client::UpdateService(const UpdateServiceInput& input) const {
+  return updateService(gql_, input).map([](UpdateServiceData&& data) {
+    return std::move(data.serviceUpdate);
+  });
+}
+
+Result<DeleteServiceResult> Client::DeleteService(const std::string& name,
+                                                  const std::string& serviceId,
+                                                  const std::string& projectSlug,
+                                                  const std::string& projectId,
+                                                  const std::string& workspaceSlug) const {
+  return deleteService(gql_, optStr(name), optStr(serviceId), optStr(projectSlug),
+                       optStr(projectId), optStr(workspaceSlug))
+      .map([](DeleteServiceData&& data) { return std::move(data.serviceDelete); });
+}
+
+Result<std::vector<Service>> Client::ListServices(const std::string& workspaceSlug,
+                                                  const std::string& projectSlug) const {
+  return listServices(gql_, optStr(workspaceSlug), optStr(projectSlug))
+      .map([](ListServicesData&& data) { return std::move(data.serviceList.nodes); });
+}
+
+}  // namespace orvex::sdk

@@ -1,0 +1,66 @@
+// Client methods: workspaces, their members and invites. The boolean answers of the mutations
+// are not passed on: success means only that the exchange raised no failure.
+#include "sdk/client.h"
+
+namespace orvex::sdk {
+
+Result<std::vector<Workspace>> Client::ListWorkspaces() const {
+  return listWorkspaces(gql_).map(
+      [](ListWorkspacesData&& data) { return std::move(data.workspaceList); });
+}
+
+Result<Workspace> Client::CreateWorkspace(const std::string& name, const std::string& slug,
+                                          const std::string& description) const {
+  return createWorkspace(gql_, name, slug, optStr(description)).map([](CreateWorkspaceData&& data) {
+    return std::move(data.workspaceCreate);
+  });
+}
+
+Status Client::DeleteWorkspace(const std::string& workspaceId) const {
+  return deleteWorkspace(gql_, workspaceId).map([](DeleteWorkspaceData&&) {});
+}
+
+Result<std::vector<WorkspaceMember>> Client::ListWorkspaceMembers(
+    const std::string& workspaceSlug) const {
+  return listWorkspaceMembers(gql_, workspaceSlug).map([](ListWorkspaceMembersData&& data) {
+    return std::move(data.workspaceListMembers);
+  });
+}
+
+Result<WorkspaceInvite> Client::InviteToWorkspace(const std::string& workspaceId,
+                                                  const std::string& user,
+                                                  const std::string& role) const {
+  return inviteToWorkspace(gql_, workspaceId, user, optStr(role))
+      .map([](InviteToWorkspaceData&& data) { return std::move(data.workspaceInvite); });
+}
+
+Status Client::RemoveWorkspaceMember(const std::string& workspaceId,
+                                     const std::string& userId) const {
+  return removeWorkspaceMember(gql_, workspaceId, userId).map([](RemoveWorkspaceMemberData&&) {});
+}
+
+Result<std::vector<WorkspaceInvite>> Client::ListMyInvites() const {
+  return listMyInvites(gql_).map(
+      [](ListMyInvitesData&& data) { return std::move(data.workspaceListMyInvites); });
+}
+
+Result<std::vector<WorkspaceInvite>> Client::ListWorkspaceInvites(
+    const std::string& workspaceSlug) const {
+  return listWorkspaceInvites(gql_, workspaceSlug).map([](ListWorkspaceInvitesData&& data) {
+    return std::move(data.workspaceListInvites);
+  });
+}
+
+Status Client::AcceptInvite(const std::string& inviteId) const {
+  return acceptInvite(gql_, inviteId).map([](AcceptInviteData&&) {});
+}
+
+Status Client::DeclineInvite(const std::string& inviteId) const {
+  return declineInvite(gql_, inviteId).map([](DeclineInviteData&&) {});
+}
+
+Status Client::RevokeInvite(const std::string& inviteId) const {
+  return revokeInvite(gql_, inviteId).map([](RevokeInviteData&&) {});
+}
+
+}  // namespace orvex::sdk
