@@ -1,0 +1,254 @@
+'use strict';
+// The emulator's request pipeline: it records every platform request, counts requests and
+// connections, applies the faults a test injected, and routes to the GraphQL endpoint, the
+// OAuth server, the release endpoint or the control API.
+
+const { Clock } = require('./util');
+const { loadSeed, primaryKey } = require('./seed');
+const { handleGraphQL, operationNameOf, json, requestError } = require('./graphql');
+const { handleOAuth } = require('./oauth');
+const { handleRelease } = require('./releases');
+const { handleControl } = require('./control');
+
+const MAX_BODY = 1 << 20;
+const MAX_RECORDS = 10000;
+const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
+
+function freshCounters() {
+  return { requests: 0, graphql: 0, operations: {}, connections: 0, tlsHandshakes: 0, tlsFailures: 0 };
+}
+
+class BodyTooLarge extends Error {}
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (chunk) => {
+      size += chunk.length;
+      if (size > MAX_BODY) {
+        reject(new BodyTooLarge());
+        req.pause();
+        return;
+      }
+      chunks.push(chunk);
+    });
+    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    req.on('error', reject);
+  });
+}
+
+function parseJSON(text) {
+  if (text === '') return undefined;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+class Emulator {
+  constructor({ seed, log = () => {} }) {
+    this.initialSeed = seed;
+    this.clock = new Clock();
+    this.log = log;
+    this.epoch = 0;
+    this.reset(seed);
+  }
+
+  // Replaces the whole state with a fresh one built from the seed, and forgets faults,
+  // recorded requests and counters.
+  reset(seed = this.initialSeed) {
+    this.state = loadSeed(seed, this.clock);
+    this.faults = [];
+    this.faultSeq = 0;
+    this.requests = [];
+    this.requestSeq = 0;
+    this.counters = freshCounters();
+    this.epoch += 1;
+  }
+
+  apiKey() {
+    return primaryKey(this.state);
+  }
+
+  // ---------------------------------------------------------------- faults
+
+  addFault(spec) {
+    const fault = { ...spec, id: `fault_${++this.faultSeq}`, skip: spec.skip || 0, times: spec.times ?? 0, hits: 0 };
+    this.faults.push(fault);
+    return fault;
+  }
+
+  // The first injected fault that applies to this request, counted as used.
+  takeFault(method, pathname, operationName) {
+    for (const f of this.faults) {
+      if (f.operation && f.operation !== '*' && f.operation !== operationName) continue;
+      if (f.path && f.path !== pathname) continue;
+      if (f.method && f.method.toUpperCase() !== method) continue;
+      if (f.skip > 0) {
+        f.skip -= 1;
+        continue;
+      }
+      f.hits += 1;
+      if (f.times > 0) {
+        f.times -= 1;
+        if (f.times === 0) this.faults = this.faults.filter((x) => x !== f);
+      }
+      return f;
+    }
+    return null;
+  }
+
+  faultResponse(fault) {
+    if (fault.status) {
+      const body = fault.body === undefined ? '' : typeof fault.body === 'string' ? fault.body : JSON.stringify(fault.body);
+      const type = fault.contentType || (typeof fault.body === 'string' ? 'text/plain; charset=utf-8' : 'application/json');
+      return { status: fault.status, headers: { 'content-type': type, ...(fault.headers || {}) }, body };
+    }
+    if (fault.errors) {
+      return json(200, { data: fault.data === undefined ? null : fault.data, errors: fault.errors });
+    }
+    return null;
+  }
+
+  // ---------------------------------------------------------------- requests
+
+  countConnection(socket) {
+    if (socket.orvexEpoch === this.epoch) return;
+    socket.orvexEpoch = this.epoch;
+    this.counters.connections += 1;
+    if (socket.encrypted) this.counters.tlsHandshakes += 1;
+  }
+
+  record(entry) {
+    this.requests.push(entry);
+    if (this.requests.length > MAX_RECORDS) this.requests.shift();
+  }
+
+  async handle(req, res) {
+    const url = new URL(req.url, 'http://emulator.invalid');
+    const method = req.method;
+    let raw;
+    try {
+      raw = await readBody(req);
+    } catch (e) {
+      if (e instanceof BodyTooLarge) {
+        this.send(res, method, requestError(413, `the request body is larger than ${MAX_BODY} bytes`, 'PAYLOAD_TOO_LARGE'));
+      }
+      req.socket.destroy();
+      return;
+    }
+    const body = parseJSON(raw);
+
+    if (url.pathname === '/_emulator' || url.pathname.startsWith('/_emulator/')) {
+      if (!LOOPBACK.has(req.socket.remoteAddress)) {
+        this.send(res, method, json(403, { error: 'the control API answers loopback clients only' }));
+        return;
+      }
+      this.send(res, method, handleControl(this, { method, pathname: url.pathname, searchParams: url.searchParams, raw, body }));
+      return;
+    }
+
+    this.countConnection(req.socket);
+    this.counters.requests += 1;
+    const operationName = url.pathname === '/graphql' ? operationNameOf(body) : null;
+    if (url.pathname === '/graphql') {
+      this.counters.graphql += 1;
+      if (operationName) this.counters.operations[operationName] = (this.counters.operations[operationName] || 0) + 1;
+    }
+    const entry = {
+      seq: ++this.requestSeq,
+      time: new Date().toISOString(),
+      method,
+      path: url.pathname,
+      query: Object.fromEntries(url.searchParams),
+      headers: { ...req.headers },
+      body: raw,
+      json: body === undefined ? null : body,
+      operationName,
+      variables: body && typeof body === 'object' && body.variables !== undefined ? body.variables : null,
+      connection: req.socket.orvexId || 0,
+      tls: Boolean(req.socket.encrypted),
+      fault: null,
+      status: 0,
+    };
+    this.record(entry);
+    this.log(`${method} ${url.pathname}${operationName ? ` ${operationName}` : ''}`);
+
+    const fault = this.takeFault(method, url.pathname, operationName);
+    if (fault) {
+      entry.fault = fault.id;
+      if (fault.latencyMs) await sleep(fault.latencyMs);
+      if (fault.drop) {
+        req.socket.destroy();
+        return;
+      }
+    }
+    let response = fault ? this.faultResponse(fault) : null;
+    if (!response) response = await this.route(req, url, method, raw, body);
+    if (fault && fault.malformed) {
+      response = { ...response, body: '{"data": {"unterminated": [1, 2,, }' };
+    }
+    if (fault && fault.truncate) {
+      response = { ...response, body: response.body.slice(0, Math.floor(response.body.length / 2)) };
+    }
+    entry.status = response.status;
+    if (fault && fault.cut) {
+      // Promise the whole body, send half of it, and close the connection.
+      const bytes = Buffer.from(response.body);
+      res.writeHead(response.status, { ...response.headers, 'content-length': bytes.length });
+      res.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => req.socket.destroy());
+      return;
+    }
+    this.send(res, method, response);
+  }
+
+  async route(req, url, method, raw, body) {
+    const state = this.state;
+    if (url.pathname === '/graphql') {
+      if (method !== 'POST') {
+        return { ...requestError(405, 'use POST for GraphQL requests', 'METHOD_NOT_ALLOWED'), headers: { 'content-type': 'application/json', allow: 'POST' } };
+      }
+      const auth = /^Bearer\s+(\S+)\s*$/i.exec(req.headers.authorization || '');
+      if (!auth) {
+        return { ...requestError(401, 'missing API key: send the header "Authorization: Bearer <key>"', 'UNAUTHENTICATED'), headers: { 'content-type': 'application/json', 'www-authenticate': 'Bearer' } };
+      }
+      const user = state.userByKey(auth[1]);
+      if (!user) {
+        return { ...requestError(401, 'invalid API key', 'UNAUTHENTICATED'), headers: { 'content-type': 'application/json', 'www-authenticate': 'Bearer error="invalid_token"' } };
+      }
+      return handleGraphQL({ state, user, request: req, body, log: this.log });
+    }
+    const context = {
+      method,
+      pathname: url.pathname,
+      searchParams: url.searchParams,
+      raw,
+      json: body,
+      headers: req.headers,
+    };
+    const answer = handleOAuth(state, context) || handleRelease(state, context);
+    if (answer) return answer;
+    if (url.pathname === '/' && method === 'GET') {
+      return json(200, {
+        name: 'Orvex platform emulator',
+        graphql: '/graphql',
+        oauth: ['/oauth/register', '/oauth/authorize', '/oauth/token'],
+        release: '/repos/brimlab/cli/releases/latest',
+        control: '/_emulator/',
+      });
+    }
+    return json(404, { error: `no route for ${method} ${url.pathname}` });
+  }
+
+  send(res, method, response) {
+    const bytes = Buffer.from(response.body || '');
+    res.writeHead(response.status, { ...response.headers, 'content-length': bytes.length });
+    res.end(method === 'HEAD' ? undefined : bytes);
+  }
+}
+
+module.exports = { Emulator };
