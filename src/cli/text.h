@@ -1,0 +1,23 @@
+// Text helpers of the command tree: quoting, name distance, lines. Internal to
+// orvex_cli.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::cli::text {
+
+// `s` in double quotes with backslash escapes for quotes, backslashes and control characters.
+std::string quote(std::string_view s);
+
+// Edit distance between two texts, ignoring ASCII case.
+int levenshtein(std::string_view a, std::string_view b);
+
+// `s` split on line feeds (a trailing line feed gives no extra empty line).
+std::vector<std::string> lines(std::string_view s);
+
+// `s` without leading and trailing whitespace.
+std::string trim(std::string_view s);
+
+}  // namespace orvex::cli::text
