@@ -135,10 +135,13 @@ class Emulator {
     try {
       raw = await readBody(req);
     } catch (e) {
-      if (e instanceof BodyTooLarge) {
-        this.send(res, method, requestError(413, `the request body is larger than ${MAX_BODY} bytes`, 'PAYLOAD_TOO_LARGE'));
+      if (!(e instanceof BodyTooLarge)) {
+        req.socket.destroy();
+        return;
       }
-      req.socket.destroy();
+      // Answer, then close the connection rather than read the rest of the body.
+      const answer = requestError(413, `the request body is larger than ${MAX_BODY} bytes`, 'PAYLOAD_TOO_LARGE');
+      this.send(res, method, { ...answer, headers: { ...answer.headers, connection: 'close' } });
       return;
     }
     const body = parseJSON(raw);

@@ -73,7 +73,9 @@ function tokenize(line) {
   };
   const add = (text, quoted) => {
     if (word === null) word = [];
-    word.push({ text, quoted });
+    const last = word[word.length - 1];
+    if (last && last.quoted === quoted && quoted === 'none') last.text += text;
+    else word.push({ text, quoted });
   };
   while (i < line.length) {
     const c = line[i];

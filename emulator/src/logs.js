@@ -16,8 +16,11 @@ function seconds(value) {
   return parseFloat(m[1]) * { s: 1, m: 60, h: 3600, d: 86400 }[m[2]];
 }
 
+// Entries keep whole seconds, the precision of their time stamps, so that a time window
+// given with a shown time stamp includes that entry.
 function entry(ms, level, message, attributes = '{}') {
-  return { ms, timestamp: formatTime(ms), level, message, attributes };
+  const whole = Math.floor(ms / 1000) * 1000;
+  return { ms: whole, timestamp: formatTime(whole), level, message, attributes };
 }
 
 // Seeded entries give either an absolute `timestamp` or `ago` (seconds or a duration text)
