@@ -134,4 +134,11 @@ std::string padRight(std::string_view text, int width) {
   return out;
 }
 
+std::string padLeft(std::string_view text, int width) {
+  int missing = width - displayWidth(text);
+  std::string out(static_cast<std::size_t>(std::max(missing, 0)), ' ');
+  out += text;
+  return out;
+}
+
 }  // namespace orvex::term

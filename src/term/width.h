@@ -33,4 +33,8 @@ std::string stripEscapes(std::string_view text);
 // when it is already as wide or wider.
 std::string padRight(std::string_view text, int width);
 
+// Spaces up to `width` columns followed by `text` (right-aligned); unchanged when as wide or
+// wider.
+std::string padLeft(std::string_view text, int width);
+
 }  // namespace orvex::term

@@ -61,7 +61,7 @@ TEST(RenderStatus, TableHoldsExactlyTheFourteenStatuses) {
   for (const auto& [word, def] : statusTable) {
     words.insert(word);
     EXPECT_EQ(displayWidth(def.dot), 1) << word;
-    EXPECT_EQ(parseHex(def.color) == RGB{}, false) << word;
+    EXPECT_FALSE(parseHex(def.color) == RGB{}) << word;  // a real colour, not the fallback
   }
   EXPECT_EQ(words,
             (std::set<std::string_view>{"active", "running", "building", "deploying", "queued",

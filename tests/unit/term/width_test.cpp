@@ -48,12 +48,15 @@ TEST(DisplayWidth, DecodesCodePoints) {
   EXPECT_EQ(pos, text.size() - 1);
 }
 
-TEST(PadRight, PadsByVisibleWidthAndNeverCuts) {
+TEST(Padding, PadsByVisibleWidthAndNeverCuts) {
   EXPECT_EQ(padRight("ab", 5), "ab   ");
   EXPECT_EQ(padRight("日本", 5), "日本 ");
   EXPECT_EQ(padRight("\x1b[1mab\x1b[0m", 4), "\x1b[1mab\x1b[0m  ");
   EXPECT_EQ(padRight("toolongtext", 4), "toolongtext");
   EXPECT_EQ(padRight("", 0), "");
+  EXPECT_EQ(padLeft("日本", 6), "  日本");
+  EXPECT_EQ(padLeft("\x1b[1m42\x1b[0m", 4), "  \x1b[1m42\x1b[0m");
+  EXPECT_EQ(padLeft("12345", 3), "12345");
 }
 
 TEST(StripEscapes, KeepsOnlyText) {
