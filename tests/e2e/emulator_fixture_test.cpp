@@ -1,0 +1,163 @@
+// Proves the test fixture itself: child processes with a clean environment, a terminal,
+// the emulator started and steered through its control API, over HTTP and HTTPS.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/emulator.h"
+#include "support/process.h"
+
+namespace orvex::testsupport {
+namespace {
+
+const char* kListWorkspaces =
+    "\nquery listWorkspaces {\n\tworkspaceList {\n\t\tid\n\t\tname\n\t\tslug\n\t\tisDefault\n"
+    "\t\trole\n\t\tcreatedAt\n\t}\n}\n";
+
+TEST(ProcessTest, RunsWithACleanEnvironmentInputAndWorkingDirectory) {
+  TempDir dir;
+  ProcessOptions options;
+  options.argv = {"env"};
+  options.env = {{"ORVEX_X", "1"}};
+  ProcessResult env = runProcess(options);
+  EXPECT_EQ(env.exitCode, 0);
+  EXPECT_NE(env.out.find("ORVEX_X=1\n"), std::string::npos);
+  EXPECT_NE(env.out.find("PATH="), std::string::npos);
+  EXPECT_EQ(env.out.find("HOME="), std::string::npos) << env.out;
+
+  options = {};
+  options.argv = {"cat"};
+  options.stdinText = std::string(200000, 'x') + "\nend";
+  ProcessResult cat = runProcess(options);
+  EXPECT_EQ(cat.out, *options.stdinText);
+
+  options = {};
+  options.argv = {"pwd"};
+  options.cwd = dir.str();
+  EXPECT_EQ(runProcess(options).out, dir.str() + "\n");
+
+  options = {};
+  options.argv = {"ls", "/nonexistent-orvex"};
+  ProcessResult ls = runProcess(options);
+  EXPECT_NE(ls.exitCode, 0);
+  EXPECT_FALSE(ls.err.empty());
+
+  options = {};
+  options.argv = {"sleep", "10"};
+  options.timeout = std::chrono::milliseconds(200);
+  ProcessResult slow = runProcess(options);
+  EXPECT_TRUE(slow.timedOut);
+  EXPECT_EQ(slow.exitCode, -1);
+
+  options = {};
+  options.argv = {"/nonexistent/program"};
+  EXPECT_THROW(runProcess(options), std::runtime_error);
+}
+
+TEST(ProcessTest, RunsUnderATerminalAndTakesKeystrokes) {
+  ProcessOptions options;
+  options.argv = {"cat"};
+  PtyProcess pty(options);
+  pty.write("hello\r");
+  EXPECT_TRUE(pty.waitFor("hello"));
+  pty.write("\x04");
+  EXPECT_EQ(pty.wait(), 0);
+
+  options.argv = {"tty"};
+  PtyProcess tty(options);
+  EXPECT_EQ(tty.wait(), 0);
+  EXPECT_NE(tty.plainOutput().find("/dev/pts/"), std::string::npos) << tty.output();
+}
+
+TEST(TempDirTest, WritesReadsAndCleansUp) {
+  std::filesystem::path where;
+  {
+    TempHome home;
+    where = home.path();
+    home.write(".config/orvex/config", "{}\n");
+    EXPECT_EQ(home.read(".config/orvex/config"), "{}\n");
+    EXPECT_TRUE(std::filesystem::exists(home.configFile()));
+    EXPECT_EQ(home.env().at("HOME"), home.str());
+  }
+  EXPECT_FALSE(std::filesystem::exists(where));
+}
+
+class EmulatorFixtureTest : public EmulatorTest {};
+
+TEST_F(EmulatorFixtureTest, RoundTripWithFaultInjectionAndRecording) {
+  HttpResponse ok = emulator().graphql(kListWorkspaces, nullptr, "listWorkspaces");
+  ASSERT_EQ(ok.status, 200) << ok.body;
+  EXPECT_EQ(ok.json()["data"]["workspaceList"][0]["slug"], "demo");
+
+  std::string id = emulator().injectFault(
+      {{"operation", "listWorkspaces"}, {"status", 503}, {"body", "upstream unavailable"}});
+  EXPECT_FALSE(id.empty());
+  HttpResponse failed = emulator().graphql(kListWorkspaces, nullptr, "listWorkspaces");
+  EXPECT_EQ(failed.status, 503);
+  EXPECT_EQ(failed.body, "upstream unavailable");
+
+  emulator().injectFault({{"operation", "listWorkspaces"},
+                          {"errors", sys::Json::array({{{"message", "boom"}}})},
+                          {"times", 1}});
+  emulator().clearFaults();
+  EXPECT_EQ(emulator().graphql(kListWorkspaces, nullptr, "listWorkspaces").status, 200);
+
+  sys::Json recorded = emulator().requests("listWorkspaces");
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(recorded[0]["headers"]["authorization"], "Bearer " + emulator().apiKey());
+  EXPECT_EQ(recorded[1]["fault"], id);
+  EXPECT_EQ(recorded[1]["status"], 503);
+  EXPECT_EQ(recorded[2]["json"]["query"], kListWorkspaces);
+  EXPECT_EQ(emulator().counters()["operations"]["listWorkspaces"], 3);
+}
+
+TEST_F(EmulatorFixtureTest, ResetRestoresTheSeedAndControlCallsSteerServices) {
+  emulator().setServiceStatus("api", "crashed", "OOM killed", "demo", "backend");
+  sys::Json state = emulator().state();
+  bool found = false;
+  for (const auto& s : state["services"]) {
+    if (s["name"] == "api") {
+      found = true;
+      EXPECT_EQ(s["status"], "crashed");
+      EXPECT_EQ(s["errorMessage"], "OOM killed");
+    }
+  }
+  EXPECT_TRUE(found);
+  emulator().arrangeDeployment(sys::Json::array({"building", "active"}), "api");
+  emulator().reset();
+  for (const auto& s : emulator().state()["services"]) {
+    if (s["name"] == "api") {
+      EXPECT_EQ(s["status"], "active");
+    }
+  }
+  EXPECT_TRUE(emulator().requests().empty());
+  EXPECT_THROW(emulator().control("POST", "services/status", {{"service", "ghost"}}),
+               std::runtime_error);
+}
+
+TEST(EmulatorHttpsTest, ServesOverTlsWithATestAuthority) {
+  TempDir dir;
+  TestCerts certs = makeTestCerts(dir.path());
+  EmulatorOptions options;
+  options.tlsCert = certs.serverCert;
+  options.tlsKey = certs.serverKey;
+  options.caFile = certs.ca;
+  Emulator emulator(options);
+  ASSERT_EQ(emulator.url().rfind("https://127.0.0.1:", 0), 0u) << emulator.url();
+  EXPECT_EQ(emulator.graphql(kListWorkspaces, nullptr, "listWorkspaces").status, 200);
+  EXPECT_THROW(httpRequest("GET", emulator.url() + "/", "", {}, certs.otherCa), std::runtime_error);
+  // The server notes the refused handshake when the client's alert arrives.
+  sys::Json counters = emulator.counters();
+  for (int i = 0; i < 100 && counters["tlsFailures"] != 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    counters = emulator.counters();
+  }
+  EXPECT_EQ(counters["tlsHandshakes"], 1);
+  EXPECT_EQ(counters["tlsFailures"], 1);
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
