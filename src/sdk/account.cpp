@@ -5,7 +5,7 @@ namespace orvex::sdk {
 
 Result<std::optional<AccountStatus>> Client::GetAccountStatus() const {
   return getAccountStatus(gql_).map(
-      [](GetAccountStatusData&& data) { return std::move(data.accountStatus); });
+      [](GetAccountStatusData&& data) { return std::move(data.AccountStatus); });
 }
 
 }  // namespace orvex::sdk

@@ -9,7 +9,7 @@ Result<ExecResult> Client::Exec(const std::string& serviceId, const std::string&
                                 const std::string& command) const {
   return execService(gql_, optStr(serviceId), optStr(serviceName), command, optStr(projectSlug),
                      optStr(workspaceSlug))
-      .map([](ExecServiceData&& data) { return std::move(data.serviceExec); });
+      .map([](ExecServiceData&& data) { return std::move(data.ServiceExec); });
 }
 
 }  // namespace orvex::sdk

@@ -59,7 +59,7 @@ GraphQLError decodeError(const sys::Json& json) {
   if (json.is_null()) return error;
   if (!json.is_object()) codec::mismatch(json, "object");
   try {
-    if (auto it = json.find("message"); it != json.end()) codec::decodeValue(*it, error.message);
+    if (auto it = json.find("message"); it != json.end()) codec::decodeValue(*it, error.Message);
   } catch (codec::DecodeError& e) {
     e.prependKey("message");
     throw;
@@ -73,9 +73,9 @@ GraphQLError decodeError(const sys::Json& json) {
     for (std::size_t i = 0; i < it->size(); ++i) {
       const auto& element = (*it)[i];
       if (element.is_string()) {
-        error.path.emplace_back(element.get<std::string>());
+        error.Path.emplace_back(element.get<std::string>());
       } else if (element.is_number_integer()) {
-        error.path.emplace_back(element.get<std::int64_t>());
+        error.Path.emplace_back(element.get<std::int64_t>());
       } else {
         codec::DecodeError e(std::string("expected text or integer, got ") +
                              codec::kindOf(element));
@@ -98,10 +98,10 @@ GraphQLError decodeError(const sys::Json& json) {
         if (!element.is_null() && !element.is_object()) codec::mismatch(element, "object");
         if (element.is_object()) {
           if (auto line = element.find("line"); line != element.end()) {
-            codec::decodeValue(*line, location.line);
+            codec::decodeValue(*line, location.Line);
           }
           if (auto column = element.find("column"); column != element.end()) {
-            codec::decodeValue(*column, location.column);
+            codec::decodeValue(*column, location.Column);
           }
         }
       } catch (codec::DecodeError& e) {
@@ -109,10 +109,10 @@ GraphQLError decodeError(const sys::Json& json) {
         e.prependKey("locations");
         throw;
       }
-      error.locations.push_back(location);
+      error.Locations.push_back(location);
     }
   }
-  decodeObject(json, "extensions", error.extensions);
+  decodeObject(json, "extensions", error.Extensions);
   return error;
 }
 
@@ -120,7 +120,7 @@ GraphQLError decodeError(const sys::Json& json) {
 void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
   if (body.is_null()) return;
   if (!body.is_object()) codec::mismatch(body, "object");
-  decodeObject(body, "extensions", response.extensions);
+  decodeObject(body, "extensions", response.Extensions);
   auto errors = body.find("errors");
   if (errors == body.end() || errors->is_null()) return;
   if (!errors->is_array()) {
@@ -130,7 +130,7 @@ void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
   }
   for (std::size_t i = 0; i < errors->size(); ++i) {
     try {
-      response.errors.push_back(decodeError((*errors)[i]));
+      response.Errors.push_back(decodeError((*errors)[i]));
     } catch (codec::DecodeError& e) {
       e.prependIndex(i);
       e.prependKey("errors");
@@ -147,39 +147,39 @@ GraphQLResponse parseStatusBody(const std::string& body) {
     sys::Json json = sys::Json::parse(body);
     decodeEnvelope(json, response);
     if (json.is_object()) {
-      if (auto data = json.find("data"); data != json.end()) response.data = *data;
+      if (auto data = json.find("data"); data != json.end()) response.Data = *data;
     }
     return response;
   } catch (const std::exception&) {
     GraphQLResponse fallback;
     GraphQLError error;
-    error.message = body;
-    fallback.errors.push_back(std::move(error));
+    error.Message = body;
+    fallback.Errors.push_back(std::move(error));
     return fallback;
   }
 }
 
 sys::Json encodeError(const GraphQLError& error) {
   sys::Json out = sys::Json::object();
-  out["message"] = error.message;
-  if (!error.path.empty()) {
+  out["message"] = error.Message;
+  if (!error.Path.empty()) {
     sys::Json path = sys::Json::array();
-    for (const auto& element : error.path) {
+    for (const auto& element : error.Path) {
       std::visit([&](const auto& value) { path.push_back(value); }, element);
     }
     out["path"] = std::move(path);
   }
-  if (!error.locations.empty()) {
+  if (!error.Locations.empty()) {
     sys::Json locations = sys::Json::array();
-    for (const auto& location : error.locations) {
+    for (const auto& location : error.Locations) {
       sys::Json entry = sys::Json::object();
-      if (location.line != 0) entry["line"] = location.line;
-      if (location.column != 0) entry["column"] = location.column;
+      if (location.Line != 0) entry["line"] = location.Line;
+      if (location.Column != 0) entry["column"] = location.Column;
       locations.push_back(std::move(entry));
     }
     out["locations"] = std::move(locations);
   }
-  if (!isEmptyObject(error.extensions)) out["extensions"] = sortedKeys(error.extensions);
+  if (!isEmptyObject(error.Extensions)) out["extensions"] = sortedKeys(error.Extensions);
   return out;
 }
 
@@ -187,22 +187,22 @@ sys::Json encodeError(const GraphQLError& error) {
 
 std::string encodeRequest(const GraphQLRequest& request) {
   sys::Json body = sys::Json::object();
-  body["query"] = request.query;
-  if (request.variables) body["variables"] = *request.variables;
-  body["operationName"] = request.operationName;
+  body["query"] = request.Query;
+  if (request.Variables) body["variables"] = *request.Variables;
+  body["operationName"] = request.OperationName;
   return sys::encodeJSON(body);
 }
 
 std::string HTTPStatusError::message() const {
   sys::Json out = sys::Json::object();
-  out["data"] = sortedKeys(response.data);
-  if (!isEmptyObject(response.extensions)) out["extensions"] = sortedKeys(response.extensions);
-  if (!response.errors.empty()) {
+  out["data"] = sortedKeys(Response.Data);
+  if (!isEmptyObject(Response.Extensions)) out["extensions"] = sortedKeys(Response.Extensions);
+  if (!Response.Errors.empty()) {
     sys::Json errors = sys::Json::array();
-    for (const auto& error : response.errors) errors.push_back(encodeError(error));
+    for (const auto& error : Response.Errors) errors.push_back(encodeError(error));
     out["errors"] = std::move(errors);
   }
-  return "returned error " + std::to_string(statusCode) + ": " + sys::encodeJSON(out);
+  return "returned error " + std::to_string(StatusCode) + ": " + sys::encodeJSON(out);
 }
 
 std::string pathText(const std::vector<GraphQLPathElement>& path) {
@@ -222,18 +222,18 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
   std::string text;
   for (const auto& error : errors) {
     std::string source = "input";
-    if (error.extensions.is_object()) {
-      auto file = error.extensions.find("file");
-      if (file != error.extensions.end() && file->is_string() &&
+    if (error.Extensions.is_object()) {
+      auto file = error.Extensions.find("file");
+      if (file != error.Extensions.end() && file->is_string() &&
           !file->get_ref<const std::string&>().empty()) {
         source = file->get<std::string>();
       }
     }
     text += source;
-    if (!error.locations.empty()) text += ":" + std::to_string(error.locations.front().line);
+    if (!error.Locations.empty()) text += ":" + std::to_string(error.Locations.front().Line);
     text += ": ";
-    if (!error.path.empty()) text += pathText(error.path) + " ";
-    text += error.message;
+    if (!error.Path.empty()) text += pathText(error.Path) + " ";
+    text += error.Message;
     text += "\n";
   }
   return text;
@@ -277,7 +277,7 @@ Status GraphQLClient::exchange(const GraphQLRequest& request,
   } catch (const std::exception& e) {
     return fail("decoding response: " + parseErrorText(e));
   }
-  if (!envelope.errors.empty()) return fail(errorListText(envelope.errors));
+  if (!envelope.Errors.empty()) return fail(errorListText(envelope.Errors));
   return {};
 }
 

@@ -21,9 +21,9 @@ namespace orvex::sdk {
 
 // The request body. "variables" is left out entirely when absent.
 struct GraphQLRequest {
-  std::string query;
-  std::optional<sys::Json> variables;
-  std::string operationName;
+  std::string Query;
+  std::optional<sys::Json> Variables;
+  std::string OperationName;
 };
 
 // The compact JSON body of a request, keys in the order query, variables, operationName, with
@@ -31,31 +31,31 @@ struct GraphQLRequest {
 std::string encodeRequest(const GraphQLRequest& request);
 
 struct GraphQLLocation {
-  std::int64_t line = 0;
-  std::int64_t column = 0;
+  std::int64_t Line = 0;
+  std::int64_t Column = 0;
 };
 
 // One element of an error's path: a field name or a list index.
 using GraphQLPathElement = std::variant<std::string, std::int64_t>;
 
 struct GraphQLError {
-  std::string message;
-  std::vector<GraphQLPathElement> path;
-  std::vector<GraphQLLocation> locations;
-  sys::Json extensions;  // an object, or null when the server sent none
+  std::string Message;
+  std::vector<GraphQLPathElement> Path;
+  std::vector<GraphQLLocation> Locations;
+  sys::Json Extensions;  // an object, or null when the server sent none
 };
 
 struct GraphQLResponse {
-  sys::Json data;        // generic JSON; null when the body had none
-  sys::Json extensions;  // an object, or null
-  std::vector<GraphQLError> errors;
+  sys::Json Data;        // generic JSON; null when the body had none
+  sys::Json Extensions;  // an object, or null
+  std::vector<GraphQLError> Errors;
 };
 
 // The failure of an answer whose status is not 200. Available from the Error with
 // `error.detail<sdk::HTTPStatusError>()`.
 struct HTTPStatusError {
-  int statusCode = 0;
-  GraphQLResponse response;
+  int StatusCode = 0;
+  GraphQLResponse Response;
 
   // "returned error <status>: <response>", the response compact with keys in the order data,
   // extensions, errors (the last two only when non-empty), nested object keys sorted.

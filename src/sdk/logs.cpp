@@ -5,7 +5,7 @@ namespace orvex::sdk {
 
 Result<LogsResult> Client::GetLogs(const LogsInput& input) const {
   return getServiceLogs(gql_, input).map([](GetServiceLogsData&& data) {
-    return std::move(data.serviceLogs);
+    return std::move(data.ServiceLogs);
   });
 }
 

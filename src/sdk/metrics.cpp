@@ -7,7 +7,7 @@ Result<ServiceMetrics> Client::GetMetrics(const std::string& serviceId,
                                           const MetricTimeRange& timeRange,
                                           std::int64_t maxDataPoints) const {
   return getServiceMetrics(gql_, serviceId, timeRange, optInt(maxDataPoints))
-      .map([](GetServiceMetricsData&& data) { return std::move(data.serviceMetrics); });
+      .map([](GetServiceMetricsData&& data) { return std::move(data.ServiceMetrics); });
 }
 
 }  // namespace orvex::sdk

@@ -605,126 +605,243 @@ mutation deleteSecrets ($input: DeleteSecretsInput!) {
 using codec::field;
 
 auto fieldsOf(const ProjectConnection&) {
-  return std::tuple{field("nodes", &ProjectConnection::nodes)};
+  return std::tuple{
+      field("nodes", &ProjectConnection::Nodes),
+  };
 }
+
 auto fieldsOf(const ServiceConnection&) {
-  return std::tuple{field("nodes", &ServiceConnection::nodes)};
+  return std::tuple{
+      field("nodes", &ServiceConnection::Nodes),
+  };
 }
+
 auto fieldsOf(const GetAccountStatusData&) {
-  return std::tuple{field("accountStatus", &GetAccountStatusData::accountStatus)};
+  return std::tuple{
+      field("accountStatus", &GetAccountStatusData::AccountStatus),
+  };
 }
+
 auto fieldsOf(const GetUsageBillBreakdownData&) {
-  return std::tuple{field("usageBillBreakdown", &GetUsageBillBreakdownData::usageBillBreakdown)};
+  return std::tuple{
+      field("usageBillBreakdown", &GetUsageBillBreakdownData::UsageBillBreakdown),
+  };
 }
+
 auto fieldsOf(const ListWorkspacesData&) {
-  return std::tuple{field("workspaceList", &ListWorkspacesData::workspaceList)};
+  return std::tuple{
+      field("workspaceList", &ListWorkspacesData::WorkspaceList),
+  };
 }
+
 auto fieldsOf(const CreateWorkspaceData&) {
-  return std::tuple{field("workspaceCreate", &CreateWorkspaceData::workspaceCreate)};
+  return std::tuple{
+      field("workspaceCreate", &CreateWorkspaceData::WorkspaceCreate),
+  };
 }
+
 auto fieldsOf(const DeleteWorkspaceData&) {
-  return std::tuple{field("workspaceDelete", &DeleteWorkspaceData::workspaceDelete)};
+  return std::tuple{
+      field("workspaceDelete", &DeleteWorkspaceData::WorkspaceDelete),
+  };
 }
+
 auto fieldsOf(const ListWorkspaceMembersData&) {
-  return std::tuple{field("workspaceListMembers", &ListWorkspaceMembersData::workspaceListMembers)};
+  return std::tuple{
+      field("workspaceListMembers", &ListWorkspaceMembersData::WorkspaceListMembers),
+  };
 }
+
 auto fieldsOf(const InviteToWorkspaceData&) {
-  return std::tuple{field("workspaceInvite", &InviteToWorkspaceData::workspaceInvite)};
+  return std::tuple{
+      field("workspaceInvite", &InviteToWorkspaceData::WorkspaceInvite),
+  };
 }
+
 auto fieldsOf(const RemoveWorkspaceMemberData&) {
   return std::tuple{
-      field("workspaceRemoveMember", &RemoveWorkspaceMemberData::workspaceRemoveMember)};
+      field("workspaceRemoveMember", &RemoveWorkspaceMemberData::WorkspaceRemoveMember),
+  };
 }
+
 auto fieldsOf(const ListMyInvitesData&) {
-  return std::tuple{field("workspaceListMyInvites", &ListMyInvitesData::workspaceListMyInvites)};
+  return std::tuple{
+      field("workspaceListMyInvites", &ListMyInvitesData::WorkspaceListMyInvites),
+  };
 }
+
 auto fieldsOf(const ListWorkspaceInvitesData&) {
-  return std::tuple{field("workspaceListInvites", &ListWorkspaceInvitesData::workspaceListInvites)};
+  return std::tuple{
+      field("workspaceListInvites", &ListWorkspaceInvitesData::WorkspaceListInvites),
+  };
 }
+
 auto fieldsOf(const AcceptInviteData&) {
-  return std::tuple{field("workspaceAcceptInvite", &AcceptInviteData::workspaceAcceptInvite)};
+  return std::tuple{
+      field("workspaceAcceptInvite", &AcceptInviteData::WorkspaceAcceptInvite),
+  };
 }
+
 auto fieldsOf(const DeclineInviteData&) {
-  return std::tuple{field("workspaceDeclineInvite", &DeclineInviteData::workspaceDeclineInvite)};
+  return std::tuple{
+      field("workspaceDeclineInvite", &DeclineInviteData::WorkspaceDeclineInvite),
+  };
 }
+
 auto fieldsOf(const RevokeInviteData&) {
-  return std::tuple{field("workspaceRevokeInvite", &RevokeInviteData::workspaceRevokeInvite)};
+  return std::tuple{
+      field("workspaceRevokeInvite", &RevokeInviteData::WorkspaceRevokeInvite),
+  };
 }
+
 auto fieldsOf(const ListProjectsData&) {
-  return std::tuple{field("projectList", &ListProjectsData::projectList)};
+  return std::tuple{
+      field("projectList", &ListProjectsData::ProjectList),
+  };
 }
+
 auto fieldsOf(const CreateProjectData&) {
-  return std::tuple{field("projectCreate", &CreateProjectData::projectCreate)};
+  return std::tuple{
+      field("projectCreate", &CreateProjectData::ProjectCreate),
+  };
 }
+
 auto fieldsOf(const DeleteProjectData&) {
-  return std::tuple{field("projectDelete", &DeleteProjectData::projectDelete)};
+  return std::tuple{
+      field("projectDelete", &DeleteProjectData::ProjectDelete),
+  };
 }
+
 auto fieldsOf(const CreateServiceData&) {
-  return std::tuple{field("serviceCreate", &CreateServiceData::serviceCreate)};
+  return std::tuple{
+      field("serviceCreate", &CreateServiceData::ServiceCreate),
+  };
 }
+
 auto fieldsOf(const UpdateServiceData&) {
-  return std::tuple{field("serviceUpdate", &UpdateServiceData::serviceUpdate)};
+  return std::tuple{
+      field("serviceUpdate", &UpdateServiceData::ServiceUpdate),
+  };
 }
+
 auto fieldsOf(const DeleteServiceData&) {
-  return std::tuple{field("serviceDelete", &DeleteServiceData::serviceDelete)};
+  return std::tuple{
+      field("serviceDelete", &DeleteServiceData::ServiceDelete),
+  };
 }
+
 auto fieldsOf(const ListServicesData&) {
-  return std::tuple{field("serviceList", &ListServicesData::serviceList)};
+  return std::tuple{
+      field("serviceList", &ListServicesData::ServiceList),
+  };
 }
+
 auto fieldsOf(const CreateRepoData&) {
-  return std::tuple{field("repoCreate", &CreateRepoData::repoCreate)};
+  return std::tuple{
+      field("repoCreate", &CreateRepoData::RepoCreate),
+  };
 }
+
 auto fieldsOf(const GetRepoTokenData&) {
-  return std::tuple{field("repoGetToken", &GetRepoTokenData::repoGetToken)};
+  return std::tuple{
+      field("repoGetToken", &GetRepoTokenData::RepoGetToken),
+  };
 }
+
 auto fieldsOf(const ListTemplatesData&) {
-  return std::tuple{field("templateList", &ListTemplatesData::templateList)};
+  return std::tuple{
+      field("templateList", &ListTemplatesData::TemplateList),
+  };
 }
+
 auto fieldsOf(const DeployTemplateData&) {
-  return std::tuple{field("templateDeploy", &DeployTemplateData::templateDeploy)};
+  return std::tuple{
+      field("templateDeploy", &DeployTemplateData::TemplateDeploy),
+  };
 }
+
 auto fieldsOf(const ListTemplateInstancesData&) {
   return std::tuple{
-      field("templateInstanceList", &ListTemplateInstancesData::templateInstanceList)};
+      field("templateInstanceList", &ListTemplateInstancesData::TemplateInstanceList),
+  };
 }
+
 auto fieldsOf(const ListDNSZonesData&) {
-  return std::tuple{field("dnsListZones", &ListDNSZonesData::dnsListZones)};
+  return std::tuple{
+      field("dnsListZones", &ListDNSZonesData::DNSListZones),
+  };
 }
+
 auto fieldsOf(const ListDNSRecordsData&) {
-  return std::tuple{field("dnsListRecords", &ListDNSRecordsData::dnsListRecords)};
+  return std::tuple{
+      field("dnsListRecords", &ListDNSRecordsData::DNSListRecords),
+  };
 }
+
 auto fieldsOf(const AddDNSRecordData&) {
-  return std::tuple{field("dnsAddRecord", &AddDNSRecordData::dnsAddRecord)};
+  return std::tuple{
+      field("dnsAddRecord", &AddDNSRecordData::DNSAddRecord),
+  };
 }
+
 auto fieldsOf(const DeleteDNSRecordData&) {
-  return std::tuple{field("dnsDeleteRecord", &DeleteDNSRecordData::dnsDeleteRecord)};
+  return std::tuple{
+      field("dnsDeleteRecord", &DeleteDNSRecordData::DNSDeleteRecord),
+  };
 }
+
 auto fieldsOf(const AddDomainData&) {
-  return std::tuple{field("domainAdd", &AddDomainData::domainAdd)};
+  return std::tuple{
+      field("domainAdd", &AddDomainData::DomainAdd),
+  };
 }
+
 auto fieldsOf(const RemoveDomainData&) {
-  return std::tuple{field("domainRemove", &RemoveDomainData::domainRemove)};
+  return std::tuple{
+      field("domainRemove", &RemoveDomainData::DomainRemove),
+  };
 }
+
 auto fieldsOf(const SendChatMessageData&) {
-  return std::tuple{field("chatSend", &SendChatMessageData::chatSend)};
+  return std::tuple{
+      field("chatSend", &SendChatMessageData::ChatSend),
+  };
 }
+
 auto fieldsOf(const ReadChatData&) {
-  return std::tuple{field("chatRead", &ReadChatData::chatRead)};
+  return std::tuple{
+      field("chatRead", &ReadChatData::ChatRead),
+  };
 }
+
 auto fieldsOf(const GetServiceLogsData&) {
-  return std::tuple{field("serviceLogs", &GetServiceLogsData::serviceLogs)};
+  return std::tuple{
+      field("serviceLogs", &GetServiceLogsData::ServiceLogs),
+  };
 }
+
 auto fieldsOf(const GetServiceMetricsData&) {
-  return std::tuple{field("serviceMetrics", &GetServiceMetricsData::serviceMetrics)};
+  return std::tuple{
+      field("serviceMetrics", &GetServiceMetricsData::ServiceMetrics),
+  };
 }
+
 auto fieldsOf(const ExecServiceData&) {
-  return std::tuple{field("serviceExec", &ExecServiceData::serviceExec)};
+  return std::tuple{
+      field("serviceExec", &ExecServiceData::ServiceExec),
+  };
 }
+
 auto fieldsOf(const SetSecretsData&) {
-  return std::tuple{field("serviceSetSecrets", &SetSecretsData::serviceSetSecrets)};
+  return std::tuple{
+      field("serviceSetSecrets", &SetSecretsData::ServiceSetSecrets),
+  };
 }
+
 auto fieldsOf(const DeleteSecretsData&) {
-  return std::tuple{field("serviceDeleteSecrets", &DeleteSecretsData::serviceDeleteSecrets)};
+  return std::tuple{
+      field("serviceDeleteSecrets", &DeleteSecretsData::ServiceDeleteSecrets),
+  };
 }
 
 }  // namespace

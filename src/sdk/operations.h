@@ -22,202 +22,202 @@ using OptInt = std::optional<std::int64_t>;
 // ---- Data records ----
 
 struct ProjectConnection {
-  std::vector<Project> nodes;
+  std::vector<Project> Nodes;
 };
 ORVEX_SDK_JSON(ProjectConnection);
 
 struct ServiceConnection {
-  std::vector<Service> nodes;
+  std::vector<Service> Nodes;
 };
 ORVEX_SDK_JSON(ServiceConnection);
 
 struct GetAccountStatusData {
-  std::optional<AccountStatus> accountStatus;
+  std::optional<sdk::AccountStatus> AccountStatus;
 };
 ORVEX_SDK_JSON(GetAccountStatusData);
 
 struct GetUsageBillBreakdownData {
-  UsageBillBreakdown usageBillBreakdown;
+  sdk::UsageBillBreakdown UsageBillBreakdown;
 };
 ORVEX_SDK_JSON(GetUsageBillBreakdownData);
 
 struct ListWorkspacesData {
-  std::vector<Workspace> workspaceList;
+  std::vector<Workspace> WorkspaceList;
 };
 ORVEX_SDK_JSON(ListWorkspacesData);
 
 struct CreateWorkspaceData {
-  Workspace workspaceCreate;
+  Workspace WorkspaceCreate;
 };
 ORVEX_SDK_JSON(CreateWorkspaceData);
 
 struct DeleteWorkspaceData {
-  bool workspaceDelete = false;
+  bool WorkspaceDelete = false;
 };
 ORVEX_SDK_JSON(DeleteWorkspaceData);
 
 struct ListWorkspaceMembersData {
-  std::vector<WorkspaceMember> workspaceListMembers;
+  std::vector<WorkspaceMember> WorkspaceListMembers;
 };
 ORVEX_SDK_JSON(ListWorkspaceMembersData);
 
 struct InviteToWorkspaceData {
-  WorkspaceInvite workspaceInvite;
+  sdk::WorkspaceInvite WorkspaceInvite;
 };
 ORVEX_SDK_JSON(InviteToWorkspaceData);
 
 struct RemoveWorkspaceMemberData {
-  bool workspaceRemoveMember = false;
+  bool WorkspaceRemoveMember = false;
 };
 ORVEX_SDK_JSON(RemoveWorkspaceMemberData);
 
 struct ListMyInvitesData {
-  std::vector<WorkspaceInvite> workspaceListMyInvites;
+  std::vector<WorkspaceInvite> WorkspaceListMyInvites;
 };
 ORVEX_SDK_JSON(ListMyInvitesData);
 
 struct ListWorkspaceInvitesData {
-  std::vector<WorkspaceInvite> workspaceListInvites;
+  std::vector<WorkspaceInvite> WorkspaceListInvites;
 };
 ORVEX_SDK_JSON(ListWorkspaceInvitesData);
 
 struct AcceptInviteData {
-  bool workspaceAcceptInvite = false;
+  bool WorkspaceAcceptInvite = false;
 };
 ORVEX_SDK_JSON(AcceptInviteData);
 
 struct DeclineInviteData {
-  bool workspaceDeclineInvite = false;
+  bool WorkspaceDeclineInvite = false;
 };
 ORVEX_SDK_JSON(DeclineInviteData);
 
 struct RevokeInviteData {
-  bool workspaceRevokeInvite = false;
+  bool WorkspaceRevokeInvite = false;
 };
 ORVEX_SDK_JSON(RevokeInviteData);
 
 struct ListProjectsData {
-  ProjectConnection projectList;
+  ProjectConnection ProjectList;
 };
 ORVEX_SDK_JSON(ListProjectsData);
 
 struct CreateProjectData {
-  Project projectCreate;
+  Project ProjectCreate;
 };
 ORVEX_SDK_JSON(CreateProjectData);
 
 struct DeleteProjectData {
-  bool projectDelete = false;
+  bool ProjectDelete = false;
 };
 ORVEX_SDK_JSON(DeleteProjectData);
 
 struct CreateServiceData {
-  CreateServiceResult serviceCreate;
+  CreateServiceResult ServiceCreate;
 };
 ORVEX_SDK_JSON(CreateServiceData);
 
 struct UpdateServiceData {
-  UpdateServiceResult serviceUpdate;
+  UpdateServiceResult ServiceUpdate;
 };
 ORVEX_SDK_JSON(UpdateServiceData);
 
 struct DeleteServiceData {
-  DeleteServiceResult serviceDelete;
+  DeleteServiceResult ServiceDelete;
 };
 ORVEX_SDK_JSON(DeleteServiceData);
 
 struct ListServicesData {
-  ServiceConnection serviceList;
+  ServiceConnection ServiceList;
 };
 ORVEX_SDK_JSON(ListServicesData);
 
 struct CreateRepoData {
-  CreateRepoResult repoCreate;
+  CreateRepoResult RepoCreate;
 };
 ORVEX_SDK_JSON(CreateRepoData);
 
 struct GetRepoTokenData {
-  GetRepoTokenResult repoGetToken;
+  GetRepoTokenResult RepoGetToken;
 };
 ORVEX_SDK_JSON(GetRepoTokenData);
 
 struct ListTemplatesData {
-  std::vector<Template> templateList;
+  std::vector<Template> TemplateList;
 };
 ORVEX_SDK_JSON(ListTemplatesData);
 
 struct DeployTemplateData {
-  TemplateDeployResult templateDeploy;
+  TemplateDeployResult TemplateDeploy;
 };
 ORVEX_SDK_JSON(DeployTemplateData);
 
 struct ListTemplateInstancesData {
-  std::vector<TemplateInstance> templateInstanceList;
+  std::vector<TemplateInstance> TemplateInstanceList;
 };
 ORVEX_SDK_JSON(ListTemplateInstancesData);
 
 struct ListDNSZonesData {
-  std::vector<DNSZone> dnsListZones;
+  std::vector<DNSZone> DNSListZones;
 };
 ORVEX_SDK_JSON(ListDNSZonesData);
 
 struct ListDNSRecordsData {
-  std::vector<ZoneRecord> dnsListRecords;
+  std::vector<ZoneRecord> DNSListRecords;
 };
 ORVEX_SDK_JSON(ListDNSRecordsData);
 
 struct AddDNSRecordData {
-  ZoneRecord dnsAddRecord;
+  ZoneRecord DNSAddRecord;
 };
 ORVEX_SDK_JSON(AddDNSRecordData);
 
 struct DeleteDNSRecordData {
-  bool dnsDeleteRecord = false;
+  bool DNSDeleteRecord = false;
 };
 ORVEX_SDK_JSON(DeleteDNSRecordData);
 
 struct AddDomainData {
-  AddDomainResult domainAdd;
+  AddDomainResult DomainAdd;
 };
 ORVEX_SDK_JSON(AddDomainData);
 
 struct RemoveDomainData {
-  RemoveDomainResult domainRemove;
+  RemoveDomainResult DomainRemove;
 };
 ORVEX_SDK_JSON(RemoveDomainData);
 
 struct SendChatMessageData {
-  SendChatResult chatSend;
+  SendChatResult ChatSend;
 };
 ORVEX_SDK_JSON(SendChatMessageData);
 
 struct ReadChatData {
-  ReadChatResult chatRead;
+  ReadChatResult ChatRead;
 };
 ORVEX_SDK_JSON(ReadChatData);
 
 struct GetServiceLogsData {
-  LogsResult serviceLogs;
+  LogsResult ServiceLogs;
 };
 ORVEX_SDK_JSON(GetServiceLogsData);
 
 struct GetServiceMetricsData {
-  ServiceMetrics serviceMetrics;
+  sdk::ServiceMetrics ServiceMetrics;
 };
 ORVEX_SDK_JSON(GetServiceMetricsData);
 
 struct ExecServiceData {
-  ExecResult serviceExec;
+  ExecResult ServiceExec;
 };
 ORVEX_SDK_JSON(ExecServiceData);
 
 struct SetSecretsData {
-  SetSecretsResult serviceSetSecrets;
+  SetSecretsResult ServiceSetSecrets;
 };
 ORVEX_SDK_JSON(SetSecretsData);
 
 struct DeleteSecretsData {
-  SetSecretsResult serviceDeleteSecrets;
+  SetSecretsResult ServiceDeleteSecrets;
 };
 ORVEX_SDK_JSON(DeleteSecretsData);
 

@@ -5,7 +5,7 @@ namespace orvex::sdk {
 
 Result<std::vector<Project>> Client::ListProjects(const std::string& workspaceSlug) const {
   return listProjects(gql_, optStr(workspaceSlug)).map([](ListProjectsData&& data) {
-    return std::move(data.projectList.nodes);
+    return std::move(data.ProjectList.Nodes);
   });
 }
 
@@ -14,7 +14,7 @@ Result<Project> Client::CreateProject(const std::string& name,
                                       const std::string& workspaceSlug) const {
   CreateProjectInput input{name, workspaceSlug};
   return createProject(gql_, input).map([](CreateProjectData&& data) {
-    return std::move(data.projectCreate);
+    return std::move(data.ProjectCreate);
   });
 }
 

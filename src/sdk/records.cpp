@@ -13,564 +13,564 @@ constexpr Rule kNullWhenEmpty = Rule::NullWhenEmpty;
 
 auto fieldsOf(const AccountStatus&) {
   return std::tuple{
-      field("id", &AccountStatus::id),
-      field("email", &AccountStatus::email),
-      field("displayName", &AccountStatus::displayName),
-      field("username", &AccountStatus::username),
-      field("githubUsername", &AccountStatus::githubUsername),
-      field("hasGitHubOAuth", &AccountStatus::hasGitHubOAuth),
-      field("hasGitHubApp", &AccountStatus::hasGitHubApp),
-      field("defaultWorkspace", &AccountStatus::defaultWorkspace),
-      field("subscriptionTier", &AccountStatus::subscriptionTier),
-      field("githubScopes", &AccountStatus::githubScopes),
+      field("id", &AccountStatus::ID),
+      field("email", &AccountStatus::Email),
+      field("displayName", &AccountStatus::DisplayName),
+      field("username", &AccountStatus::Username),
+      field("githubUsername", &AccountStatus::GitHubUsername),
+      field("hasGitHubOAuth", &AccountStatus::HasGitHubOAuth),
+      field("hasGitHubApp", &AccountStatus::HasGitHubApp),
+      field("defaultWorkspace", &AccountStatus::DefaultWorkspace),
+      field("subscriptionTier", &AccountStatus::SubscriptionTier),
+      field("githubScopes", &AccountStatus::GitHubScopes),
   };
 }
 
 auto fieldsOf(const UsageLineItem&) {
   return std::tuple{
-      field("quantity", &UsageLineItem::quantity),
-      field("unitPrice", &UsageLineItem::unitPrice),
-      field("unit", &UsageLineItem::unit),
-      field("totalCents", &UsageLineItem::totalCents),
+      field("quantity", &UsageLineItem::Quantity),
+      field("unitPrice", &UsageLineItem::UnitPrice),
+      field("unit", &UsageLineItem::Unit),
+      field("totalCents", &UsageLineItem::TotalCents),
   };
 }
 
 auto fieldsOf(const UsageBillBreakdown&) {
   return std::tuple{
-      field("memory", &UsageBillBreakdown::memory),
-      field("cpu", &UsageBillBreakdown::cpu),
-      field("egress", &UsageBillBreakdown::egress),
-      field("subtotal", &UsageBillBreakdown::subtotal),
-      field("includedUsageCents", &UsageBillBreakdown::includedUsageCents),
-      field("planFeeCents", &UsageBillBreakdown::planFeeCents),
-      field("currentBillCents", &UsageBillBreakdown::currentBillCents),
-      field("periodStart", &UsageBillBreakdown::periodStart),
-      field("periodEnd", &UsageBillBreakdown::periodEnd),
+      field("memory", &UsageBillBreakdown::Memory),
+      field("cpu", &UsageBillBreakdown::CPU),
+      field("egress", &UsageBillBreakdown::Egress),
+      field("subtotal", &UsageBillBreakdown::Subtotal),
+      field("includedUsageCents", &UsageBillBreakdown::IncludedUsageCents),
+      field("planFeeCents", &UsageBillBreakdown::PlanFeeCents),
+      field("currentBillCents", &UsageBillBreakdown::CurrentBillCents),
+      field("periodStart", &UsageBillBreakdown::PeriodStart),
+      field("periodEnd", &UsageBillBreakdown::PeriodEnd),
   };
 }
 
 auto fieldsOf(const Workspace&) {
   return std::tuple{
-      field("id", &Workspace::id),     field("name", &Workspace::name),
-      field("slug", &Workspace::slug), field("isDefault", &Workspace::isDefault),
-      field("role", &Workspace::role), field("createdAt", &Workspace::createdAt),
+      field("id", &Workspace::ID),     field("name", &Workspace::Name),
+      field("slug", &Workspace::Slug), field("isDefault", &Workspace::IsDefault),
+      field("role", &Workspace::Role), field("createdAt", &Workspace::CreatedAt),
   };
 }
 
 auto fieldsOf(const WorkspaceMember&) {
   return std::tuple{
-      field("id", &WorkspaceMember::id),
-      field("userId", &WorkspaceMember::userId),
-      field("email", &WorkspaceMember::email),
-      field("username", &WorkspaceMember::username),
-      field("displayName", &WorkspaceMember::displayName),
-      field("avatarUrl", &WorkspaceMember::avatarUrl),
-      field("role", &WorkspaceMember::role),
-      field("joinedAt", &WorkspaceMember::joinedAt),
+      field("id", &WorkspaceMember::ID),
+      field("userId", &WorkspaceMember::UserID),
+      field("email", &WorkspaceMember::Email),
+      field("username", &WorkspaceMember::Username),
+      field("displayName", &WorkspaceMember::DisplayName),
+      field("avatarUrl", &WorkspaceMember::AvatarURL),
+      field("role", &WorkspaceMember::Role),
+      field("joinedAt", &WorkspaceMember::JoinedAt),
   };
 }
 
 auto fieldsOf(const WorkspaceInvite&) {
   return std::tuple{
-      field("id", &WorkspaceInvite::id),
-      field("workspaceId", &WorkspaceInvite::workspaceId),
-      field("workspaceName", &WorkspaceInvite::workspaceName),
-      field("workspaceSlug", &WorkspaceInvite::workspaceSlug),
-      field("inviterDisplayName", &WorkspaceInvite::inviterDisplayName),
-      field("inviteeDisplayName", &WorkspaceInvite::inviteeDisplayName),
-      field("role", &WorkspaceInvite::role),
-      field("status", &WorkspaceInvite::status),
-      field("createdAt", &WorkspaceInvite::createdAt),
+      field("id", &WorkspaceInvite::ID),
+      field("workspaceId", &WorkspaceInvite::WorkspaceID),
+      field("workspaceName", &WorkspaceInvite::WorkspaceName),
+      field("workspaceSlug", &WorkspaceInvite::WorkspaceSlug),
+      field("inviterDisplayName", &WorkspaceInvite::InviterDisplayName),
+      field("inviteeDisplayName", &WorkspaceInvite::InviteeDisplayName),
+      field("role", &WorkspaceInvite::Role),
+      field("status", &WorkspaceInvite::Status),
+      field("createdAt", &WorkspaceInvite::CreatedAt),
   };
 }
 
 auto fieldsOf(const Project&) {
   return std::tuple{
-      field("id", &Project::id),
-      field("name", &Project::name),
-      field("slug", &Project::slug),
-      field("createdAt", &Project::createdAt),
-      field("updatedAt", &Project::updatedAt),
+      field("id", &Project::ID),
+      field("name", &Project::Name),
+      field("slug", &Project::Slug),
+      field("createdAt", &Project::CreatedAt),
+      field("updatedAt", &Project::UpdatedAt),
   };
 }
 
 auto fieldsOf(const CreateProjectInput&) {
   return std::tuple{
-      field("name", &CreateProjectInput::name),
-      field("workspaceSlug", &CreateProjectInput::workspaceSlug, kOmitEmpty),
+      field("name", &CreateProjectInput::Name),
+      field("workspaceSlug", &CreateProjectInput::WorkspaceSlug, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const EnvVar&) {
   return std::tuple{
-      field("key", &EnvVar::key),
-      field("value", &EnvVar::value),
+      field("key", &EnvVar::Key),
+      field("value", &EnvVar::Value),
   };
 }
 
 auto fieldsOf(const ServicePort&) {
   return std::tuple{
-      field("name", &ServicePort::name),
-      field("port", &ServicePort::port),
-      field("protocol", &ServicePort::protocol),
-      field("visibility", &ServicePort::visibility),
-      field("internalEndpoint", &ServicePort::internalEndpoint),
-      field("publicEndpoint", &ServicePort::publicEndpoint),
+      field("name", &ServicePort::Name),
+      field("port", &ServicePort::Port),
+      field("protocol", &ServicePort::Protocol),
+      field("visibility", &ServicePort::Visibility),
+      field("internalEndpoint", &ServicePort::InternalEndpoint),
+      field("publicEndpoint", &ServicePort::PublicEndpoint),
   };
 }
 
 auto fieldsOf(const Service&) {
   return std::tuple{
-      field("id", &Service::id),
-      field("projectId", &Service::projectId),
-      field("name", &Service::name),
-      field("subdomain", &Service::subdomain),
-      field("source", &Service::source),
-      field("repo", &Service::repo),
-      field("image", &Service::image),
-      field("branch", &Service::branch),
-      field("status", &Service::status),
-      field("errorMessage", &Service::errorMessage),
-      field("envVars", &Service::envVars),
-      field("ports", &Service::ports),
-      field("gitProvider", &Service::gitProvider),
-      field("commitHash", &Service::commitHash),
-      field("memory", &Service::memory),
-      field("vcpus", &Service::vcpus),
-      field("customDomain", &Service::customDomain),
-      field("customDomainStatus", &Service::customDomainStatus),
-      field("buildPack", &Service::buildPack),
-      field("buildCommand", &Service::buildCommand),
-      field("startCommand", &Service::startCommand),
-      field("publishDirectory", &Service::publishDirectory),
-      field("rootDirectory", &Service::rootDirectory),
-      field("dockerfilePath", &Service::dockerfilePath),
-      field("teardownEnabled", &Service::teardownEnabled),
-      field("teardownOverlapSeconds", &Service::teardownOverlapSeconds),
-      field("teardownDrainingSeconds", &Service::teardownDrainingSeconds),
-      field("destroyTimeoutSeconds", &Service::destroyTimeoutSeconds),
-      field("createdAt", &Service::createdAt),
-      field("updatedAt", &Service::updatedAt),
+      field("id", &Service::ID),
+      field("projectId", &Service::ProjectID),
+      field("name", &Service::Name),
+      field("subdomain", &Service::Subdomain),
+      field("source", &Service::Source),
+      field("repo", &Service::Repo),
+      field("image", &Service::Image),
+      field("branch", &Service::Branch),
+      field("status", &Service::Status),
+      field("errorMessage", &Service::ErrorMessage),
+      field("envVars", &Service::EnvVars),
+      field("ports", &Service::Ports),
+      field("gitProvider", &Service::GitProvider),
+      field("commitHash", &Service::CommitHash),
+      field("memory", &Service::Memory),
+      field("vcpus", &Service::VCPUs),
+      field("customDomain", &Service::CustomDomain),
+      field("customDomainStatus", &Service::CustomDomainStatus),
+      field("buildPack", &Service::BuildPack),
+      field("buildCommand", &Service::BuildCommand),
+      field("startCommand", &Service::StartCommand),
+      field("publishDirectory", &Service::PublishDirectory),
+      field("rootDirectory", &Service::RootDirectory),
+      field("dockerfilePath", &Service::DockerfilePath),
+      field("teardownEnabled", &Service::TeardownEnabled),
+      field("teardownOverlapSeconds", &Service::TeardownOverlapSeconds),
+      field("teardownDrainingSeconds", &Service::TeardownDrainingSeconds),
+      field("destroyTimeoutSeconds", &Service::DestroyTimeoutSeconds),
+      field("createdAt", &Service::CreatedAt),
+      field("updatedAt", &Service::UpdatedAt),
   };
 }
 
 auto fieldsOf(const ServicePortInput&) {
   return std::tuple{
-      field("name", &ServicePortInput::name),
-      field("port", &ServicePortInput::port),
-      field("protocol", &ServicePortInput::protocol),
-      field("visibility", &ServicePortInput::visibility),
+      field("name", &ServicePortInput::Name),
+      field("port", &ServicePortInput::Port),
+      field("protocol", &ServicePortInput::Protocol),
+      field("visibility", &ServicePortInput::Visibility),
   };
 }
 
 auto fieldsOf(const VolumeSpec&) {
   return std::tuple{
-      field("name", &VolumeSpec::name),
-      field("mountPath", &VolumeSpec::mountPath),
-      field("sizeGi", &VolumeSpec::sizeGi, kOmitEmpty),
+      field("name", &VolumeSpec::Name),
+      field("mountPath", &VolumeSpec::MountPath),
+      field("sizeGi", &VolumeSpec::SizeGi, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const BucketMountInput&) {
   return std::tuple{
-      field("name", &BucketMountInput::name),
-      field("mountPath", &BucketMountInput::mountPath, kOmitEmpty),
-      field("mode", &BucketMountInput::mode, kOmitEmpty),
-      field("prefix", &BucketMountInput::prefix, kOmitEmpty),
-      field("syncInterval", &BucketMountInput::syncInterval, kOmitEmpty),
+      field("name", &BucketMountInput::Name),
+      field("mountPath", &BucketMountInput::MountPath, kOmitEmpty),
+      field("mode", &BucketMountInput::Mode, kOmitEmpty),
+      field("prefix", &BucketMountInput::Prefix, kOmitEmpty),
+      field("syncInterval", &BucketMountInput::SyncInterval, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const CreateServiceInput&) {
   return std::tuple{
-      field("name", &CreateServiceInput::name, kOmitEmpty),
-      field("subdomain", &CreateServiceInput::subdomain, kOmitEmpty),
-      field("source", &CreateServiceInput::source, kOmitEmpty),
-      field("repo", &CreateServiceInput::repo, kOmitEmpty),
-      field("image", &CreateServiceInput::image, kOmitEmpty),
-      field("host", &CreateServiceInput::host, kOmitEmpty),
-      field("branch", &CreateServiceInput::branch, kOmitEmpty),
-      field("project", &CreateServiceInput::project, kOmitEmpty),
-      field("workspaceSlug", &CreateServiceInput::workspaceSlug, kOmitEmpty),
-      field("buildPack", &CreateServiceInput::buildPack, kOmitEmpty),
-      field("ports", &CreateServiceInput::ports, kOmitEmpty),
-      field("envVars", &CreateServiceInput::envVars, kOmitEmpty),
-      field("memory", &CreateServiceInput::memory, kOmitEmpty),
-      field("vcpus", &CreateServiceInput::vcpus, kOmitEmpty),
-      field("buildCommand", &CreateServiceInput::buildCommand, kOmitEmpty),
-      field("startCommand", &CreateServiceInput::startCommand, kOmitEmpty),
-      field("publishDirectory", &CreateServiceInput::publishDirectory, kOmitEmpty),
-      field("rootDirectory", &CreateServiceInput::rootDirectory, kOmitEmpty),
-      field("dockerfilePath", &CreateServiceInput::dockerfilePath, kOmitEmpty),
-      field("regions", &CreateServiceInput::regions, kOmitEmpty),
-      field("volumes", &CreateServiceInput::volumes, kOmitEmpty),
-      field("bucket", &CreateServiceInput::bucket, kOmitEmpty),
-      field("destroyTimeoutSeconds", &CreateServiceInput::destroyTimeoutSeconds, kOmitEmpty),
-      field("teardownEnabled", &CreateServiceInput::teardownEnabled, kOmitEmpty),
-      field("teardownOverlapSeconds", &CreateServiceInput::teardownOverlapSeconds, kOmitEmpty),
-      field("teardownDrainingSeconds", &CreateServiceInput::teardownDrainingSeconds, kOmitEmpty),
+      field("name", &CreateServiceInput::Name, kOmitEmpty),
+      field("subdomain", &CreateServiceInput::Subdomain, kOmitEmpty),
+      field("source", &CreateServiceInput::Source, kOmitEmpty),
+      field("repo", &CreateServiceInput::Repo, kOmitEmpty),
+      field("image", &CreateServiceInput::Image, kOmitEmpty),
+      field("host", &CreateServiceInput::Host, kOmitEmpty),
+      field("branch", &CreateServiceInput::Branch, kOmitEmpty),
+      field("project", &CreateServiceInput::Project, kOmitEmpty),
+      field("workspaceSlug", &CreateServiceInput::WorkspaceSlug, kOmitEmpty),
+      field("buildPack", &CreateServiceInput::BuildPack, kOmitEmpty),
+      field("ports", &CreateServiceInput::Ports, kOmitEmpty),
+      field("envVars", &CreateServiceInput::EnvVars, kOmitEmpty),
+      field("memory", &CreateServiceInput::Memory, kOmitEmpty),
+      field("vcpus", &CreateServiceInput::VCPUs, kOmitEmpty),
+      field("buildCommand", &CreateServiceInput::BuildCommand, kOmitEmpty),
+      field("startCommand", &CreateServiceInput::StartCommand, kOmitEmpty),
+      field("publishDirectory", &CreateServiceInput::PublishDirectory, kOmitEmpty),
+      field("rootDirectory", &CreateServiceInput::RootDirectory, kOmitEmpty),
+      field("dockerfilePath", &CreateServiceInput::DockerfilePath, kOmitEmpty),
+      field("regions", &CreateServiceInput::Regions, kOmitEmpty),
+      field("volumes", &CreateServiceInput::Volumes, kOmitEmpty),
+      field("bucket", &CreateServiceInput::Bucket, kOmitEmpty),
+      field("destroyTimeoutSeconds", &CreateServiceInput::DestroyTimeoutSeconds, kOmitEmpty),
+      field("teardownEnabled", &CreateServiceInput::TeardownEnabled, kOmitEmpty),
+      field("teardownOverlapSeconds", &CreateServiceInput::TeardownOverlapSeconds, kOmitEmpty),
+      field("teardownDrainingSeconds", &CreateServiceInput::TeardownDrainingSeconds, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const UpdateServiceInput&) {
   return std::tuple{
-      field("name", &UpdateServiceInput::name, kOmitEmpty),
-      field("serviceId", &UpdateServiceInput::serviceId, kOmitEmpty),
-      field("project", &UpdateServiceInput::project, kOmitEmpty),
-      field("projectId", &UpdateServiceInput::projectId, kOmitEmpty),
-      field("workspaceSlug", &UpdateServiceInput::workspaceSlug, kOmitEmpty),
-      field("source", &UpdateServiceInput::source, kOmitEmpty),
-      field("image", &UpdateServiceInput::image, kOmitEmpty),
-      field("repo", &UpdateServiceInput::repo, kOmitEmpty),
-      field("host", &UpdateServiceInput::host, kOmitEmpty),
-      field("branch", &UpdateServiceInput::branch, kOmitEmpty),
-      field("buildPack", &UpdateServiceInput::buildPack, kOmitEmpty),
-      field("memory", &UpdateServiceInput::memory, kOmitEmpty),
-      field("vcpus", &UpdateServiceInput::vcpus, kOmitEmpty),
-      field("ports", &UpdateServiceInput::ports, kOmitEmpty),
-      field("envVars", &UpdateServiceInput::envVars, kOmitEmpty),
-      field("buildCommand", &UpdateServiceInput::buildCommand, kOmitEmpty),
-      field("startCommand", &UpdateServiceInput::startCommand, kOmitEmpty),
-      field("publishDirectory", &UpdateServiceInput::publishDirectory, kOmitEmpty),
-      field("rootDirectory", &UpdateServiceInput::rootDirectory, kOmitEmpty),
-      field("dockerfilePath", &UpdateServiceInput::dockerfilePath, kOmitEmpty),
-      field("volumes", &UpdateServiceInput::volumes, kOmitEmpty),
-      field("bucket", &UpdateServiceInput::bucket, kOmitEmpty),
-      field("destroyTimeoutSeconds", &UpdateServiceInput::destroyTimeoutSeconds, kOmitEmpty),
-      field("teardownEnabled", &UpdateServiceInput::teardownEnabled, kOmitEmpty),
-      field("teardownOverlapSeconds", &UpdateServiceInput::teardownOverlapSeconds, kOmitEmpty),
-      field("teardownDrainingSeconds", &UpdateServiceInput::teardownDrainingSeconds, kOmitEmpty),
+      field("name", &UpdateServiceInput::Name, kOmitEmpty),
+      field("serviceId", &UpdateServiceInput::ServiceID, kOmitEmpty),
+      field("project", &UpdateServiceInput::Project, kOmitEmpty),
+      field("projectId", &UpdateServiceInput::ProjectID, kOmitEmpty),
+      field("workspaceSlug", &UpdateServiceInput::WorkspaceSlug, kOmitEmpty),
+      field("source", &UpdateServiceInput::Source, kOmitEmpty),
+      field("image", &UpdateServiceInput::Image, kOmitEmpty),
+      field("repo", &UpdateServiceInput::Repo, kOmitEmpty),
+      field("host", &UpdateServiceInput::Host, kOmitEmpty),
+      field("branch", &UpdateServiceInput::Branch, kOmitEmpty),
+      field("buildPack", &UpdateServiceInput::BuildPack, kOmitEmpty),
+      field("memory", &UpdateServiceInput::Memory, kOmitEmpty),
+      field("vcpus", &UpdateServiceInput::VCPUs, kOmitEmpty),
+      field("ports", &UpdateServiceInput::Ports, kOmitEmpty),
+      field("envVars", &UpdateServiceInput::EnvVars, kOmitEmpty),
+      field("buildCommand", &UpdateServiceInput::BuildCommand, kOmitEmpty),
+      field("startCommand", &UpdateServiceInput::StartCommand, kOmitEmpty),
+      field("publishDirectory", &UpdateServiceInput::PublishDirectory, kOmitEmpty),
+      field("rootDirectory", &UpdateServiceInput::RootDirectory, kOmitEmpty),
+      field("dockerfilePath", &UpdateServiceInput::DockerfilePath, kOmitEmpty),
+      field("volumes", &UpdateServiceInput::Volumes, kOmitEmpty),
+      field("bucket", &UpdateServiceInput::Bucket, kOmitEmpty),
+      field("destroyTimeoutSeconds", &UpdateServiceInput::DestroyTimeoutSeconds, kOmitEmpty),
+      field("teardownEnabled", &UpdateServiceInput::TeardownEnabled, kOmitEmpty),
+      field("teardownOverlapSeconds", &UpdateServiceInput::TeardownOverlapSeconds, kOmitEmpty),
+      field("teardownDrainingSeconds", &UpdateServiceInput::TeardownDrainingSeconds, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const CreateServiceResult&) {
   return std::tuple{
-      field("serviceId", &CreateServiceResult::serviceId),
-      field("name", &CreateServiceResult::name),
-      field("status", &CreateServiceResult::status),
-      field("repo", &CreateServiceResult::repo),
-      field("ports", &CreateServiceResult::ports),
+      field("serviceId", &CreateServiceResult::ServiceID),
+      field("name", &CreateServiceResult::Name),
+      field("status", &CreateServiceResult::Status),
+      field("repo", &CreateServiceResult::Repo),
+      field("ports", &CreateServiceResult::Ports),
   };
 }
 
 auto fieldsOf(const UpdateServiceResult&) {
   return std::tuple{
-      field("serviceId", &UpdateServiceResult::serviceId),
-      field("name", &UpdateServiceResult::name),
-      field("status", &UpdateServiceResult::status),
+      field("serviceId", &UpdateServiceResult::ServiceID),
+      field("name", &UpdateServiceResult::Name),
+      field("status", &UpdateServiceResult::Status),
   };
 }
 
 auto fieldsOf(const DeleteServiceResult&) {
   return std::tuple{
-      field("serviceId", &DeleteServiceResult::serviceId),
-      field("name", &DeleteServiceResult::name),
-      field("message", &DeleteServiceResult::message),
+      field("serviceId", &DeleteServiceResult::ServiceID),
+      field("name", &DeleteServiceResult::Name),
+      field("message", &DeleteServiceResult::Message),
   };
 }
 
 auto fieldsOf(const CreateRepoInput&) {
   return std::tuple{
-      field("name", &CreateRepoInput::name),
-      field("host", &CreateRepoInput::host, kOmitEmpty),
-      field("description", &CreateRepoInput::description, kOmitEmpty),
-      field("project", &CreateRepoInput::project, kOmitEmpty),
-      field("workspaceSlug", &CreateRepoInput::workspaceSlug, kOmitEmpty),
+      field("name", &CreateRepoInput::Name),
+      field("host", &CreateRepoInput::Host, kOmitEmpty),
+      field("description", &CreateRepoInput::Description, kOmitEmpty),
+      field("project", &CreateRepoInput::Project, kOmitEmpty),
+      field("workspaceSlug", &CreateRepoInput::WorkspaceSlug, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const CreateRepoResult&) {
   return std::tuple{
-      field("name", &CreateRepoResult::name),
-      field("gitRemote", &CreateRepoResult::gitRemote),
-      field("expiresAt", &CreateRepoResult::expiresAt),
-      field("message", &CreateRepoResult::message),
+      field("name", &CreateRepoResult::Name),
+      field("gitRemote", &CreateRepoResult::GitRemote),
+      field("expiresAt", &CreateRepoResult::ExpiresAt),
+      field("message", &CreateRepoResult::Message),
   };
 }
 
 auto fieldsOf(const GetRepoTokenInput&) {
   return std::tuple{
-      field("name", &GetRepoTokenInput::name),
-      field("host", &GetRepoTokenInput::host, kOmitEmpty),
-      field("workspaceSlug", &GetRepoTokenInput::workspaceSlug, kOmitEmpty),
+      field("name", &GetRepoTokenInput::Name),
+      field("host", &GetRepoTokenInput::Host, kOmitEmpty),
+      field("workspaceSlug", &GetRepoTokenInput::WorkspaceSlug, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const GetRepoTokenResult&) {
   return std::tuple{
-      field("gitRemote", &GetRepoTokenResult::gitRemote),
-      field("expiresAt", &GetRepoTokenResult::expiresAt),
+      field("gitRemote", &GetRepoTokenResult::GitRemote),
+      field("expiresAt", &GetRepoTokenResult::ExpiresAt),
   };
 }
 
 auto fieldsOf(const TemplateVariable&) {
   return std::tuple{
-      field("key", &TemplateVariable::key),
-      field("type", &TemplateVariable::type),
-      field("name", &TemplateVariable::name),
-      field("description", &TemplateVariable::description),
-      field("required", &TemplateVariable::required),
-      field("sensitive", &TemplateVariable::sensitive),
-      field("defaultValue", &TemplateVariable::defaultValue),
-      field("options", &TemplateVariable::options),
+      field("key", &TemplateVariable::Key),
+      field("type", &TemplateVariable::Type),
+      field("name", &TemplateVariable::Name),
+      field("description", &TemplateVariable::Description),
+      field("required", &TemplateVariable::Required),
+      field("sensitive", &TemplateVariable::Sensitive),
+      field("defaultValue", &TemplateVariable::DefaultValue),
+      field("options", &TemplateVariable::Options),
   };
 }
 
 auto fieldsOf(const TemplateService&) {
   return std::tuple{
-      field("key", &TemplateService::key),       field("name", &TemplateService::name),
-      field("source", &TemplateService::source), field("image", &TemplateService::image),
-      field("memory", &TemplateService::memory), field("vcpus", &TemplateService::vcpus),
+      field("key", &TemplateService::Key),       field("name", &TemplateService::Name),
+      field("source", &TemplateService::Source), field("image", &TemplateService::Image),
+      field("memory", &TemplateService::Memory), field("vcpus", &TemplateService::VCPUs),
   };
 }
 
 auto fieldsOf(const TemplateOutput&) {
   return std::tuple{
-      field("key", &TemplateOutput::key),
-      field("label", &TemplateOutput::label),
-      field("description", &TemplateOutput::description),
-      field("kind", &TemplateOutput::kind),
-      field("sensitive", &TemplateOutput::sensitive),
+      field("key", &TemplateOutput::Key),
+      field("label", &TemplateOutput::Label),
+      field("description", &TemplateOutput::Description),
+      field("kind", &TemplateOutput::Kind),
+      field("sensitive", &TemplateOutput::Sensitive),
   };
 }
 
 auto fieldsOf(const Template&) {
   return std::tuple{
-      field("slug", &Template::slug),
-      field("name", &Template::name),
-      field("description", &Template::description),
-      field("tags", &Template::tags),
-      field("icon", &Template::icon),
-      field("variables", &Template::variables),
-      field("services", &Template::services),
-      field("outputs", &Template::outputs),
+      field("slug", &Template::Slug),
+      field("name", &Template::Name),
+      field("description", &Template::Description),
+      field("tags", &Template::Tags),
+      field("icon", &Template::Icon),
+      field("variables", &Template::Variables),
+      field("services", &Template::Services),
+      field("outputs", &Template::Outputs),
   };
 }
 
 auto fieldsOf(const TemplateServiceEndpoint&) {
   return std::tuple{
-      field("name", &TemplateServiceEndpoint::name),
-      field("port", &TemplateServiceEndpoint::port),
-      field("protocol", &TemplateServiceEndpoint::protocol),
-      field("visibility", &TemplateServiceEndpoint::visibility),
-      field("internalEndpoint", &TemplateServiceEndpoint::internalEndpoint),
-      field("publicEndpoint", &TemplateServiceEndpoint::publicEndpoint),
+      field("name", &TemplateServiceEndpoint::Name),
+      field("port", &TemplateServiceEndpoint::Port),
+      field("protocol", &TemplateServiceEndpoint::Protocol),
+      field("visibility", &TemplateServiceEndpoint::Visibility),
+      field("internalEndpoint", &TemplateServiceEndpoint::InternalEndpoint),
+      field("publicEndpoint", &TemplateServiceEndpoint::PublicEndpoint),
   };
 }
 
 auto fieldsOf(const TemplateDeployedService&) {
   return std::tuple{
-      field("serviceId", &TemplateDeployedService::serviceId),
-      field("key", &TemplateDeployedService::key),
-      field("name", &TemplateDeployedService::name),
-      field("status", &TemplateDeployedService::status),
-      field("endpoints", &TemplateDeployedService::endpoints),
+      field("serviceId", &TemplateDeployedService::ServiceID),
+      field("key", &TemplateDeployedService::Key),
+      field("name", &TemplateDeployedService::Name),
+      field("status", &TemplateDeployedService::Status),
+      field("endpoints", &TemplateDeployedService::Endpoints),
   };
 }
 
 auto fieldsOf(const TemplateDeployedOutput&) {
   return std::tuple{
-      field("key", &TemplateDeployedOutput::key),
-      field("label", &TemplateDeployedOutput::label),
-      field("description", &TemplateDeployedOutput::description),
-      field("kind", &TemplateDeployedOutput::kind),
-      field("sensitive", &TemplateDeployedOutput::sensitive),
-      field("value", &TemplateDeployedOutput::value),
+      field("key", &TemplateDeployedOutput::Key),
+      field("label", &TemplateDeployedOutput::Label),
+      field("description", &TemplateDeployedOutput::Description),
+      field("kind", &TemplateDeployedOutput::Kind),
+      field("sensitive", &TemplateDeployedOutput::Sensitive),
+      field("value", &TemplateDeployedOutput::Value),
   };
 }
 
 auto fieldsOf(const TemplateInstance&) {
   return std::tuple{
-      field("id", &TemplateInstance::id),
-      field("templateSlug", &TemplateInstance::templateSlug),
-      field("projectId", &TemplateInstance::projectId),
-      field("name", &TemplateInstance::name),
-      field("status", &TemplateInstance::status),
-      field("services", &TemplateInstance::services),
-      field("outputs", &TemplateInstance::outputs),
-      field("createdAt", &TemplateInstance::createdAt),
+      field("id", &TemplateInstance::ID),
+      field("templateSlug", &TemplateInstance::TemplateSlug),
+      field("projectId", &TemplateInstance::ProjectID),
+      field("name", &TemplateInstance::Name),
+      field("status", &TemplateInstance::Status),
+      field("services", &TemplateInstance::Services),
+      field("outputs", &TemplateInstance::Outputs),
+      field("createdAt", &TemplateInstance::CreatedAt),
   };
 }
 
 auto fieldsOf(const TemplateVariableValue&) {
   return std::tuple{
-      field("key", &TemplateVariableValue::key),
-      field("value", &TemplateVariableValue::value),
+      field("key", &TemplateVariableValue::Key),
+      field("value", &TemplateVariableValue::Value),
   };
 }
 
 auto fieldsOf(const TemplateDeployInput&) {
   return std::tuple{
-      field("template", &TemplateDeployInput::templateSlug),
-      field("name", &TemplateDeployInput::name),
-      field("workspaceSlug", &TemplateDeployInput::workspaceSlug, kOmitEmpty),
-      field("project", &TemplateDeployInput::project, kOmitEmpty),
-      field("regions", &TemplateDeployInput::regions, kOmitEmpty),
-      field("variables", &TemplateDeployInput::variables, kOmitEmpty),
+      field("template", &TemplateDeployInput::Template),
+      field("name", &TemplateDeployInput::Name),
+      field("workspaceSlug", &TemplateDeployInput::WorkspaceSlug, kOmitEmpty),
+      field("project", &TemplateDeployInput::Project, kOmitEmpty),
+      field("regions", &TemplateDeployInput::Regions, kOmitEmpty),
+      field("variables", &TemplateDeployInput::Variables, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const TemplateDeployResult&) {
   return std::tuple{
-      field("templateInstanceId", &TemplateDeployResult::templateInstanceId),
-      field("projectId", &TemplateDeployResult::projectId),
-      field("services", &TemplateDeployResult::services),
-      field("outputs", &TemplateDeployResult::outputs),
+      field("templateInstanceId", &TemplateDeployResult::TemplateInstanceID),
+      field("projectId", &TemplateDeployResult::ProjectID),
+      field("services", &TemplateDeployResult::Services),
+      field("outputs", &TemplateDeployResult::Outputs),
   };
 }
 
 auto fieldsOf(const DNSZone&) {
   return std::tuple{
-      field("id", &DNSZone::id),
-      field("zone", &DNSZone::zone),
-      field("status", &DNSZone::status),
-      field("error", &DNSZone::error),
-      field("createdAt", &DNSZone::createdAt),
+      field("id", &DNSZone::ID),
+      field("zone", &DNSZone::Zone),
+      field("status", &DNSZone::Status),
+      field("error", &DNSZone::Error),
+      field("createdAt", &DNSZone::CreatedAt),
   };
 }
 
 auto fieldsOf(const ZoneRecord&) {
   return std::tuple{
-      field("id", &ZoneRecord::id),
-      field("name", &ZoneRecord::name),
-      field("type", &ZoneRecord::type),
-      field("content", &ZoneRecord::content),
-      field("ttl", &ZoneRecord::ttl),
-      field("managed", &ZoneRecord::managed),
-      field("createdAt", &ZoneRecord::createdAt),
+      field("id", &ZoneRecord::ID),
+      field("name", &ZoneRecord::Name),
+      field("type", &ZoneRecord::Type),
+      field("content", &ZoneRecord::Content),
+      field("ttl", &ZoneRecord::TTL),
+      field("managed", &ZoneRecord::Managed),
+      field("createdAt", &ZoneRecord::CreatedAt),
   };
 }
 
 auto fieldsOf(const AddDomainResult&) {
   return std::tuple{
-      field("serviceId", &AddDomainResult::serviceId),
-      field("domain", &AddDomainResult::domain),
-      field("status", &AddDomainResult::status),
-      field("message", &AddDomainResult::message),
+      field("serviceId", &AddDomainResult::ServiceID),
+      field("domain", &AddDomainResult::Domain),
+      field("status", &AddDomainResult::Status),
+      field("message", &AddDomainResult::Message),
   };
 }
 
 auto fieldsOf(const RemoveDomainResult&) {
   return std::tuple{
-      field("serviceId", &RemoveDomainResult::serviceId),
-      field("message", &RemoveDomainResult::message),
+      field("serviceId", &RemoveDomainResult::ServiceID),
+      field("message", &RemoveDomainResult::Message),
   };
 }
 
 auto fieldsOf(const ChatMessage&) {
   return std::tuple{
-      field("seq", &ChatMessage::seq),           field("messageId", &ChatMessage::messageId),
-      field("senderId", &ChatMessage::senderId), field("senderName", &ChatMessage::senderName),
-      field("channel", &ChatMessage::channel),   field("content", &ChatMessage::content),
-      field("metadata", &ChatMessage::metadata), field("createdAt", &ChatMessage::createdAt),
+      field("seq", &ChatMessage::Seq),           field("messageId", &ChatMessage::MessageID),
+      field("senderId", &ChatMessage::SenderID), field("senderName", &ChatMessage::SenderName),
+      field("channel", &ChatMessage::Channel),   field("content", &ChatMessage::Content),
+      field("metadata", &ChatMessage::Metadata), field("createdAt", &ChatMessage::CreatedAt),
   };
 }
 
 auto fieldsOf(const ReadChatResult&) {
   return std::tuple{
-      field("messages", &ReadChatResult::messages),
-      field("nextCursor", &ReadChatResult::nextCursor),
-      field("hasMore", &ReadChatResult::hasMore),
+      field("messages", &ReadChatResult::Messages),
+      field("nextCursor", &ReadChatResult::NextCursor),
+      field("hasMore", &ReadChatResult::HasMore),
   };
 }
 
 auto fieldsOf(const SendChatResult&) {
   return std::tuple{
-      field("seq", &SendChatResult::seq),
-      field("messageId", &SendChatResult::messageId),
+      field("seq", &SendChatResult::Seq),
+      field("messageId", &SendChatResult::MessageID),
   };
 }
 
 auto fieldsOf(const LogsInput&) {
   return std::tuple{
-      field("serviceId", &LogsInput::serviceId),
-      field("logType", &LogsInput::logType),
-      field("startTime", &LogsInput::startTime, kOmitEmpty),
-      field("endTime", &LogsInput::endTime, kOmitEmpty),
-      field("query", &LogsInput::query, kOmitEmpty),
-      field("limit", &LogsInput::limit, kOmitEmpty),
+      field("serviceId", &LogsInput::ServiceID),
+      field("logType", &LogsInput::LogType),
+      field("startTime", &LogsInput::StartTime, kOmitEmpty),
+      field("endTime", &LogsInput::EndTime, kOmitEmpty),
+      field("query", &LogsInput::Query, kOmitEmpty),
+      field("limit", &LogsInput::Limit, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const LogEntry&) {
   return std::tuple{
-      field("timestamp", &LogEntry::timestamp),
-      field("level", &LogEntry::level),
-      field("message", &LogEntry::message),
-      field("attributes", &LogEntry::attributes),
+      field("timestamp", &LogEntry::Timestamp),
+      field("level", &LogEntry::Level),
+      field("message", &LogEntry::Message),
+      field("attributes", &LogEntry::Attributes),
   };
 }
 
 auto fieldsOf(const LogsResult&) {
   return std::tuple{
-      field("entries", &LogsResult::entries),
-      field("hasMore", &LogsResult::hasMore),
+      field("entries", &LogsResult::Entries),
+      field("hasMore", &LogsResult::HasMore),
   };
 }
 
 auto fieldsOf(const MetricDataPoint&) {
   return std::tuple{
-      field("timestamp", &MetricDataPoint::timestamp),
-      field("value", &MetricDataPoint::value),
+      field("timestamp", &MetricDataPoint::Timestamp),
+      field("value", &MetricDataPoint::Value),
   };
 }
 
 auto fieldsOf(const MetricSeries&) {
   return std::tuple{
-      field("metric", &MetricSeries::metric),
-      field("dataPoints", &MetricSeries::dataPoints),
+      field("metric", &MetricSeries::Metric),
+      field("dataPoints", &MetricSeries::DataPoints),
   };
 }
 
 auto fieldsOf(const ServiceMetrics&) {
   return std::tuple{
-      field("cpuUsage", &ServiceMetrics::cpuUsage),
-      field("memoryUsageMB", &ServiceMetrics::memoryUsageMB),
-      field("networkReceiveBytesPerSec", &ServiceMetrics::networkReceiveBytesPerSec),
-      field("networkTransmitBytesPerSec", &ServiceMetrics::networkTransmitBytesPerSec),
-      field("memoryLimitMB", &ServiceMetrics::memoryLimitMB),
-      field("cpuLimitVCPUs", &ServiceMetrics::cpuLimitVCPUs),
-      field("diskUsageMB", &ServiceMetrics::diskUsageMB),
-      field("volumeSizeGi", &ServiceMetrics::volumeSizeGi),
+      field("cpuUsage", &ServiceMetrics::CPUUsage),
+      field("memoryUsageMB", &ServiceMetrics::MemoryUsageMB),
+      field("networkReceiveBytesPerSec", &ServiceMetrics::NetworkReceiveBytesPerSec),
+      field("networkTransmitBytesPerSec", &ServiceMetrics::NetworkTransmitBytesPerSec),
+      field("memoryLimitMB", &ServiceMetrics::MemoryLimitMB),
+      field("cpuLimitVCPUs", &ServiceMetrics::CPULimitVCPUs),
+      field("diskUsageMB", &ServiceMetrics::DiskUsageMB),
+      field("volumeSizeGi", &ServiceMetrics::VolumeSizeGi),
   };
 }
 
 auto fieldsOf(const ExecResult&) {
   return std::tuple{
-      field("exitCode", &ExecResult::exitCode),
-      field("stdout", &ExecResult::stdOut),
-      field("stderr", &ExecResult::stdErr),
+      field("exitCode", &ExecResult::ExitCode),
+      field("stdout", &ExecResult::Stdout),
+      field("stderr", &ExecResult::Stderr),
   };
 }
 
 auto fieldsOf(const SetSecretsInput&) {
   return std::tuple{
-      field("name", &SetSecretsInput::name, kOmitEmpty),
-      field("serviceId", &SetSecretsInput::serviceId, kOmitEmpty),
-      field("project", &SetSecretsInput::project, kOmitEmpty),
-      field("projectId", &SetSecretsInput::projectId, kOmitEmpty),
-      field("workspaceSlug", &SetSecretsInput::workspaceSlug, kOmitEmpty),
-      field("envVars", &SetSecretsInput::envVars, kNullWhenEmpty),
-      field("replace", &SetSecretsInput::replace, kOmitEmpty),
+      field("name", &SetSecretsInput::Name, kOmitEmpty),
+      field("serviceId", &SetSecretsInput::ServiceID, kOmitEmpty),
+      field("project", &SetSecretsInput::Project, kOmitEmpty),
+      field("projectId", &SetSecretsInput::ProjectID, kOmitEmpty),
+      field("workspaceSlug", &SetSecretsInput::WorkspaceSlug, kOmitEmpty),
+      field("envVars", &SetSecretsInput::EnvVars, kNullWhenEmpty),
+      field("replace", &SetSecretsInput::Replace, kOmitEmpty),
   };
 }
 
 auto fieldsOf(const DeleteSecretsInput&) {
   return std::tuple{
-      field("name", &DeleteSecretsInput::name, kOmitEmpty),
-      field("serviceId", &DeleteSecretsInput::serviceId, kOmitEmpty),
-      field("project", &DeleteSecretsInput::project, kOmitEmpty),
-      field("projectId", &DeleteSecretsInput::projectId, kOmitEmpty),
-      field("workspaceSlug", &DeleteSecretsInput::workspaceSlug, kOmitEmpty),
-      field("keys", &DeleteSecretsInput::keys, kNullWhenEmpty),
+      field("name", &DeleteSecretsInput::Name, kOmitEmpty),
+      field("serviceId", &DeleteSecretsInput::ServiceID, kOmitEmpty),
+      field("project", &DeleteSecretsInput::Project, kOmitEmpty),
+      field("projectId", &DeleteSecretsInput::ProjectID, kOmitEmpty),
+      field("workspaceSlug", &DeleteSecretsInput::WorkspaceSlug, kOmitEmpty),
+      field("keys", &DeleteSecretsInput::Keys, kNullWhenEmpty),
   };
 }
 
 auto fieldsOf(const SetSecretsResult&) {
   return std::tuple{
-      field("serviceId", &SetSecretsResult::serviceId),
-      field("name", &SetSecretsResult::name),
-      field("status", &SetSecretsResult::status),
+      field("serviceId", &SetSecretsResult::ServiceID),
+      field("name", &SetSecretsResult::Name),
+      field("status", &SetSecretsResult::Status),
   };
 }
 

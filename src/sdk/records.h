@@ -5,6 +5,9 @@
 // or null values leave the field's default, and a value of the wrong JSON type is a decoding
 // error. Output records write every field; input records leave out exactly the fields noted
 // beside them, which is how "only the changed settings" reach the platform.
+//
+// Field names are the JSON keys in upper camel case with initialisms in capitals ("serviceId" is
+// ServiceID, "vcpus" VCPUs, "ttl" TTL); records.cpp lists each record's keys.
 #pragma once
 
 #include <cstdint>
@@ -25,199 +28,199 @@ namespace orvex::sdk {
 
 // The signed-in user.
 struct AccountStatus {
-  std::string id;
-  std::string email;
-  std::string displayName;
-  std::string username;
-  std::string githubUsername;  // empty when no GitHub account is linked
-  bool hasGitHubOAuth = false;
-  bool hasGitHubApp = false;
-  std::string defaultWorkspace;
-  std::string subscriptionTier;
-  std::vector<std::string> githubScopes;
+  std::string ID;
+  std::string Email;
+  std::string DisplayName;
+  std::string Username;
+  std::string GitHubUsername;  // empty when no GitHub account is linked
+  bool HasGitHubOAuth = false;
+  bool HasGitHubApp = false;
+  std::string DefaultWorkspace;
+  std::string SubscriptionTier;
+  std::vector<std::string> GitHubScopes;
 };
 ORVEX_SDK_JSON(AccountStatus);
 
 // One billed resource.
 struct UsageLineItem {
-  std::string quantity;
-  std::string unitPrice;
-  std::string unit;
-  std::int64_t totalCents = 0;
+  std::string Quantity;
+  std::string UnitPrice;
+  std::string Unit;
+  std::int64_t TotalCents = 0;
 };
 ORVEX_SDK_JSON(UsageLineItem);
 
 // The current billing period of one workspace; money in integer cents.
 struct UsageBillBreakdown {
-  UsageLineItem memory;
-  UsageLineItem cpu;
-  UsageLineItem egress;
-  std::string subtotal;
-  std::int64_t includedUsageCents = 0;
-  std::int64_t planFeeCents = 0;
-  std::int64_t currentBillCents = 0;
-  std::string periodStart;
-  std::string periodEnd;
+  UsageLineItem Memory;
+  UsageLineItem CPU;
+  UsageLineItem Egress;
+  std::string Subtotal;
+  std::int64_t IncludedUsageCents = 0;
+  std::int64_t PlanFeeCents = 0;
+  std::int64_t CurrentBillCents = 0;
+  std::string PeriodStart;
+  std::string PeriodEnd;
 };
 ORVEX_SDK_JSON(UsageBillBreakdown);
 
 struct Workspace {
-  std::string id;  // GraphQL ID: the argument of delete, invite and remove-member
-  std::string name;
-  std::string slug;
-  bool isDefault = false;
-  std::string role;  // the user's role in it
-  std::string createdAt;
+  std::string ID;  // GraphQL ID: the argument of delete, invite and remove-member
+  std::string Name;
+  std::string Slug;
+  bool IsDefault = false;
+  std::string Role;  // the user's role in it
+  std::string CreatedAt;
 };
 ORVEX_SDK_JSON(Workspace);
 
 struct WorkspaceMember {
-  std::string id;
-  std::string userId;  // the argument of RemoveWorkspaceMember
-  std::string email;
-  std::string username;
-  std::string displayName;
-  std::string avatarUrl;
-  std::string role;
-  std::string joinedAt;
+  std::string ID;
+  std::string UserID;  // the argument of RemoveWorkspaceMember
+  std::string Email;
+  std::string Username;
+  std::string DisplayName;
+  std::string AvatarURL;
+  std::string Role;
+  std::string JoinedAt;
 };
 ORVEX_SDK_JSON(WorkspaceMember);
 
 struct WorkspaceInvite {
-  std::string id;  // the argument of accept, decline and revoke
-  std::string workspaceId;
-  std::string workspaceName;
-  std::string workspaceSlug;
-  std::string inviterDisplayName;
-  std::string inviteeDisplayName;
-  std::string role;
-  std::string status;  // "pending", "accepted", "declined", "revoked", ...
-  std::string createdAt;
+  std::string ID;  // the argument of accept, decline and revoke
+  std::string WorkspaceID;
+  std::string WorkspaceName;
+  std::string WorkspaceSlug;
+  std::string InviterDisplayName;
+  std::string InviteeDisplayName;
+  std::string Role;
+  std::string Status;  // "pending", "accepted", "declined", "revoked", ...
+  std::string CreatedAt;
 };
 ORVEX_SDK_JSON(WorkspaceInvite);
 
 struct Project {
-  std::string id;
-  std::string name;
-  std::string slug;
-  std::string createdAt;
-  std::string updatedAt;
+  std::string ID;
+  std::string Name;
+  std::string Slug;
+  std::string CreatedAt;
+  std::string UpdatedAt;
 };
 ORVEX_SDK_JSON(Project);
 
 struct CreateProjectInput {
-  std::string name;
-  std::string workspaceSlug;  // left out when empty
+  std::string Name;
+  std::string WorkspaceSlug;  // left out when empty
 };
 ORVEX_SDK_JSON(CreateProjectInput);
 
 // ---- Services ----
 
 struct EnvVar {
-  std::string key;
-  std::string value;
+  std::string Key;
+  std::string Value;
 };
 ORVEX_SDK_JSON(EnvVar);
 
 // One exposed port of a running service, as reported (the port number is text here).
 struct ServicePort {
-  std::string name;
-  std::string port;
-  std::string protocol;
-  std::string visibility;
-  std::string internalEndpoint;
-  std::string publicEndpoint;
+  std::string Name;
+  std::string Port;
+  std::string Protocol;
+  std::string Visibility;
+  std::string InternalEndpoint;
+  std::string PublicEndpoint;
 };
 ORVEX_SDK_JSON(ServicePort);
 
 struct Service {
-  std::string id;
-  std::string projectId;
-  std::string name;
-  std::string subdomain;
-  std::string source;  // "repo" or "image"
-  std::string repo;
-  std::string image;
-  std::string branch;
-  std::string status;  // "building", "deploying", "active", "running", "failed", ...
-  std::string errorMessage;
-  std::vector<EnvVar> envVars;
-  std::vector<ServicePort> ports;
-  std::string gitProvider;
-  std::string commitHash;
-  std::string memory;  // "256Mi"
-  std::string vcpus;   // "0.25"
-  std::string customDomain;
-  std::string customDomainStatus;
-  std::string buildPack;
-  std::string buildCommand;
-  std::string startCommand;
-  std::string publishDirectory;
-  std::string rootDirectory;
-  std::string dockerfilePath;
-  bool teardownEnabled = false;
-  std::optional<std::int64_t> teardownOverlapSeconds;   // null when the platform sends none
-  std::optional<std::int64_t> teardownDrainingSeconds;  // null when the platform sends none
-  std::int64_t destroyTimeoutSeconds = 0;               // 0: persistent
-  std::string createdAt;
-  std::string updatedAt;
+  std::string ID;
+  std::string ProjectID;
+  std::string Name;
+  std::string Subdomain;
+  std::string Source;  // "repo" or "image"
+  std::string Repo;
+  std::string Image;
+  std::string Branch;
+  std::string Status;  // "building", "deploying", "active", "running", "failed", ...
+  std::string ErrorMessage;
+  std::vector<EnvVar> EnvVars;
+  std::vector<ServicePort> Ports;
+  std::string GitProvider;
+  std::string CommitHash;
+  std::string Memory;  // "256Mi"
+  std::string VCPUs;   // "0.25"
+  std::string CustomDomain;
+  std::string CustomDomainStatus;
+  std::string BuildPack;
+  std::string BuildCommand;
+  std::string StartCommand;
+  std::string PublishDirectory;
+  std::string RootDirectory;
+  std::string DockerfilePath;
+  bool TeardownEnabled = false;
+  std::optional<std::int64_t> TeardownOverlapSeconds;   // null when the platform sends none
+  std::optional<std::int64_t> TeardownDrainingSeconds;  // null when the platform sends none
+  std::int64_t DestroyTimeoutSeconds = 0;               // 0: persistent
+  std::string CreatedAt;
+  std::string UpdatedAt;
 };
 ORVEX_SDK_JSON(Service);
 
 // A port to expose; all four fields are always written.
 struct ServicePortInput {
-  std::string name;
-  std::int64_t port = 0;
-  std::string protocol;
-  std::string visibility;
+  std::string Name;
+  std::int64_t Port = 0;
+  std::string Protocol;
+  std::string Visibility;
 };
 ORVEX_SDK_JSON(ServicePortInput);
 
 struct VolumeSpec {
-  std::string name;
-  std::string mountPath;
-  std::int64_t sizeGi = 0;  // left out when 0
+  std::string Name;
+  std::string MountPath;
+  std::int64_t SizeGi = 0;  // left out when 0
 };
 ORVEX_SDK_JSON(VolumeSpec);
 
 struct BucketMountInput {
-  std::string name;
-  std::string mountPath;          // left out when empty
-  std::string mode;               // left out when empty
-  std::string prefix;             // left out when empty
-  std::int64_t syncInterval = 0;  // left out when 0
+  std::string Name;
+  std::string MountPath;          // left out when empty
+  std::string Mode;               // left out when empty
+  std::string Prefix;             // left out when empty
+  std::int64_t SyncInterval = 0;  // left out when 0
 };
 ORVEX_SDK_JSON(BucketMountInput);
 
 // Every field is left out when empty (empty text, 0, false, empty list, absent value); the
 // two teardown durations are left out only when absent, so a present 0 is sent.
 struct CreateServiceInput {
-  std::string name;
-  std::string subdomain;
-  std::string source;
-  std::string repo;
-  std::string image;
-  std::string host;  // "orvex" or "github"
-  std::string branch;
-  std::string project;
-  std::string workspaceSlug;
-  std::string buildPack;
-  std::vector<ServicePortInput> ports;
-  std::vector<EnvVar> envVars;
-  std::string memory;
-  std::string vcpus;
-  std::string buildCommand;
-  std::string startCommand;
-  std::string publishDirectory;
-  std::string rootDirectory;
-  std::string dockerfilePath;
-  std::vector<std::string> regions;
-  std::vector<VolumeSpec> volumes;
-  std::optional<BucketMountInput> bucket;
-  std::int64_t destroyTimeoutSeconds = 0;
-  bool teardownEnabled = false;
-  std::optional<std::int64_t> teardownOverlapSeconds;
-  std::optional<std::int64_t> teardownDrainingSeconds;
+  std::string Name;
+  std::string Subdomain;
+  std::string Source;
+  std::string Repo;
+  std::string Image;
+  std::string Host;  // "orvex" or "github"
+  std::string Branch;
+  std::string Project;
+  std::string WorkspaceSlug;
+  std::string BuildPack;
+  std::vector<ServicePortInput> Ports;
+  std::vector<EnvVar> EnvVars;
+  std::string Memory;
+  std::string VCPUs;
+  std::string BuildCommand;
+  std::string StartCommand;
+  std::string PublishDirectory;
+  std::string RootDirectory;
+  std::string DockerfilePath;
+  std::vector<std::string> Regions;
+  std::vector<VolumeSpec> Volumes;
+  std::optional<BucketMountInput> Bucket;
+  std::int64_t DestroyTimeoutSeconds = 0;
+  bool TeardownEnabled = false;
+  std::optional<std::int64_t> TeardownOverlapSeconds;
+  std::optional<std::int64_t> TeardownDrainingSeconds;
 };
 ORVEX_SDK_JSON(CreateServiceInput);
 
@@ -225,55 +228,55 @@ ORVEX_SDK_JSON(CreateServiceInput);
 // left out when absent (or, for lists, empty) and written when present, even as "" or 0, so
 // only the settings that change are sent.
 struct UpdateServiceInput {
-  std::string name;
-  std::string serviceId;
-  std::string project;
-  std::string projectId;
-  std::string workspaceSlug;
-  std::optional<std::string> source;
-  std::optional<std::string> image;
-  std::optional<std::string> repo;
-  std::optional<std::string> host;
-  std::optional<std::string> branch;
-  std::optional<std::string> buildPack;
-  std::optional<std::string> memory;
-  std::optional<std::string> vcpus;
-  std::vector<ServicePortInput> ports;
-  std::vector<EnvVar> envVars;
-  std::optional<std::string> buildCommand;
-  std::optional<std::string> startCommand;
-  std::optional<std::string> publishDirectory;
-  std::optional<std::string> rootDirectory;
-  std::optional<std::string> dockerfilePath;
-  std::vector<VolumeSpec> volumes;
-  std::optional<BucketMountInput> bucket;
-  std::optional<std::int64_t> destroyTimeoutSeconds;
-  std::optional<bool> teardownEnabled;
-  std::optional<std::int64_t> teardownOverlapSeconds;
-  std::optional<std::int64_t> teardownDrainingSeconds;
+  std::string Name;
+  std::string ServiceID;
+  std::string Project;
+  std::string ProjectID;
+  std::string WorkspaceSlug;
+  std::optional<std::string> Source;
+  std::optional<std::string> Image;
+  std::optional<std::string> Repo;
+  std::optional<std::string> Host;
+  std::optional<std::string> Branch;
+  std::optional<std::string> BuildPack;
+  std::optional<std::string> Memory;
+  std::optional<std::string> VCPUs;
+  std::vector<ServicePortInput> Ports;
+  std::vector<EnvVar> EnvVars;
+  std::optional<std::string> BuildCommand;
+  std::optional<std::string> StartCommand;
+  std::optional<std::string> PublishDirectory;
+  std::optional<std::string> RootDirectory;
+  std::optional<std::string> DockerfilePath;
+  std::vector<VolumeSpec> Volumes;
+  std::optional<BucketMountInput> Bucket;
+  std::optional<std::int64_t> DestroyTimeoutSeconds;
+  std::optional<bool> TeardownEnabled;
+  std::optional<std::int64_t> TeardownOverlapSeconds;
+  std::optional<std::int64_t> TeardownDrainingSeconds;
 };
 ORVEX_SDK_JSON(UpdateServiceInput);
 
 struct CreateServiceResult {
-  std::string serviceId;
-  std::string name;
-  std::string status;
-  std::string repo;
-  std::vector<ServicePort> ports;
+  std::string ServiceID;
+  std::string Name;
+  std::string Status;
+  std::string Repo;
+  std::vector<ServicePort> Ports;
 };
 ORVEX_SDK_JSON(CreateServiceResult);
 
 struct UpdateServiceResult {
-  std::string serviceId;
-  std::string name;
-  std::string status;
+  std::string ServiceID;
+  std::string Name;
+  std::string Status;
 };
 ORVEX_SDK_JSON(UpdateServiceResult);
 
 struct DeleteServiceResult {
-  std::string serviceId;
-  std::string name;
-  std::string message;  // the platform's sentence about the deletion
+  std::string ServiceID;
+  std::string Name;
+  std::string Message;  // the platform's sentence about the deletion
 };
 ORVEX_SDK_JSON(DeleteServiceResult);
 
@@ -281,233 +284,233 @@ ORVEX_SDK_JSON(DeleteServiceResult);
 
 // GraphQL type RepoCreateInput.
 struct CreateRepoInput {
-  std::string name;
-  std::string host;           // left out when empty; "orvex" or "github"
-  std::string description;    // left out when empty
-  std::string project;        // left out when empty
-  std::string workspaceSlug;  // left out when empty
+  std::string Name;
+  std::string Host;           // left out when empty; "orvex" or "github"
+  std::string Description;    // left out when empty
+  std::string Project;        // left out when empty
+  std::string WorkspaceSlug;  // left out when empty
 };
 ORVEX_SDK_JSON(CreateRepoInput);
 
 struct CreateRepoResult {
-  std::string name;
-  std::string gitRemote;  // carries a push token
-  std::string expiresAt;  // when that token expires
-  std::string message;
+  std::string Name;
+  std::string GitRemote;  // carries a push token
+  std::string ExpiresAt;  // when that token expires
+  std::string Message;
 };
 ORVEX_SDK_JSON(CreateRepoResult);
 
 // GraphQL type RepoGetTokenInput.
 struct GetRepoTokenInput {
-  std::string name;
-  std::string host;           // left out when empty
-  std::string workspaceSlug;  // left out when empty
+  std::string Name;
+  std::string Host;           // left out when empty
+  std::string WorkspaceSlug;  // left out when empty
 };
 ORVEX_SDK_JSON(GetRepoTokenInput);
 
 struct GetRepoTokenResult {
-  std::string gitRemote;
-  std::string expiresAt;
+  std::string GitRemote;
+  std::string ExpiresAt;
 };
 ORVEX_SDK_JSON(GetRepoTokenResult);
 
 // ---- Templates ----
 
 struct TemplateVariable {
-  std::string key;
-  std::string type;
-  std::string name;
-  std::string description;
-  bool required = false;
-  bool sensitive = false;
-  std::string defaultValue;
-  std::vector<std::string> options;
+  std::string Key;
+  std::string Type;
+  std::string Name;
+  std::string Description;
+  bool Required = false;
+  bool Sensitive = false;
+  std::string DefaultValue;
+  std::vector<std::string> Options;
 };
 ORVEX_SDK_JSON(TemplateVariable);
 
 struct TemplateService {
-  std::string key;
-  std::string name;
-  std::string source;
-  std::string image;
-  std::string memory;
-  std::string vcpus;
+  std::string Key;
+  std::string Name;
+  std::string Source;
+  std::string Image;
+  std::string Memory;
+  std::string VCPUs;
 };
 ORVEX_SDK_JSON(TemplateService);
 
 struct TemplateOutput {
-  std::string key;
-  std::string label;
-  std::string description;
-  std::string kind;
-  bool sensitive = false;
+  std::string Key;
+  std::string Label;
+  std::string Description;
+  std::string Kind;
+  bool Sensitive = false;
 };
 ORVEX_SDK_JSON(TemplateOutput);
 
 struct Template {
-  std::string slug;
-  std::string name;
-  std::string description;
-  std::vector<std::string> tags;
-  std::string icon;
-  std::vector<TemplateVariable> variables;
-  std::vector<TemplateService> services;
-  std::vector<TemplateOutput> outputs;
+  std::string Slug;
+  std::string Name;
+  std::string Description;
+  std::vector<std::string> Tags;
+  std::string Icon;
+  std::vector<TemplateVariable> Variables;
+  std::vector<TemplateService> Services;
+  std::vector<TemplateOutput> Outputs;
 };
 ORVEX_SDK_JSON(Template);
 
 struct TemplateServiceEndpoint {
-  std::string name;
-  std::string port;  // text, as in ServicePort
-  std::string protocol;
-  std::string visibility;
-  std::string internalEndpoint;
-  std::string publicEndpoint;
+  std::string Name;
+  std::string Port;  // text, as in ServicePort
+  std::string Protocol;
+  std::string Visibility;
+  std::string InternalEndpoint;
+  std::string PublicEndpoint;
 };
 ORVEX_SDK_JSON(TemplateServiceEndpoint);
 
 struct TemplateDeployedService {
-  std::string serviceId;
-  std::string key;
-  std::string name;
-  std::string status;
-  std::vector<TemplateServiceEndpoint> endpoints;
+  std::string ServiceID;
+  std::string Key;
+  std::string Name;
+  std::string Status;
+  std::vector<TemplateServiceEndpoint> Endpoints;
 };
 ORVEX_SDK_JSON(TemplateDeployedService);
 
 struct TemplateDeployedOutput {
-  std::string key;
-  std::string label;
-  std::string description;
-  std::string kind;
-  bool sensitive = false;
-  std::string value;
+  std::string Key;
+  std::string Label;
+  std::string Description;
+  std::string Kind;
+  bool Sensitive = false;
+  std::string Value;
 };
 ORVEX_SDK_JSON(TemplateDeployedOutput);
 
 // One deployed template.
 struct TemplateInstance {
-  std::string id;
-  std::string templateSlug;
-  std::string projectId;
-  std::string name;
-  std::string status;
-  std::vector<TemplateDeployedService> services;
-  std::vector<TemplateDeployedOutput> outputs;
-  std::string createdAt;
+  std::string ID;
+  std::string TemplateSlug;
+  std::string ProjectID;
+  std::string Name;
+  std::string Status;
+  std::vector<TemplateDeployedService> Services;
+  std::vector<TemplateDeployedOutput> Outputs;
+  std::string CreatedAt;
 };
 ORVEX_SDK_JSON(TemplateInstance);
 
 struct TemplateVariableValue {
-  std::string key;
-  std::string value;
+  std::string Key;
+  std::string Value;
 };
 ORVEX_SDK_JSON(TemplateVariableValue);
 
 struct TemplateDeployInput {
-  std::string templateSlug;                      // JSON key "template"; always written
-  std::string name;                              // always written
-  std::string workspaceSlug;                     // left out when empty
-  std::string project;                           // left out when empty
-  std::vector<std::string> regions;              // left out when empty
-  std::vector<TemplateVariableValue> variables;  // left out when empty
+  std::string Template;
+  std::string Name;                              // always written
+  std::string WorkspaceSlug;                     // left out when empty
+  std::string Project;                           // left out when empty
+  std::vector<std::string> Regions;              // left out when empty
+  std::vector<TemplateVariableValue> Variables;  // left out when empty
 };
 ORVEX_SDK_JSON(TemplateDeployInput);
 
 struct TemplateDeployResult {
-  std::string templateInstanceId;
-  std::string projectId;
-  std::vector<TemplateDeployedService> services;
-  std::vector<TemplateDeployedOutput> outputs;
+  std::string TemplateInstanceID;
+  std::string ProjectID;
+  std::vector<TemplateDeployedService> Services;
+  std::vector<TemplateDeployedOutput> Outputs;
 };
 ORVEX_SDK_JSON(TemplateDeployResult);
 
 // ---- DNS and domains ----
 
 struct DNSZone {
-  std::string id;
-  std::string zone;  // the domain name
-  std::string status;
-  std::string error;
-  std::string createdAt;
+  std::string ID;
+  std::string Zone;  // the domain name
+  std::string Status;
+  std::string Error;
+  std::string CreatedAt;
 };
 ORVEX_SDK_JSON(DNSZone);
 
 struct ZoneRecord {
-  std::string id;
-  std::string name;
-  std::string type;
-  std::string content;
-  std::int64_t ttl = 0;  // seconds
-  bool managed = false;  // maintained by the platform itself
-  std::string createdAt;
+  std::string ID;
+  std::string Name;
+  std::string Type;
+  std::string Content;
+  std::int64_t TTL = 0;  // seconds
+  bool Managed = false;  // maintained by the platform itself
+  std::string CreatedAt;
 };
 ORVEX_SDK_JSON(ZoneRecord);
 
 struct AddDomainResult {
-  std::string serviceId;
-  std::string domain;
-  std::string status;
-  std::string message;
+  std::string ServiceID;
+  std::string Domain;
+  std::string Status;
+  std::string Message;
 };
 ORVEX_SDK_JSON(AddDomainResult);
 
 struct RemoveDomainResult {
-  std::string serviceId;
-  std::string message;
+  std::string ServiceID;
+  std::string Message;
 };
 ORVEX_SDK_JSON(RemoveDomainResult);
 
 // ---- Chat ----
 
 struct ChatMessage {
-  std::int64_t seq = 0;
-  std::string messageId;
-  std::string senderId;
-  std::string senderName;
-  std::string channel;
-  std::string content;
-  std::string metadata;  // one text value, as the platform sends it
-  std::string createdAt;
+  std::int64_t Seq = 0;
+  std::string MessageID;
+  std::string SenderID;
+  std::string SenderName;
+  std::string Channel;
+  std::string Content;
+  std::string Metadata;  // one text value, as the platform sends it
+  std::string CreatedAt;
 };
 ORVEX_SDK_JSON(ChatMessage);
 
 struct ReadChatResult {
-  std::vector<ChatMessage> messages;
-  std::int64_t nextCursor = 0;  // pass it to read the next page
-  bool hasMore = false;
+  std::vector<ChatMessage> Messages;
+  std::int64_t NextCursor = 0;  // pass it to read the next page
+  bool HasMore = false;
 };
 ORVEX_SDK_JSON(ReadChatResult);
 
 struct SendChatResult {
-  std::int64_t seq = 0;
-  std::string messageId;
+  std::int64_t Seq = 0;
+  std::string MessageID;
 };
 ORVEX_SDK_JSON(SendChatResult);
 
 // ---- Logs, metrics, exec, secrets ----
 
 struct LogsInput {
-  std::string serviceId;   // always written
-  std::string logType;     // always written; "BUILD" or "RUNTIME"
-  std::string startTime;   // left out when empty
-  std::string endTime;     // left out when empty
-  std::string query;       // left out when empty
-  std::int64_t limit = 0;  // left out when 0
+  std::string ServiceID;   // always written
+  std::string LogType;     // always written; "BUILD" or "RUNTIME"
+  std::string StartTime;   // left out when empty
+  std::string EndTime;     // left out when empty
+  std::string Query;       // left out when empty
+  std::int64_t Limit = 0;  // left out when 0
 };
 ORVEX_SDK_JSON(LogsInput);
 
 struct LogEntry {
-  std::string timestamp;
-  std::string level;
-  std::string message;
-  std::string attributes;  // one text value, as the platform sends it
+  std::string Timestamp;
+  std::string Level;
+  std::string Message;
+  std::string Attributes;  // one text value, as the platform sends it
 };
 ORVEX_SDK_JSON(LogEntry);
 
 struct LogsResult {
-  std::vector<LogEntry> entries;
-  bool hasMore = false;  // more entries exist beyond the limit
+  std::vector<LogEntry> Entries;
+  bool HasMore = false;  // more entries exist beyond the limit
 };
 ORVEX_SDK_JSON(LogsResult);
 
@@ -520,64 +523,64 @@ inline constexpr const char* kMetricTimeRangeSevenDays = "SEVEN_DAYS";
 inline constexpr const char* kMetricTimeRangeThirtyDays = "THIRTY_DAYS";
 
 struct MetricDataPoint {
-  std::string timestamp;
-  double value = 0;
+  std::string Timestamp;
+  double Value = 0;
 };
 ORVEX_SDK_JSON(MetricDataPoint);
 
 struct MetricSeries {
-  std::string metric;
-  std::vector<MetricDataPoint> dataPoints;  // in the order the platform sends them
+  std::string Metric;
+  std::vector<MetricDataPoint> DataPoints;  // in the order the platform sends them
 };
 ORVEX_SDK_JSON(MetricSeries);
 
 struct ServiceMetrics {
-  MetricSeries cpuUsage;                    // vCPUs
-  MetricSeries memoryUsageMB;               // megabytes
-  MetricSeries networkReceiveBytesPerSec;   // bytes per second
-  MetricSeries networkTransmitBytesPerSec;  // bytes per second
-  double memoryLimitMB = 0;
-  double cpuLimitVCPUs = 0;
-  MetricSeries diskUsageMB;
-  std::int64_t volumeSizeGi = 0;
+  MetricSeries CPUUsage;                    // vCPUs
+  MetricSeries MemoryUsageMB;               // megabytes
+  MetricSeries NetworkReceiveBytesPerSec;   // bytes per second
+  MetricSeries NetworkTransmitBytesPerSec;  // bytes per second
+  double MemoryLimitMB = 0;
+  double CPULimitVCPUs = 0;
+  MetricSeries DiskUsageMB;
+  std::int64_t VolumeSizeGi = 0;
 };
 ORVEX_SDK_JSON(ServiceMetrics);
 
 // The outcome of one command run inside a service; a failing command is a non-zero exit code,
 // not a failure of the call.
 struct ExecResult {
-  std::int64_t exitCode = 0;
-  std::string stdOut;  // JSON key "stdout" (the C names are macros on some systems)
-  std::string stdErr;  // JSON key "stderr"
+  std::int64_t ExitCode = 0;
+  std::string Stdout;
+  std::string Stderr;
 };
 ORVEX_SDK_JSON(ExecResult);
 
 struct SetSecretsInput {
-  std::string name;             // left out when empty
-  std::string serviceId;        // left out when empty
-  std::string project;          // left out when empty
-  std::string projectId;        // left out when empty
-  std::string workspaceSlug;    // left out when empty
-  std::vector<EnvVar> envVars;  // always written; null when there are none
-  bool replace = false;         // left out when false; true removes variables not given
+  std::string Name;             // left out when empty
+  std::string ServiceID;        // left out when empty
+  std::string Project;          // left out when empty
+  std::string ProjectID;        // left out when empty
+  std::string WorkspaceSlug;    // left out when empty
+  std::vector<EnvVar> EnvVars;  // always written; null when there are none
+  bool Replace = false;         // left out when false; true removes variables not given
 };
 ORVEX_SDK_JSON(SetSecretsInput);
 
 struct DeleteSecretsInput {
-  std::string name;               // left out when empty
-  std::string serviceId;          // left out when empty
-  std::string project;            // left out when empty
-  std::string projectId;          // left out when empty
-  std::string workspaceSlug;      // left out when empty
-  std::vector<std::string> keys;  // always written; null when there are none
+  std::string Name;               // left out when empty
+  std::string ServiceID;          // left out when empty
+  std::string Project;            // left out when empty
+  std::string ProjectID;          // left out when empty
+  std::string WorkspaceSlug;      // left out when empty
+  std::vector<std::string> Keys;  // always written; null when there are none
 };
 ORVEX_SDK_JSON(DeleteSecretsInput);
 
 // The answer of both secrets mutations.
 struct SetSecretsResult {
-  std::string serviceId;
-  std::string name;
-  std::string status;
+  std::string ServiceID;
+  std::string Name;
+  std::string Status;
 };
 ORVEX_SDK_JSON(SetSecretsResult);
 

@@ -9,7 +9,7 @@ Result<CreateRepoResult> Client::CreateRepo(const std::string& name, const std::
                                             const std::string& workspaceSlug) const {
   CreateRepoInput input{name, host, description, projectSlug, workspaceSlug};
   return createRepo(gql_, input).map([](CreateRepoData&& data) {
-    return std::move(data.repoCreate);
+    return std::move(data.RepoCreate);
   });
 }
 
@@ -17,7 +17,7 @@ Result<GetRepoTokenResult> Client::GetRepoToken(const std::string& name, const s
                                                 const std::string& workspaceSlug) const {
   GetRepoTokenInput input{name, host, workspaceSlug};
   return getRepoToken(gql_, input).map([](GetRepoTokenData&& data) {
-    return std::move(data.repoGetToken);
+    return std::move(data.RepoGetToken);
   });
 }
 

@@ -5,13 +5,13 @@ namespace orvex::sdk {
 
 Result<CreateServiceResult> Client::CreateService(const CreateServiceInput& input) const {
   return createService(gql_, input).map([](CreateServiceData&& data) {
-    return std::move(data.serviceCreate);
+    return std::move(data.ServiceCreate);
   });
 }
 
 Result<UpdateServiceResult> Client::UpdateService(const UpdateServiceInput& input) const {
   return updateService(gql_, input).map([](UpdateServiceData&& data) {
-    return std::move(data.serviceUpdate);
+    return std::move(data.ServiceUpdate);
   });
 }
 
@@ -22,13 +22,13 @@ Result<DeleteServiceResult> Client::DeleteService(const std::string& name,
                                                   const std::string& workspaceSlug) const {
   return deleteService(gql_, optStr(name), optStr(serviceId), optStr(projectSlug),
                        optStr(projectId), optStr(workspaceSlug))
-      .map([](DeleteServiceData&& data) { return std::move(data.serviceDelete); });
+      .map([](DeleteServiceData&& data) { return std::move(data.ServiceDelete); });
 }
 
 Result<std::vector<Service>> Client::ListServices(const std::string& workspaceSlug,
                                                   const std::string& projectSlug) const {
   return listServices(gql_, optStr(workspaceSlug), optStr(projectSlug))
-      .map([](ListServicesData&& data) { return std::move(data.serviceList.nodes); });
+      .map([](ListServicesData&& data) { return std::move(data.ServiceList.Nodes); });
 }
 
 }  // namespace orvex::sdk

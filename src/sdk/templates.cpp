@@ -5,13 +5,13 @@ namespace orvex::sdk {
 
 Result<std::vector<Template>> Client::ListTemplates(const std::string& search) const {
   return listTemplates(gql_, optStr(search)).map([](ListTemplatesData&& data) {
-    return std::move(data.templateList);
+    return std::move(data.TemplateList);
   });
 }
 
 Result<TemplateDeployResult> Client::DeployTemplate(const TemplateDeployInput& input) const {
   return deployTemplate(gql_, input).map([](DeployTemplateData&& data) {
-    return std::move(data.templateDeploy);
+    return std::move(data.TemplateDeploy);
   });
 }
 
@@ -19,7 +19,7 @@ Result<std::vector<TemplateInstance>> Client::ListTemplateInstances(
     const std::string& projectSlug, const std::string& projectId,
     const std::string& workspaceSlug) const {
   return listTemplateInstances(gql_, optStr(projectSlug), optStr(projectId), optStr(workspaceSlug))
-      .map([](ListTemplateInstancesData&& data) { return std::move(data.templateInstanceList); });
+      .map([](ListTemplateInstancesData&& data) { return std::move(data.TemplateInstanceList); });
 }
 
 }  // namespace orvex::sdk

@@ -6,13 +6,13 @@ namespace orvex::sdk {
 
 Result<std::vector<Workspace>> Client::ListWorkspaces() const {
   return listWorkspaces(gql_).map(
-      [](ListWorkspacesData&& data) { return std::move(data.workspaceList); });
+      [](ListWorkspacesData&& data) { return std::move(data.WorkspaceList); });
 }
 
 Result<Workspace> Client::CreateWorkspace(const std::string& name, const std::string& slug,
                                           const std::string& description) const {
   return createWorkspace(gql_, name, slug, optStr(description)).map([](CreateWorkspaceData&& data) {
-    return std::move(data.workspaceCreate);
+    return std::move(data.WorkspaceCreate);
   });
 }
 
@@ -23,7 +23,7 @@ Status Client::DeleteWorkspace(const std::string& workspaceId) const {
 Result<std::vector<WorkspaceMember>> Client::ListWorkspaceMembers(
     const std::string& workspaceSlug) const {
   return listWorkspaceMembers(gql_, workspaceSlug).map([](ListWorkspaceMembersData&& data) {
-    return std::move(data.workspaceListMembers);
+    return std::move(data.WorkspaceListMembers);
   });
 }
 
@@ -31,7 +31,7 @@ Result<WorkspaceInvite> Client::InviteToWorkspace(const std::string& workspaceId
                                                   const std::string& user,
                                                   const std::string& role) const {
   return inviteToWorkspace(gql_, workspaceId, user, optStr(role))
-      .map([](InviteToWorkspaceData&& data) { return std::move(data.workspaceInvite); });
+      .map([](InviteToWorkspaceData&& data) { return std::move(data.WorkspaceInvite); });
 }
 
 Status Client::RemoveWorkspaceMember(const std::string& workspaceId,
@@ -41,13 +41,13 @@ Status Client::RemoveWorkspaceMember(const std::string& workspaceId,
 
 Result<std::vector<WorkspaceInvite>> Client::ListMyInvites() const {
   return listMyInvites(gql_).map(
-      [](ListMyInvitesData&& data) { return std::move(data.workspaceListMyInvites); });
+      [](ListMyInvitesData&& data) { return std::move(data.WorkspaceListMyInvites); });
 }
 
 Result<std::vector<WorkspaceInvite>> Client::ListWorkspaceInvites(
     const std::string& workspaceSlug) const {
   return listWorkspaceInvites(gql_, workspaceSlug).map([](ListWorkspaceInvitesData&& data) {
-    return std::move(data.workspaceListInvites);
+    return std::move(data.WorkspaceListInvites);
   });
 }
 
