@@ -1,0 +1,17 @@
+#include "cmd/api_client.h"
+
+#include <memory>
+#include <utility>
+
+namespace orvex::cmd::api {
+
+Result<sdk::HTTPResponse> clientHeaderTransport::RoundTrip(sdk::HTTPRequest request) {
+  request.setHeader("X-Orvex-Client", "orvex-cli");
+  return base_->RoundTrip(std::move(request));
+}
+
+sdk::TransportPtr NewClient() {
+  return std::make_shared<clientHeaderTransport>(sdk::DefaultTransport());
+}
+
+}  // namespace orvex::cmd::api
