@@ -128,7 +128,8 @@ TEST_F(EmulatorFixtureTest, ResetRestoresTheSeedAndControlCallsSteerServices) {
   EXPECT_TRUE(found);
   emulator().arrangeDeployment(sys::Json::array({"building", "active"}), "api");
   emulator().reset();
-  for (const auto& s : emulator().state()["services"]) {
+  sys::Json after = emulator().state();
+  for (const auto& s : after["services"]) {
     if (s["name"] == "api") {
       EXPECT_EQ(s["status"], "active");
     }

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 
 namespace orvex::testsupport {
@@ -247,8 +246,20 @@ ProcessResult runProcess(const ProcessOptions& options) {
   if (inFd >= 0) close(inFd);
   close(out[0]);
   close(err[0]);
-  bool done;
-  int st = waitStatus(pid, 0, &done);
+  // The child may have closed its output and still run: wait for it within the timeout.
+  bool done = false;
+  int st = 0;
+  while (!done) {
+    st = waitStatus(pid, WNOHANG, &done);
+    if (done) break;
+    if (msLeft(deadline) == 0) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      st = waitStatus(pid, 0, &done);
+      break;
+    }
+    usleep(5000);
+  }
   decodeStatus(st, &result.exitCode, &result.signal);
   return result;
 }
@@ -308,6 +319,14 @@ bool PtyProcess::readSome(std::chrono::milliseconds timeout) {
   return !eof_;
 }
 
+void PtyProcess::drainAvailable() {
+  while (!eof_) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+    if (!drain(master_, output_)) eof_ = true;
+  }
+}
+
 bool PtyProcess::waitFor(std::string_view text, std::chrono::milliseconds timeout, size_t from) {
   auto deadline = Clock::now() + timeout;
   while (true) {
@@ -319,10 +338,27 @@ bool PtyProcess::waitFor(std::string_view text, std::chrono::milliseconds timeou
 }
 
 std::string PtyProcess::plainOutput() const {
-  static const std::regex escapes(
-      "\x1b(\\[[0-9;?]*[ -/]*[@-~]|\\][^\x07\x1b]*(\x07|\x1b\\\\)|[()][A-Za-z0-9]|[=>78])");
-  std::string plain = std::regex_replace(output_, escapes, "");
-  std::erase(plain, '\r');
+  std::string plain;
+  const std::string& s = output_;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\r') continue;
+    if (c != '\x1b' || i + 1 >= s.size()) {
+      plain += c;
+      continue;
+    }
+    char kind = s[++i];
+    if (kind == '[') {  // control sequence: parameters, then a final byte @ to ~
+      while (i + 1 < s.size() && !(s[i + 1] >= '@' && s[i + 1] <= '~')) ++i;
+      ++i;
+    } else if (kind == ']') {  // operating system command, ended by BEL or ESC backslash
+      while (i + 1 < s.size() && s[i + 1] != '\x07' && s[i + 1] != '\x1b') ++i;
+      ++i;
+      if (i < s.size() && s[i] == '\x1b') ++i;
+    } else if (kind == '(' || kind == ')') {  // character set selection
+      ++i;
+    }
+  }
   return plain;
 }
 
@@ -334,8 +370,7 @@ int PtyProcess::wait(std::chrono::milliseconds timeout) {
     bool done;
     int st = waitStatus(pid_, WNOHANG, &done);
     if (done) {
-      while (readSome(std::chrono::milliseconds(0)) && !eof_) {
-      }
+      drainAvailable();
       status_ = exitCodeOf(st);
       return *status_;
     }

@@ -84,8 +84,10 @@ class PtyProcess {
   pid_t pid() const { return pid_; }
 
  private:
-  // Reads what is available within `timeout`; false at end of output.
+  // Reads what arrives within `timeout`; false at end of output.
   bool readSome(std::chrono::milliseconds timeout);
+  // Reads whatever is available now, without waiting.
+  void drainAvailable();
 
   pid_t pid_ = -1;
   int master_ = -1;
