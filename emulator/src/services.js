@@ -467,8 +467,6 @@ const resolvers = {
 
     serviceDelete(_, args, { state, user }) {
       const svc = state.findService(user, { ...args });
-      const ws = state.workspaceOfService(svc);
-      state.requireRole(ws, user, ['owner', 'admin', 'member'], 'delete services');
       removeService(state, svc);
       return {
         serviceId: svc.id,
