@@ -91,7 +91,11 @@ class LoginTest : public testsupport::EmulatorTest {
     sys::Json registrations = requestsTo("/oauth/register");
     ASSERT_EQ(registrations.size(), 1u);
     EXPECT_EQ(registrations[0]["json"]["client_name"], "orvex-cli");
-    EXPECT_FALSE(registrations[0]["headers"].contains("authorization"));
+    // Plain requests: neither a credential nor the client-identification header.
+    for (const sys::Json* request : {&registrations[0], &tokens[0]}) {
+      EXPECT_FALSE((*request)["headers"].contains("authorization"));
+      EXPECT_FALSE((*request)["headers"].contains("x-orvex-client"));
+    }
   }
 
   sys::Json requestsTo(const std::string& path) const {
