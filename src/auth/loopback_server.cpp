@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -223,11 +224,15 @@ void LoopbackServer::acceptLoop() {
       continue;
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
-    connections_.push_back(Connection{std::thread([this, fd, done] {
-                                        handleConnection(fd);
-                                        done->store(true);
-                                      }),
-                                      done});
+    try {
+      connections_.push_back(Connection{std::thread([this, fd, done] {
+                                          handleConnection(fd);
+                                          done->store(true);
+                                        }),
+                                        done});
+    } catch (const std::system_error&) {
+      ::close(fd);  // no thread to serve it: the client sees the connection closed
+    }
   }
 }
 

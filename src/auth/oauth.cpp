@@ -3,6 +3,7 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -203,9 +204,13 @@ Result<std::string> parseOAuthCallbackInput(std::string_view input,
 
 void startManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::string state,
                               ManualFallbackIO io) {
-  std::thread([queue = std::move(queue), state = std::move(state), io = std::move(io)] {
-    runManualFallback(queue, state, io);
-  }).detach();
+  try {
+    std::thread([queue = std::move(queue), state = std::move(state), io = std::move(io)] {
+      runManualFallback(queue, state, io);
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread there is no paste prompt; the browser can still complete the login.
+  }
 }
 
 Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions& options) {
