@@ -4,11 +4,11 @@
 
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
-#include "cmd/prompt.h"
 #include "cmd/root.h"
 #include "term/print.h"
 #include "term/style.h"
-#include "term/table.h"
+#include "term/layout.h"
+#include "term/prompt.h"
 
 namespace orvex::cmd {
 namespace {
@@ -19,7 +19,7 @@ void runProjectList(cli::Command& command, const std::vector<std::string>&) {
   if (!projects) fatal(projects.error().message());
   std::ostream& out = command.out();
   if (jsonOutput) {
-    term::printJSON(out, sdk::toJson(*projects));
+    term::printJSON(out, *projects);
     return;
   }
   if (projects->empty()) {
@@ -38,7 +38,7 @@ void runProjectCreate(cli::Command& command, const std::vector<std::string>& arg
   Result<sdk::Project> project = client.CreateProject(args[0], resolvedConfig.Workspace);
   if (!project) fatal(project.error().message());
   if (jsonOutput) {
-    term::printJSON(command.out(), sdk::toJson(*project));
+    term::printJSON(command.out(), *project);
     return;
   }
   term::success(command.out(),
@@ -52,7 +52,10 @@ void runProjectDelete(cli::Command& command, const std::vector<std::string>& arg
   if (!command.getBool("yes") && !jsonOutput) {
     std::string question =
         fmt::format("Delete project {} and all its services? [y/N] ", term::boldStyle(slug));
-    if (!confirm(command, question)) return;
+    if (term::confirm(std::cin, command.out(), question) != term::Confirmation::Yes) {
+      command.out() << term::dimStyle("  Cancelled") << '\n';
+      return;
+    }
   }
   sdk::Client client = newClient();
   if (Status deleted = client.DeleteProject(slug, resolvedConfig.Workspace); !deleted) {

@@ -10,6 +10,8 @@
 #include "cmd/api_client.h"
 #include "cmd/fatal.h"
 #include "sys/interrupt.h"
+#include "term/forms.h"
+#include "term/print.h"
 #include "term/style.h"
 
 namespace orvex::cmd {
@@ -81,6 +83,7 @@ std::unique_ptr<cli::Command> newRootCommand() {
 
 int Execute(int argc, char** argv) {
   term::setColorLevel(term::decideColorLevel(term::readColorEnv()));
+  sys::setInterruptCleanup(term::restoreTerminal);
   sys::installInterruptHandler();
 
   std::unique_ptr<cli::Command> root = newRootCommand();
@@ -200,7 +203,9 @@ Status validateConfiguredContext(const sdk::Client& client) {
 }
 
 configuredContextValidationResult configuredContextValidation(const sdk::Client& client) {
-  configuredContextValidationResult result{configuredWorkspaceLabel(), resolvedConfig.Project};
+  configuredContextValidationResult result;
+  result.Workspace = configuredWorkspaceLabel();
+  result.Project = resolvedConfig.Project;
   Status status = validateConfiguredContext(client);
   result.Valid = static_cast<bool>(status);
   if (!status) result.Error = status.error().message();

@@ -13,14 +13,12 @@ namespace {
 
 // Everything the handler touches is fixed-size storage written before it can run, so the
 // handler itself only calls async-signal-safe functions.
-std::atomic<int> gTerminalFd{-1};
-termios gTerminalState{};
+std::atomic<void (*)()> gCleanup{nullptr};
 std::array<char, 512> gNote{};
 std::atomic<size_t> gNoteLength{0};
 
 void onInterrupt(int) {
-  int fd = gTerminalFd.load();
-  if (fd >= 0) tcsetattr(fd, TCSANOW, &gTerminalState);
+  if (void (*cleanup)() = gCleanup.load()) cleanup();
   static const char kNewline = '\n';
   ssize_t ignored = write(STDERR_FILENO, &kNewline, 1);
   size_t length = gNoteLength.load();
@@ -38,13 +36,7 @@ void installInterruptHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-void rememberTerminalState(int fd, const termios& original) {
-  gTerminalFd.store(-1);
-  gTerminalState = original;
-  gTerminalFd.store(fd);
-}
-
-void forgetTerminalState() { gTerminalFd.store(-1); }
+void setInterruptCleanup(void (*cleanup)()) { gCleanup.store(cleanup); }
 
 void setInterruptNote(const std::string& note) {
   gNoteLength.store(0);
