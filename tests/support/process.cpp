@@ -5,6 +5,9 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -395,6 +398,10 @@ BackgroundProcess::BackgroundProcess(const ProcessOptions& options) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
   if (pid_ == 0) {
+#ifdef __linux__
+    // A test process that crashes must not leave its background programs running.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(out[1], 1);
     dup2(err[1], 2);

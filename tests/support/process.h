@@ -21,16 +21,17 @@ namespace orvex::testsupport {
 
 using Env = std::map<std::string, std::string>;
 
+// Every member has a default, so `ProcessOptions{{"prog", "arg"}}` is enough.
 struct ProcessOptions {
   // argv[0] is the program: a path, or a name looked up on the test process's PATH.
-  std::vector<std::string> argv;
+  std::vector<std::string> argv{};
   // Variables on top of PATH. A PATH given here replaces the inherited one.
-  Env env;
+  Env env{};
   // Working directory; empty keeps the test's.
-  std::string cwd;
+  std::string cwd{};
   // Text written to standard input, which is then closed. Absent: standard input is
   // /dev/null (reads end at once).
-  std::optional<std::string> stdinText;
+  std::optional<std::string> stdinText{};
   // A child still running after this long is killed (ProcessResult::timedOut).
   std::chrono::milliseconds timeout{60000};
 };
