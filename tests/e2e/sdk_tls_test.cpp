@@ -1,0 +1,177 @@
+// The curl transport over HTTPS against the emulator: certificate verification with the CA
+// variables, and connection reuse for sequential and concurrent requests.
+#include <cstdlib>
+#include <fstream>
+#include <latch>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sdk/client.h"
+#include "support/emulator.h"
+#include "support/process.h"
+
+namespace orvex::testsupport {
+namespace {
+
+const char* const kCAVariables[] = {"SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE"};
+
+class SDKTLSTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    certs_ = makeTestCerts(dir_->path());
+    EmulatorOptions options;
+    options.tlsCert = certs_.serverCert;
+    options.tlsKey = certs_.serverKey;
+    options.caFile = certs_.ca;
+    emulator_ = std::make_unique<Emulator>(options);
+  }
+  static void TearDownTestSuite() {
+    emulator_.reset();
+    dir_.reset();
+  }
+
+ protected:
+  // Every test starts with none of the CA variables set (this machine sets them to the system
+  // bundle) and gets them back afterwards.
+  void SetUp() override {
+    for (const char* name : kCAVariables) {
+      if (const char* value = std::getenv(name)) saved_[name] = value;
+      unsetenv(name);
+    }
+    emulator_->reset();
+  }
+  void TearDown() override {
+    for (const char* name : kCAVariables) {
+      auto it = saved_.find(name);
+      if (it != saved_.end()) {
+        setenv(name, it->second.c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+
+  static sdk::Client client() {
+    return sdk::NewClient(emulator_->apiKey(), emulator_->graphqlUrl(), "", nullptr);
+  }
+  static int counter(const char* name) { return emulator_->counters()[name].get<int>(); }
+
+  static inline std::unique_ptr<TempDir> dir_;
+  static inline TestCerts certs_;
+  static inline std::unique_ptr<Emulator> emulator_;
+  std::map<std::string, std::string> saved_;
+};
+
+TEST_F(SDKTLSTest, UntrustedCertificateIsRefusedWithATransportError) {
+  for (std::optional<std::string> bundle : {std::optional<std::string>{}, {certs_.otherCa}}) {
+    SCOPED_TRACE(bundle.value_or("system authorities"));
+    if (bundle) setenv("SSL_CERT_FILE", bundle->c_str(), 1);
+    auto result = client().ListWorkspaces();
+    ASSERT_FALSE(result);
+    const std::string& text = result.error().message();
+    EXPECT_EQ(text.rfind("Post \"" + emulator_->graphqlUrl() + "\": ", 0), 0u) << text;
+    EXPECT_NE(text.find("certificate"), std::string::npos) << text;
+  }
+  EXPECT_EQ(counter("requests"), 0);
+  EXPECT_GE(counter("tlsFailures"), 1);
+}
+
+TEST_F(SDKTLSTest, CertificateIsAcceptedWhenItsCAIsGivenThroughTheEnvironment) {
+  // SSL_CERT_DIR holds authorities under their subject hash.
+  TempDir caDir;
+  ProcessOptions hashCommand;
+  hashCommand.argv = {"openssl", "x509", "-hash", "-noout", "-in", certs_.ca};
+  ProcessResult hash = runProcess(hashCommand);
+  ASSERT_EQ(hash.exitCode, 0) << hash.err;
+  std::ifstream ca(certs_.ca);
+  std::stringstream pem;
+  pem << ca.rdbuf();
+  caDir.write(hash.out.substr(0, hash.out.find('\n')) + ".0", pem.str());
+
+  const std::pair<const char*, std::string> settings[] = {
+      {"SSL_CERT_FILE", certs_.ca},
+      {"CURL_CA_BUNDLE", certs_.ca},
+      {"SSL_CERT_DIR", caDir.str()},
+  };
+  for (const auto& [name, value] : settings) {
+    SCOPED_TRACE(name);
+    for (const char* other : kCAVariables) unsetenv(other);
+    if (std::string(name) == "SSL_CERT_DIR") {
+      // Keep the default bundle out of the way so only the directory can vouch.
+      setenv("SSL_CERT_FILE", certs_.otherCa.c_str(), 1);
+    }
+    setenv(name, value.c_str(), 1);
+    auto result = client().ListWorkspaces();
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_FALSE(result->empty());
+  }
+
+  // SSL_CERT_FILE names the bundle even when CURL_CA_BUNDLE names another.
+  for (const char* other : kCAVariables) unsetenv(other);
+  setenv("CURL_CA_BUNDLE", certs_.otherCa.c_str(), 1);
+  setenv("SSL_CERT_FILE", certs_.ca.c_str(), 1);
+  auto result = client().ListWorkspaces();
+  EXPECT_TRUE(result) << result.error().message();
+}
+
+TEST_F(SDKTLSTest, SequentialRequestsShareOneConnection) {
+  setenv("SSL_CERT_FILE", certs_.ca.c_str(), 1);
+  sdk::Client shared = client();
+  for (int i = 0; i < 10; ++i) {
+    auto result = shared.ListWorkspaces();
+    ASSERT_TRUE(result) << result.error().message();
+  }
+  EXPECT_EQ(counter("graphql"), 10);
+  EXPECT_EQ(counter("connections"), 1);
+  EXPECT_EQ(counter("tlsHandshakes"), 1);
+  std::set<int> connections;
+  for (const auto& request : emulator_->requests())
+    connections.insert(request["connection"].get<int>());
+  EXPECT_EQ(connections.size(), 1u);
+}
+
+TEST_F(SDKTLSTest, ConcurrentRequestsOpenNoMoreConnectionsThanAreInFlight) {
+  setenv("SSL_CERT_FILE", certs_.ca.c_str(), 1);
+  sdk::Client shared = client();
+  constexpr int kThreads = 10;
+  // Slow answers keep all ten in flight at once.
+  emulator_->injectFault(
+      {{"operation", "listWorkspaces"}, {"latencyMs", 300}, {"times", kThreads}});
+
+  std::latch start(kThreads);
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      auto result = shared.ListWorkspaces();
+      if (!result) failures[i] = result.error().message();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& failure : failures) EXPECT_EQ(failure, "");
+
+  EXPECT_EQ(counter("graphql"), kThreads);
+  int opened = counter("connections");
+  EXPECT_GE(opened, 1);
+  EXPECT_LE(opened, kThreads);
+  EXPECT_EQ(counter("tlsHandshakes"), opened);
+
+  // Afterwards the open connections serve sequential requests: none is added.
+  for (int i = 0; i < kThreads; ++i) {
+    auto result = shared.ListWorkspaces();
+    ASSERT_TRUE(result) << result.error().message();
+  }
+  EXPECT_EQ(counter("connections"), opened);
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
