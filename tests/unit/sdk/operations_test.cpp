@@ -2,7 +2,6 @@
 // arguments become (empty text and 0 as null, inputs leaving out exactly their empty fields).
 #include <functional>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -182,14 +181,19 @@ TEST(OperationsTest, DocumentsAreLiteralWithTabIndentation) {
   const auto& documents = operationDocuments();
   ASSERT_EQ(documents.size(), 38u);
   std::set<std::string> names;
-  const std::regex firstLine(R"(^\n(query|mutation) (\w+)( \(.*\))? \{\n)");
   for (const auto& entry : documents) {
     SCOPED_TRACE(entry.name);
     std::string document = entry.document;
     names.insert(entry.name);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(document, match, firstLine));
-    EXPECT_EQ(match[2].str(), entry.name);
+    // "\nquery NAME {\n" or "\nmutation NAME ($a: T, ...) {\n"
+    ASSERT_EQ(document.substr(0, 1), "\n");
+    std::string firstLine = document.substr(1, document.find('\n', 1) - 1);
+    std::string kind = firstLine.substr(0, firstLine.find(' '));
+    EXPECT_TRUE(kind == "query" || kind == "mutation") << firstLine;
+    std::string head = kind + " " + entry.name;
+    EXPECT_TRUE(firstLine == head + " {" || (firstLine.rfind(head + " ($", 0) == 0 &&
+                                             firstLine.substr(firstLine.size() - 3) == ") {"))
+        << firstLine;
     EXPECT_EQ(document.substr(document.size() - 3), "\n}\n");
     EXPECT_EQ(document.find("  "), std::string::npos);
     EXPECT_EQ(document.find(" \n"), std::string::npos);
