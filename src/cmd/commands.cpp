@@ -1,9 +1,12 @@
 #include "cmd/commands.h"
+#include "cmd/login.h"
 #include "cmd/root.h"
 
 namespace orvex::cmd {
 
 void registerCommands(cli::Command& root) {
+  root.addCommand(newLoginCommand());
+  root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
 }
 

@@ -1,0 +1,135 @@
+// Projects and the command context against the emulator: the hint line, authentication,
+// listing, creating and deleting with its confirmation, human and JSON.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/emulator.h"
+#include "support/process.h"
+
+namespace orvex::testsupport {
+namespace {
+
+class ProjectsTest : public EmulatorTest {
+ protected:
+  size_t graphqlRequests() const { return emulator().requests().size(); }
+};
+
+TEST_F(ProjectsTest, ListsProjectsWithTheContextHintLine) {
+  home_.write(".config/orvex/config", "{\"workspace\": \"demo\"}");
+  ProcessResult r = runOrvex({"project", "--project", "backend"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=demo  project=backend  (workspace ~/.config/orvex/config, project "
+            "flag)\n");
+  EXPECT_NE(r.out.find("│ NAME"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("backend"), std::string::npos);
+  EXPECT_NE(r.out.find("  3 projects\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Commands\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Use \"orvex project <command> --help\" for more information."),
+            std::string::npos);
+
+  sys::Json sent = emulator().requests("listProjects");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["variables"], sys::Json::parse(R"({"ws":"demo"})"));
+  EXPECT_EQ(sent[0]["headers"]["x-orvex-client"], "orvex-cli");
+  EXPECT_EQ(sent[0]["headers"]["authorization"], "Bearer " + emulator().apiKey());
+}
+
+TEST_F(ProjectsTest, HintLineWithoutConfigurationAndInJSONMode) {
+  ProcessResult r = runOrvex({"project"});
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n");
+  r = runOrvex({"project", "--json", "-w", "acme"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  sys::Json list = sys::Json::parse(r.out);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["slug"], "web");
+  EXPECT_EQ(r.out.substr(0, 6), "[\n  {\n");  // two-space indentation
+}
+
+TEST_F(ProjectsTest, EmptyWorkspaceAndOneProject) {
+  emulator().reset(sys::Json::parse(R"({
+    "users": [{"id": "u1", "username": "u", "email": "u@x.test", "apiKeys": ["orx_test_u1"],
+               "defaultWorkspace": "w"}],
+    "workspaces": [{"slug": "w", "name": "W", "members": [{"user": "u1", "role": "owner"}],
+                    "projects": [{"slug": "only", "name": "Only", "default": true}]}]})"));
+  Env key{{"ORVEX_API_KEY", "orx_test_u1"}};
+  ProcessResult r = runOrvex({"project"}, key);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("  1 project\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ProjectsTest, NoKeyFailsBeforeAnyRequest) {
+  ProcessResult r = runOrvex({"project"}, {{"ORVEX_API_KEY", ""}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ Not authenticated. Run: orvex login\n");
+  EXPECT_EQ(graphqlRequests(), 0u);
+  r = runOrvex({"project", "--json"}, {{"ORVEX_API_KEY", ""}});
+  EXPECT_EQ(r.err, "{\"error\":\"Not authenticated. Run: orvex login\"}\n");
+}
+
+TEST_F(ProjectsTest, CreateSendsOnlyWhatIsConfigured) {
+  ProcessResult r = runOrvex({"project", "create", "Billing API"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "  ✓ Project created: Billing API (billing-api)\n");
+  sys::Json sent = emulator().requests("createProject");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["variables"], sys::Json::parse(R"({"input":{"name":"Billing API"}})"));
+
+  r = runOrvex({"project", "create", "Tools", "-w", "demo", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(sys::Json::parse(r.out)["slug"], "tools");
+  EXPECT_EQ(emulator().requests("createProject")[1]["variables"]["input"]["workspaceSlug"],
+            "demo");
+
+  // A failure from the platform is shown as it came.
+  r = runOrvex({"project", "create", "Tools", "-w", "demo"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.find("  ✕ input:"), r.err.find("  ✕ ")) << r.err;
+}
+
+TEST_F(ProjectsTest, DeleteAsksFirst) {
+  struct Case {
+    std::optional<std::string> answer;
+    bool deletes;
+  };
+  for (const Case& c : std::vector<Case>{{"y\n", true},
+                                         {" Y \n", true},
+                                         {"y\r\n", true},
+                                         {"yes\n", false},
+                                         {"n\n", false},
+                                         {"\n", false},
+                                         {std::nullopt, false}}) {
+    emulator().reset();
+    SCOPED_TRACE(c.answer.value_or("<end of input>"));
+    ProcessResult r = runOrvex({"project", "delete", "frontend", "-w", "demo"}, {}, c.answer);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Delete project frontend and all its services? [y/N] ", 0), 0u) << r.out;
+    if (c.deletes) {
+      EXPECT_NE(r.out.find("  ✓ Project frontend deleted\n"), std::string::npos) << r.out;
+      EXPECT_EQ(emulator().requests("deleteProject").size(), 1u);
+    } else {
+      EXPECT_NE(r.out.find("  Cancelled\n"), std::string::npos) << r.out;
+      EXPECT_EQ(graphqlRequests(), 0u);
+    }
+  }
+  // A cancelled deletion needs no key.
+  ProcessResult r = runOrvex({"project", "delete", "x"}, {{"ORVEX_API_KEY", ""}}, "n\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(ProjectsTest, DeleteWithoutAskingUnderYesOrJSON) {
+  ProcessResult r = runOrvex({"project", "delete", "frontend", "-w", "demo", "-y"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "  ✓ Project frontend deleted\n");
+  r = runOrvex({"project", "delete", "backend", "-w", "demo", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"deleted\": true,\n  \"slug\": \"backend\"\n}\n");
+  r = runOrvex({"project", "--json", "-w", "demo"});
+  EXPECT_EQ(sys::Json::parse(r.out).size(), 1u) << r.out;
+}
+
+}  // namespace
+}  // namespace orvex::testsupport

@@ -1,0 +1,123 @@
+// The command frame's decisions: which commands are validated, the validation messages, and
+// the upgrade hints of failures.
+
+#include <gtest/gtest.h>
+
+#include "cmd/commands.h"
+#include "cmd/fatal.h"
+#include "cmd/root.h"
+#include "term/style.h"
+
+namespace orvex::cmd {
+namespace {
+
+sdk::Project project(const std::string& slug) {
+  sdk::Project p;
+  p.Slug = slug;
+  return p;
+}
+
+TEST(ContextTest, ProjectSelection) {
+  std::vector<sdk::Project> projects = {project("web"), project("api"), project("db")};
+  EXPECT_TRUE(validateProjectSelection("team", "", projects, nullptr));
+  EXPECT_TRUE(validateProjectSelection("team", "api", projects, nullptr));
+
+  Status missing = validateProjectSelection("team", "API", projects, nullptr);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(),
+            "configured project \"API\" was not found in workspace \"team\"; available "
+            "projects: api, db, web");
+  EXPECT_EQ(validateProjectSelection("default", "x", {}, nullptr).error().message(),
+            "configured project \"x\" was not found in workspace \"default\"");
+
+  Error cause("input: projectList workspace \"nope\" not found\n");
+  Status unusable = validateProjectSelection("nope", "x", {}, &cause);
+  ASSERT_FALSE(unusable);
+  EXPECT_EQ(unusable.error().message(),
+            "configured workspace \"nope\" is not usable: input: projectList workspace \"nope\" "
+            "not found\n");
+  ASSERT_NE(unusable.error().cause(), nullptr);
+}
+
+TEST(ContextTest, WhichCommandsAreValidated) {
+  // A tree shaped like the real one, so the rules are checked by path and ancestry.
+  auto root = newRootCommand();
+  auto add = [](cli::Command& parent, std::string use) -> cli::Command& {
+    auto c = std::make_unique<cli::Command>();
+    c->use = std::move(use);
+    c->run = [](cli::Command&, const std::vector<std::string>&) {};
+    return parent.addCommand(std::move(c));
+  };
+  cli::Command& service = add(*root, "service [name]");
+  service.flags().addBool("all", 0, false, "All workspaces");
+  cli::Command& repo = add(*root, "repo");
+  cli::Command& token = add(repo, "token <name>");
+  cli::Command& create = add(repo, "create <name>");
+  cli::Command& secret = add(*root, "secret");
+  cli::Command& secretSet = add(secret, "set <service>");
+  cli::Command& del = add(*root, "delete <name>");
+  cli::Command& projectCmd = add(*root, "project");
+  cli::Command& dns = add(*root, "dns");
+  cli::Command& zones = add(dns, "zones");
+
+  EXPECT_TRUE(shouldValidateContext(service));
+  EXPECT_TRUE(shouldValidateContext(create));
+  EXPECT_FALSE(shouldValidateContext(token));
+  EXPECT_TRUE(shouldValidateContext(secretSet));
+  EXPECT_TRUE(shouldValidateContext(del));
+  EXPECT_FALSE(shouldValidateContext(projectCmd));
+  EXPECT_FALSE(shouldValidateContext(zones));
+  service.flag("all")->values = {"true"};
+  EXPECT_FALSE(shouldValidateContext(service));
+}
+
+TEST(ContextTest, SourceLabels) {
+  EXPECT_EQ(sourceLabel("global"), "~/.config/orvex/config");
+  EXPECT_EQ(sourceLabel("local"), ".orvex");
+  EXPECT_EQ(sourceLabel("env"), "env");
+  EXPECT_EQ(sourceLabel("flag"), "flag");
+}
+
+TEST(UpgradeHintTest, SchemaMismatchMarkers) {
+  term::setColorLevel(term::ColorLevel::None);
+  EXPECT_TRUE(looksLikeSchemaMismatch("input: Cannot Query Field \"x\" on type \"Y\"."));
+  EXPECT_TRUE(looksLikeSchemaMismatch("returned error 422: {}"));
+  EXPECT_FALSE(looksLikeSchemaMismatch("workspace not found"));
+  EXPECT_TRUE(upgradeHintLines("workspace not found").empty());
+
+  std::vector<std::string> hints = upgradeHintLines("Did you mean \"slug\"?");
+  ASSERT_GE(hints.size(), 3u);
+  EXPECT_EQ(hints[0], "");
+  EXPECT_EQ(hints[1], "  Hint: your CLI may be older than the API schema.");
+}
+
+TEST(UpgradeHintTest, InstallMethods) {
+  EXPECT_EQ(detectInstallMethodFromPaths({"/usr/bin/orvex",
+                                          "/usr/lib/node_modules/@brimlab/cli/bin/orvex"}),
+            "npm");
+  EXPECT_EQ(detectInstallMethodFromPaths({"C:\\x\\node_modules\\cli\\orvex.exe"}), "npm");
+  EXPECT_EQ(detectInstallMethodFromPaths({"/opt/homebrew/Cellar/orvex/0.1.52/bin/orvex"}),
+            "homebrew");
+  EXPECT_EQ(detectInstallMethodFromPaths({"/usr/local/bin/orvex"}), "binary");
+  EXPECT_NE(detectInstallMethod(), "unknown");
+
+  UpgradeCommand npm = updateCommand("npm", "0.2.0");
+  EXPECT_EQ(npm.program, "npm");
+  EXPECT_EQ(npm.args, (std::vector<std::string>{"install", "-g", "@brimlab/cli@0.2.0"}));
+  EXPECT_EQ(updateCommand("homebrew", "x").args,
+            (std::vector<std::string>{"upgrade", "brimlab/tap/orvex"}));
+  EXPECT_EQ(updateCommand("binary", "x").program, "");
+
+  term::setColorLevel(term::ColorLevel::None);
+  EXPECT_EQ(updateInstructionLines("npm", "latest"),
+            std::vector<std::string>{"  Run: npm install -g @brimlab/cli@latest"});
+  std::vector<std::string> binary = updateInstructionLines("binary", "0.2.0");
+  ASSERT_EQ(binary.size(), 6u);
+  EXPECT_EQ(binary[0], "  Install the latest version:");
+  EXPECT_EQ(binary[1], "    brew install brimlab/tap/orvex");
+  EXPECT_EQ(binary[3], "    npx @brimlab/cli@latest");
+  EXPECT_EQ(binary[5], "    https://github.com/brimlab/cli/releases/tag/v0.2.0");
+}
+
+}  // namespace
+}  // namespace orvex::cmd
