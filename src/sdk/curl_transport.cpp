@@ -196,6 +196,19 @@ class CurlTransport : public Transport {
       return failure("unsupported protocol scheme \"" + scheme + "\"");
     }
 
+    // A line break in a header (an API key pasted with its newline, say) would let the value
+    // add headers of its own.
+    for (const auto& [name, value] : request.headers) {
+      if (name.empty() || name.find_first_of(":\r\n", 0) != std::string::npos ||
+          name.find('\0') != std::string::npos) {
+        return failure("invalid header field name \"" + name + "\"");
+      }
+      if (value.find_first_of("\r\n", 0) != std::string::npos ||
+          value.find('\0') != std::string::npos) {
+        return failure("invalid header field value for \"" + name + "\"");
+      }
+    }
+
     const CurlLibrary& lib = curlLibrary();
     if (!lib.error.empty()) return failure(lib.error);
     const CurlAPI& api = lib.api;

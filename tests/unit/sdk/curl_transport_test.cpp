@@ -59,6 +59,23 @@ TEST(CurlTransportTest, RefusedConnectionNamesMethodURLAndCause) {
   EXPECT_EQ(response.error().message().rfind("Get \"" + request.url + "\": ", 0), 0u);
 }
 
+TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {
+  HTTPRequest request;
+  request.method = "POST";
+  request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/graphql";
+  request.setHeader("Authorization", "Bearer orx_live_key\r\nX-Injected: 1");
+  auto response = DefaultTransport()->RoundTrip(request);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(),
+            "Post \"" + request.url + "\": invalid header field value for \"Authorization\"");
+
+  request.headers = {{"Bad\nName", "x"}};
+  response = DefaultTransport()->RoundTrip(request);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(),
+            "Post \"" + request.url + "\": invalid header field name \"Bad\nName\"");
+}
+
 TEST(HTTPRequestTest, SetHeaderReplacesWithoutRegardToCase) {
   HTTPRequest request;
   request.setHeader("content-type", "text/plain");
