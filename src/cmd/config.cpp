@@ -33,14 +33,14 @@ void runConfigSet(cli::Command& command, const std::vector<std::string>&) {
     const char* flag;
     const char* key;
   };
-  for (Row row : {Row{"workspace", "workspace"}, Row{"project", "project"},
-                  Row{"api-url", "api_url"}, Row{"oauth-url", "oauth_url"},
-                  Row{"web-url", "web_url"}}) {
+  for (Row row :
+       {Row{"workspace", "workspace"}, Row{"project", "project"}, Row{"api-url", "api_url"},
+        Row{"oauth-url", "oauth_url"}, Row{"web-url", "web_url"}}) {
     if (!command.changed(row.flag)) continue;
-    term::success(command.out(),
-                  fmt::format("Set {}={} in {}", row.key,
-                              term::boldStyle(command.getText(row.flag)), target),
-                  jsonOutput);
+    term::success(
+        command.out(),
+        fmt::format("Set {}={} in {}", row.key, term::boldStyle(command.getText(row.flag)), target),
+        jsonOutput);
   }
 }
 
@@ -67,10 +67,10 @@ void runConfigShow(cli::Command& command, const std::vector<std::string>&) {
     const std::string& value;
     const char* key;
   };
-  for (const Row& row : {Row{"Workspace", c.Workspace, "workspace"},
-                         Row{"Project", c.Project, "project"}, Row{"API URL", c.APIURL, "api_url"},
-                         Row{"OAuth URL", c.OAuthURL, "oauth_url"},
-                         Row{"Web URL", c.WebURL, "web_url"}}) {
+  for (const Row& row :
+       {Row{"Workspace", c.Workspace, "workspace"}, Row{"Project", c.Project, "project"},
+        Row{"API URL", c.APIURL, "api_url"}, Row{"OAuth URL", c.OAuthURL, "oauth_url"},
+        Row{"Web URL", c.WebURL, "web_url"}}) {
     if (!row.value.empty()) term::kv(out, row.label, row.value + " " + source(row.key));
   }
   out << '\n';

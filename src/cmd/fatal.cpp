@@ -17,7 +17,7 @@ namespace orvex::cmd {
 namespace {
 
 constexpr std::array<std::string_view, 7> kSchemaMismatchMarkers = {
-    "graphql_validation_failed", "cannot query field", "unknown argument", "unknown type",
+    "graphql_validation_failed", "cannot query field", "unknown argument",  "unknown type",
     "unknown input field",       "did you mean",       "returned error 422"};
 
 constexpr const char* kNpmPackage = "@brimlab/cli";
@@ -92,7 +92,8 @@ UpgradeCommand updateCommand(const std::string& method, const std::string& versi
 std::vector<std::string> updateInstructionLines(const std::string& method,
                                                 const std::string& version) {
   if (method == "npm") {
-    return {"  Run: " + term::boldStyle("npm install -g " + std::string(kNpmPackage) + "@" + version)};
+    return {"  Run: " +
+            term::boldStyle("npm install -g " + std::string(kNpmPackage) + "@" + version)};
   }
   if (method == "homebrew") {
     return {"  Run: " + term::boldStyle(std::string("brew upgrade ") + kBrewFormula)};

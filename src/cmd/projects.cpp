@@ -5,10 +5,10 @@
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
-#include "term/print.h"
-#include "term/style.h"
 #include "term/layout.h"
+#include "term/print.h"
 #include "term/prompt.h"
+#include "term/style.h"
 
 namespace orvex::cmd {
 namespace {
@@ -41,10 +41,10 @@ void runProjectCreate(cli::Command& command, const std::vector<std::string>& arg
     term::printJSON(command.out(), *project);
     return;
   }
-  term::success(command.out(),
-                fmt::format("Project created: {} ({})", term::boldStyle(project->Name),
-                            project->Slug),
-                jsonOutput);
+  term::success(
+      command.out(),
+      fmt::format("Project created: {} ({})", term::boldStyle(project->Name), project->Slug),
+      jsonOutput);
 }
 
 void runProjectDelete(cli::Command& command, const std::vector<std::string>& args) {

@@ -38,10 +38,9 @@ bool inList(std::string_view name, std::initializer_list<std::string_view> names
 
 void preRun(cli::Command& command, const std::vector<std::string>&) {
   jsonOutput = rootFlag(command, "json") == "true";
-  resolvedConfig =
-      config::Resolve(rootFlag(command, "api-key"), rootFlag(command, "workspace"),
-                      rootFlag(command, "project"), rootFlag(command, "api-url"),
-                      rootFlag(command, "oauth-url"), rootFlag(command, "web-url"));
+  resolvedConfig = config::Resolve(rootFlag(command, "api-key"), rootFlag(command, "workspace"),
+                                   rootFlag(command, "project"), rootFlag(command, "api-url"),
+                                   rootFlag(command, "oauth-url"), rootFlag(command, "web-url"));
 
   if (inList(command.name(), {"help", "login", "config", "update", "whoami", "workspace"})) {
     return;
@@ -67,8 +66,8 @@ cli::ArgsRule countRule(int min, int max) {
 std::unique_ptr<cli::Command> newRootCommand() {
   auto root = std::make_unique<cli::Command>();
   root->use = "orvex";
-  root->shortDescription = fmt::format("Deploy apps and services to the cloud in seconds ({})",
-                                       settings::kWebDomain);
+  root->shortDescription =
+      fmt::format("Deploy apps and services to the cloud in seconds ({})", settings::kWebDomain);
   root->persistentPreRun = preRun;
   cli::FlagSet& flags = root->persistentFlags();
   flags.addBool("json", 0, false, "Output as JSON");
@@ -96,9 +95,15 @@ int Execute(int argc, char** argv) {
   return cli::execute(*root, args, options);
 }
 
-cli::ArgsRule exactArgs(int n) { return countRule(n, n); }
-cli::ArgsRule maxArgs(int n) { return countRule(0, n); }
-cli::ArgsRule rangeArgs(int min, int max) { return countRule(min, max); }
+cli::ArgsRule exactArgs(int n) {
+  return countRule(n, n);
+}
+cli::ArgsRule maxArgs(int n) {
+  return countRule(0, n);
+}
+cli::ArgsRule rangeArgs(int min, int max) {
+  return countRule(min, max);
+}
 
 void printSubcommands(const cli::Command& command) {
   std::ostream& out = command.out();
@@ -152,7 +157,8 @@ void printConfigHints() {
       parts.push_back(std::string(key) + " " + sourceLabel(it->second));
     }
   }
-  if (!parts.empty()) line += "  " + term::dimStyle("(" + fmt::format("{}", fmt::join(parts, ", ")) + ")");
+  if (!parts.empty())
+    line += "  " + term::dimStyle("(" + fmt::format("{}", fmt::join(parts, ", ")) + ")");
   std::cerr << line << '\n';
 }
 
@@ -181,8 +187,7 @@ std::string projectListHint(const std::vector<sdk::Project>& projects) {
 }
 
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
-                                const std::vector<sdk::Project>& projects,
-                                const Error* listError) {
+                                const std::vector<sdk::Project>& projects, const Error* listError) {
   if (listError != nullptr) {
     return fail(listError->wrapAs(fmt::format("configured workspace \"{}\" is not usable: {}",
                                               workspaceLabel, listError->message())));
@@ -198,7 +203,8 @@ Status validateProjectSelection(const std::string& workspaceLabel, const std::st
 Status validateConfiguredContext(const sdk::Client& client) {
   std::string label = configuredWorkspaceLabel();
   Result<std::vector<sdk::Project>> projects = client.ListProjects(resolvedConfig.Workspace);
-  if (!projects) return validateProjectSelection(label, resolvedConfig.Project, {}, &projects.error());
+  if (!projects)
+    return validateProjectSelection(label, resolvedConfig.Project, {}, &projects.error());
   return validateProjectSelection(label, resolvedConfig.Project, *projects, nullptr);
 }
 

@@ -46,8 +46,7 @@ bool shouldValidateContext(const cli::Command& command);
 std::string configuredWorkspaceLabel();
 Status validateConfiguredContext(const sdk::Client& client);
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
-                                const std::vector<sdk::Project>& projects,
-                                const Error* listError);
+                                const std::vector<sdk::Project>& projects, const Error* listError);
 std::string projectListHint(const std::vector<sdk::Project>& projects);
 
 struct configuredContextValidationResult {

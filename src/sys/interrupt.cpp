@@ -36,7 +36,9 @@ void installInterruptHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-void setInterruptCleanup(void (*cleanup)()) { gCleanup.store(cleanup); }
+void setInterruptCleanup(void (*cleanup)()) {
+  gCleanup.store(cleanup);
+}
 
 void setInterruptNote(const std::string& note) {
   gNoteLength.store(0);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cmd/root.h"
 #include "support/emulator.h"
 #include "support/process.h"
 
@@ -81,8 +82,7 @@ TEST_F(ProjectsTest, CreateSendsOnlyWhatIsConfigured) {
   r = runOrvex({"project", "create", "Tools", "-w", "demo", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(sys::Json::parse(r.out)["slug"], "tools");
-  EXPECT_EQ(emulator().requests("createProject")[1]["variables"]["input"]["workspaceSlug"],
-            "demo");
+  EXPECT_EQ(emulator().requests("createProject")[1]["variables"]["input"]["workspaceSlug"], "demo");
 
   // A failure from the platform is shown as it came.
   r = runOrvex({"project", "create", "Tools", "-w", "demo"});
@@ -129,6 +129,65 @@ TEST_F(ProjectsTest, DeleteWithoutAskingUnderYesOrJSON) {
   EXPECT_EQ(r.out, "{\n  \"deleted\": true,\n  \"slug\": \"backend\"\n}\n");
   r = runOrvex({"project", "--json", "-w", "demo"});
   EXPECT_EQ(sys::Json::parse(r.out).size(), 1u) << r.out;
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
+
+namespace orvex::testsupport {
+namespace {
+
+TEST_F(ProjectsTest, SchemaMismatchFailuresCarryAnUpgradeHint) {
+  emulator().injectFault(sys::Json::parse(R"({"operation": "listProjects", "status": 422,
+    "body": {"errors": [{"message": "Cannot query field \"slug\" on type \"Project\".",
+                         "extensions": {"code": "GRAPHQL_VALIDATION_FAILED"}}]}})"));
+  ProcessResult human = runOrvex({"project"});
+  EXPECT_EQ(human.exitCode, 1);
+  EXPECT_NE(human.err.find("  ✕ returned error 422: {\"data\":null,\"errors\":[{\"message\":"
+                           "\"Cannot query field \\\"slug\\\" on type \\\"Project\\\".\","
+                           "\"extensions\":{\"code\":\"GRAPHQL_VALIDATION_FAILED\"}}]}\n\n"
+                           "  Hint: your CLI may be older than the API schema.\n"
+                           "  Install the latest version:\n"),
+            std::string::npos)
+      << human.err;
+
+  ProcessResult json = runOrvex({"project", "--json"});
+  EXPECT_EQ(json.exitCode, 1);
+  ASSERT_EQ(std::count(json.err.begin(), json.err.end(), '\n'), 1) << json.err;
+  sys::Json failure = sys::Json::parse(json.err);
+  EXPECT_EQ(failure.begin().key(), "error");
+  ASSERT_TRUE(failure["update_hint"].is_array());
+  EXPECT_EQ(failure["update_hint"][0], "");
+  EXPECT_EQ(failure["update_hint"][1], "  Hint: your CLI may be older than the API schema.");
+}
+
+// The context check itself, against the platform: the binary reaches it only through commands
+// that act on services, so it is driven here through the command layer directly.
+TEST_F(ProjectsTest, ContextValidationAgainstThePlatform) {
+  auto check = [&](const std::string& workspace, const std::string& project) {
+    cmd::resolvedConfig = {};
+    cmd::resolvedConfig.Workspace = workspace;
+    cmd::resolvedConfig.Project = project;
+    sdk::Client client = sdk::NewClient(emulator().apiKey(), emulator().graphqlUrl(), "", nullptr);
+    return cmd::configuredContextValidation(client);
+  };
+  cmd::configuredContextValidationResult ok = check("demo", "backend");
+  EXPECT_TRUE(ok.Valid) << ok.Error;
+  EXPECT_EQ(check("", "").Workspace, "default");
+
+  cmd::configuredContextValidationResult missing = check("demo", "Backend");
+  EXPECT_FALSE(missing.Valid);
+  EXPECT_EQ(missing.Error,
+            "configured project \"Backend\" was not found in workspace \"demo\"; available "
+            "projects: backend, default, frontend");
+
+  cmd::configuredContextValidationResult unusable = check("nope", "");
+  EXPECT_FALSE(unusable.Valid);
+  EXPECT_EQ(unusable.Error.rfind("configured workspace \"nope\" is not usable: input:", 0), 0u)
+      << unusable.Error;
+  EXPECT_EQ(
+      sys::encodeJSON(cmd::toJson(unusable)).rfind("{\"workspace\":\"nope\",\"valid\":false,", 0),
+      0u);
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ TEST(UpgradeHintTest, SchemaMismatchMarkers) {
 }
 
 TEST(UpgradeHintTest, InstallMethods) {
-  EXPECT_EQ(detectInstallMethodFromPaths({"/usr/bin/orvex",
-                                          "/usr/lib/node_modules/@brimlab/cli/bin/orvex"}),
+  EXPECT_EQ(detectInstallMethodFromPaths(
+                {"/usr/bin/orvex", "/usr/lib/node_modules/@brimlab/cli/bin/orvex"}),
             "npm");
   EXPECT_EQ(detectInstallMethodFromPaths({"C:\\x\\node_modules\\cli\\orvex.exe"}), "npm");
   EXPECT_EQ(detectInstallMethodFromPaths({"/opt/homebrew/Cellar/orvex/0.1.52/bin/orvex"}),
