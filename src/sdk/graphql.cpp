@@ -140,11 +140,17 @@ void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
 }
 
 // The response of a non-200 answer: the body as a GraphQL response when it is one, otherwise a
-// response with one error whose message is the whole body.
+// response with one error whose message is the whole body. A JSON object with none of the
+// response's keys (a proxy's {"error": "..."}) is no GraphQL response: keeping it as one
+// would drop the server's words from the failure text.
 GraphQLResponse parseStatusBody(const std::string& body) {
   GraphQLResponse response;
   try {
     sys::Json json = sys::Json::parse(body);
+    if (!json.is_object() ||
+        (!json.contains("data") && !json.contains("errors") && !json.contains("extensions"))) {
+      throw std::invalid_argument("not a GraphQL response");
+    }
     decodeEnvelope(json, response);
     if (json.is_object()) {
       if (auto data = json.find("data"); data != json.end()) response.Data = *data;
