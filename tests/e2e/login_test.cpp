@@ -47,6 +47,16 @@ class LoginTest : public testsupport::EmulatorTest {
     return env;
   }
 
+  // The environment of a login whose browser is one of the support scripts; the script saves
+  // the page it lands on at pagePath().
+  Env browserEnv(const std::string& script) const {
+    Env env = loginEnv();
+    env["BROWSER"] = supportScript(script);
+    env["LOGIN_BROWSER_PAGE"] = pagePath().string();
+    return env;
+  }
+  std::filesystem::path pagePath() const { return workdir_.path() / "page.html"; }
+
   ProcessOptions command(std::vector<std::string> args, const Env& env) const {
     ProcessOptions options = testsupport::orvexCommand(std::move(args), env);
     options.cwd = workdir_.str();
@@ -254,9 +264,7 @@ TEST_F(LoginTest, WithoutATerminalTheFormsCannotRun) {
 
 TEST_F(LoginTest, BrowserLoginThroughTheBrowserVariable) {
   emulator().setOAuthMode("approve");
-  Env env = loginEnv();
-  env["BROWSER"] = supportScript("login_curl_browser.sh");
-  env["LOGIN_BROWSER_PAGE"] = (workdir_.path() / "page.html").string();
+  Env env = browserEnv("login_curl_browser.sh");
   PtyProcess pty(command({"login"}, env));
   ASSERT_TRUE(pty.waitFor("Paste an API key"));
   pty.write("\r");
@@ -267,8 +275,7 @@ TEST_F(LoginTest, BrowserLoginThroughTheBrowserVariable) {
                                "  " +
                                emulator().url() + "/oauth/authorize?client_id="));
   EXPECT_THAT(shown, HasSubstr(kSavedGlobal));
-  EXPECT_THAT(browserPage(workdir_.path() / "page.html", "logged in"),
-              HasSubstr("<h1>You&#39;re logged in</h1>"));
+  EXPECT_THAT(browserPage(pagePath(), "logged in"), HasSubstr("<h1>You&#39;re logged in</h1>"));
 
   sys::Json config = globalConfig();
   EXPECT_THAT(config["api_key"].get<std::string>(), StartsWith("orx_live_"));
@@ -280,15 +287,13 @@ TEST_F(LoginTest, BrowserLoginThroughTheBrowserVariable) {
 
 TEST_F(LoginTest, BrowserDenialEndsTheLoginWithTheOAuthError) {
   emulator().setOAuthMode("deny");
-  Env env = loginEnv();
-  env["BROWSER"] = supportScript("login_curl_browser.sh");
-  env["LOGIN_BROWSER_PAGE"] = (workdir_.path() / "page.html").string();
+  Env env = browserEnv("login_curl_browser.sh");
   PtyProcess pty(command({"login"}, env));
   ASSERT_TRUE(pty.waitFor("Paste an API key"));
   pty.write("\r");
   EXPECT_EQ(pty.wait(30s), 1);
   EXPECT_THAT(pty.plainOutput(), HasSubstr("  ✕ OAuth error: access_denied\n"));
-  std::string page = browserPage(workdir_.path() / "page.html", "access_denied");
+  std::string page = browserPage(pagePath(), "access_denied");
   EXPECT_THAT(page, HasSubstr("<h1>Login failed</h1>"));
   EXPECT_THAT(page, HasSubstr("<p>access_denied</p>"));
   EXPECT_EQ(requestsTo("/oauth/token").size(), 0u);
@@ -376,16 +381,13 @@ class LoginBrowserTest : public LoginTest {};
 TEST_F(LoginBrowserTest, HeadlessChromiumCompletesTheLogin) {
   if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "/usr/bin/chromium missing";
   emulator().setOAuthMode("approve");
-  Env env = loginEnv();
-  env["BROWSER"] = supportScript("login_chromium_browser.sh");
-  env["LOGIN_BROWSER_PAGE"] = (workdir_.path() / "page.html").string();
+  Env env = browserEnv("login_chromium_browser.sh");
   PtyProcess pty(command({"login"}, env));
   ASSERT_TRUE(pty.waitFor("Paste an API key"));
   pty.write("\r");
   ASSERT_EQ(pty.wait(90s), 0) << pty.plainOutput();
   EXPECT_THAT(pty.plainOutput(), HasSubstr(kSavedGlobal));
-  EXPECT_THAT(browserPage(workdir_.path() / "page.html", "logged in", 60s),
-              HasSubstr("You're logged in"));
+  EXPECT_THAT(browserPage(pagePath(), "logged in", 60s), HasSubstr("You're logged in"));
   expectOneVerifiedTokenExchange();
   expectStoredKeyWorks();
 }
