@@ -413,4 +413,4 @@ const resolvers = {
   },
 };
 
-module.exports = { loadUsers, loadWorkspace, resolvers, usageBill, memoryMiB };
+module.exports = { loadUsers, loadWorkspace, resolvers, memoryMiB };

@@ -229,4 +229,4 @@ const resolvers = {
   },
 };
 
-module.exports = { loadZone, resolvers, NAME_SERVERS };
+module.exports = { loadZone, resolvers };

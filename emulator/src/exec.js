@@ -435,4 +435,4 @@ const resolvers = {
   },
 };
 
-module.exports = { resolvers, runCommand, tokenize };
+module.exports = { resolvers };

@@ -86,6 +86,4 @@ function main() {
   process.on('SIGINT', stop);
 }
 
-if (require.main === module) main();
-
-module.exports = { parseArgs };
+main();

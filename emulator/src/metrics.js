@@ -96,4 +96,4 @@ const resolvers = {
   },
 };
 
-module.exports = { resolvers, RANGES, SERIES };
+module.exports = { resolvers };

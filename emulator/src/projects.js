@@ -76,4 +76,4 @@ function resolvers({ removeService }) {
   };
 }
 
-module.exports = { loadProject, projectRecord, resolvers };
+module.exports = { loadProject, resolvers };

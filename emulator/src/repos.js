@@ -91,4 +91,4 @@ const resolvers = {
   },
 };
 
-module.exports = { loadRepo, resolvers, GIT_HOST };
+module.exports = { loadRepo, resolvers };

@@ -487,7 +487,6 @@ module.exports = {
   removeService,
   createService,
   startDeployment,
-  observe,
   forceStatus,
   normaliseSteps,
   serviceRecord,

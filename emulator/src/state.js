@@ -208,4 +208,4 @@ class State {
   }
 }
 
-module.exports = { State, DEFAULT_EPOCH };
+module.exports = { State };
