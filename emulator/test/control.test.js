@@ -2,7 +2,7 @@
 // The control API: faults, recorded requests, counters (over HTTP and HTTPS), resets with
 // a seed, and the start-up contract of main.js.
 
-const { describe, it, before, after, beforeEach } = require('node:test');
+const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -12,15 +12,10 @@ const https = require('node:https');
 const net = require('node:net');
 const { execFileSync, spawn } = require('node:child_process');
 const docs = require('../testing/documents');
-const { startEmulator, request, DEMO_KEY } = require('../testing/harness');
+const { startEmulator, useEmulator, request, DEMO_KEY } = require('../testing/harness');
 
 describe('faults', () => {
-  let emu;
-  before(async () => {
-    emu = await startEmulator();
-  });
-  after(() => emu.close());
-  beforeEach(() => emu.control('POST', 'reset'));
+  const emu = useEmulator();
 
   const listWs = () => emu.gql(docs.listWorkspaces);
 
@@ -90,12 +85,7 @@ describe('faults', () => {
 });
 
 describe('recorded requests and counters', () => {
-  let emu;
-  before(async () => {
-    emu = await startEmulator();
-  });
-  after(() => emu.close());
-  beforeEach(() => emu.control('POST', 'reset'));
+  const emu = useEmulator();
 
   it('records method, path, headers and the parsed body of platform requests only', async () => {
     await emu.gql(docs.listServices, { ws: null, proj: null });

@@ -2,10 +2,10 @@
 // Every operation document the client sends validates and executes against the seeded
 // platform, and answers with exactly the fields it selects.
 
-const { describe, it, before, after, beforeEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const docs = require('../testing/documents');
-const { startEmulator, ALICE_KEY } = require('../testing/harness');
+const { useEmulator, ALICE_KEY } = require('../testing/harness');
 const { assertShape } = require('../testing/shape');
 
 // For each operation: its variables (absent for operations without any), the key to send
@@ -180,12 +180,7 @@ const CASES = {
 };
 
 describe('operation documents', () => {
-  let emu;
-  before(async () => {
-    emu = await startEmulator();
-  });
-  after(() => emu.close());
-  beforeEach(() => emu.control('POST', 'reset'));
+  const emu = useEmulator();
 
   it('covers all 38 documents', () => {
     assert.equal(Object.keys(docs).length, 38);

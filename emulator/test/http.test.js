@@ -2,20 +2,15 @@
 // The wire: how the GraphQL endpoint answers bad input, authentication failures, validation
 // failures and resolver errors; the release endpoint; unknown routes.
 
-const { describe, it, before, after, beforeEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const docs = require('../testing/documents');
-const { startEmulator, DEMO_KEY } = require('../testing/harness');
+const { useEmulator, DEMO_KEY } = require('../testing/harness');
 
 describe('GraphQL endpoint', () => {
-  let emu;
+  const emu = useEmulator();
   const post = (body, headers = { authorization: `Bearer ${DEMO_KEY}` }) =>
     emu.request('POST', '/graphql', { body, headers: { 'content-type': 'application/json', ...headers } });
-  before(async () => {
-    emu = await startEmulator();
-  });
-  after(() => emu.close());
-  beforeEach(() => emu.control('POST', 'reset'));
 
   it('answers validation failures with 422 and GRAPHQL_VALIDATION_FAILED', async () => {
     const cases = [
@@ -111,11 +106,7 @@ describe('GraphQL endpoint', () => {
 });
 
 describe('release endpoint', () => {
-  let emu;
-  before(async () => {
-    emu = await startEmulator();
-  });
-  after(() => emu.close());
+  const emu = useEmulator();
 
   it('answers the latest release with a tag the control API sets', async () => {
     let res = await emu.request('GET', '/repos/brimlab/cli/releases/latest', { headers: { 'user-agent': 'orvex-cli/dev' } });

@@ -2,22 +2,17 @@
 // The OAuth server: registration, the authorization page and its modes, and a token
 // endpoint that checks client, redirect address, single-use code and the PKCE verifier.
 
-const { describe, it, before, after, beforeEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const docs = require('../testing/documents');
-const { startEmulator } = require('../testing/harness');
+const { useEmulator } = require('../testing/harness');
 const { base64url } = require('../src/oauth');
 
 const REDIRECT = 'http://127.0.0.1:49152/callback';
 
 describe('OAuth', () => {
-  let emu;
-  before(async () => {
-    emu = await startEmulator();
-  });
-  after(() => emu.close());
-  beforeEach(() => emu.control('POST', 'reset'));
+  const emu = useEmulator();
 
   const form = (fields) => ({
     body: new URLSearchParams(fields).toString(),

@@ -2,17 +2,12 @@
 // The platform's behaviour across operations: state that persists, deployments that
 // progress, and the errors a real platform gives.
 
-const { describe, it, before, after, beforeEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const docs = require('../testing/documents');
-const { startEmulator, ALICE_KEY, BOB_KEY } = require('../testing/harness');
+const { useEmulator, ALICE_KEY, BOB_KEY } = require('../testing/harness');
 
-let emu;
-before(async () => {
-  emu = await startEmulator();
-});
-after(() => emu.close());
-beforeEach(() => emu.control('POST', 'reset'));
+const emu = useEmulator();
 
 const backend = { project: 'backend', workspaceSlug: 'demo' };
 const statusOf = async (name, ws = 'demo', proj = 'backend') =>

@@ -3,6 +3,7 @@
 // clients for its three faces: GraphQL, plain HTTP (OAuth, releases) and the control API.
 
 const http = require('node:http');
+const { before, after, beforeEach } = require('node:test');
 const https = require('node:https');
 const { createServer } = require('../src/server');
 const { readSeedFile, BUILTIN_SEED } = require('../src/seed');
@@ -93,4 +94,15 @@ async function startEmulator({ seed, tls } = {}) {
   return api;
 }
 
-module.exports = { startEmulator, request, DEMO_KEY, ALICE_KEY, BOB_KEY };
+// One emulator for the enclosing suite (or file): started before its first test, reset to
+// the seed before every test and closed after the last. The returned object is filled in
+// once the emulator runs, so use it inside tests and hooks only.
+function useEmulator(options) {
+  const emu = {};
+  before(async () => Object.assign(emu, await startEmulator(options)));
+  after(() => emu.close());
+  beforeEach(() => emu.control('POST', 'reset'));
+  return emu;
+}
+
+module.exports = { startEmulator, useEmulator, request, DEMO_KEY, ALICE_KEY, BOB_KEY };
