@@ -13,6 +13,7 @@
 #include "sys/browser.h"
 #include "sys/json.h"
 #include "term/style.h"
+#include "term/text.h"
 
 namespace orvex::auth {
 namespace {
@@ -60,7 +61,7 @@ void runManualFallback(const std::shared_ptr<OAuthResultQueue>& queue, const std
   std::string line;
   while (std::getline(*io.in, line)) {
     if (io.in->eof()) return;  // a last line without a line feed was not confirmed
-    std::string_view text = trimSpace(line);
+    std::string_view text = term::trimSpace(line);
     if (text.empty()) {
       if (!queue->printWhileWaiting([&] { out << prompt << std::flush; })) return;
       continue;
@@ -184,7 +185,7 @@ std::string callbackPage(std::string_view title, std::string_view message, bool 
 
 Result<std::string> parseOAuthCallbackInput(std::string_view input,
                                             const std::string& expectedState) {
-  std::string_view text = trimSpace(input);
+  std::string_view text = term::trimSpace(input);
   if (text.empty()) return fail("callback URL or code is required");
   if (text.find("://") == std::string_view::npos) return std::string(text);
   auto url = parseAbsoluteURL(text);

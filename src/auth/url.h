@@ -43,7 +43,4 @@ struct ParsedURL {
 // malformed scheme, control characters, a malformed host or port.
 std::optional<ParsedURL> parseAbsoluteURL(std::string_view text);
 
-// `text` without white space at either end.
-std::string_view trimSpace(std::string_view text);
-
 }  // namespace orvex::auth

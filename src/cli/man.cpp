@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/render.h"
 #include "cli/text.h"
+#include "term/text.h"
 
 namespace orvex::cli {
 namespace {
@@ -33,8 +34,8 @@ std::string escapeLine(std::string_view line) {
 std::string escapeText(std::string_view text) {
   std::string out;
   bool pendingBreak = false;
-  for (const std::string& line : text::lines(text::trim(text))) {
-    std::string trimmed = text::trim(line);
+  for (const std::string& line : text::lines(term::trimSpace(text))) {
+    std::string_view trimmed = term::trimSpace(line);
     if (trimmed.empty()) {
       pendingBreak = true;
       continue;
@@ -71,7 +72,8 @@ std::string upper(std::string s) {
 std::string usageLine(const Command& c) {
   std::string line = c.commandPath();
   size_t space = c.use.find(' ');
-  if (space != std::string::npos) line += " " + text::trim(c.use.substr(space));
+  if (space != std::string::npos)
+    line += " " + std::string(term::trimSpace(std::string_view(c.use).substr(space)));
   if (c.hasVisibleSubcommands() && !c.runnable()) line += " [command]";
   if (line.find("[flags]") == std::string::npos) line += " [flags]";
   return line;
@@ -109,7 +111,7 @@ void describeCommands(const Command& c, std::string& out) {
     }
     std::string description =
         child->longDescription.empty() ? child->shortDescription : child->longDescription;
-    if (!text::trim(description).empty()) out += ".PP\n" + escapeText(description);
+    if (!term::trimSpace(description).empty()) out += ".PP\n" + escapeText(description);
     // --help is listed once, under the root's options.
     std::vector<const Flag*> flags;
     for (const Flag* f : std::as_const(*child).localFlags()) {
@@ -124,7 +126,7 @@ void describeCommands(const Command& c, std::string& out) {
 
 void collectExamples(const Command& c, std::string& out) {
   std::vector<std::string> lines = text::lines(c.examples);
-  while (!lines.empty() && text::trim(lines.back()).empty()) lines.pop_back();
+  while (!lines.empty() && term::trimSpace(lines.back()).empty()) lines.pop_back();
   if (!c.hidden && !lines.empty()) {
     out += ".PP\n\\fB" + escapeLine(c.commandPath()) + "\\fR\n.PP\n.RS\n.nf\n";
     for (const std::string& line : lines) out += escapeLine(line) + "\n";
@@ -145,8 +147,8 @@ std::string manPage(const Command& root) {
   out += ".TH " + macroArgument(upper(name)) + " \"1\" \"\" " + macroArgument(source) + " " +
          macroArgument("User Commands") + "\n";
 
-  out += ".SH NAME\n" + escapeLine(name) + " \\- " + escapeLine(text::trim(root.shortDescription)) +
-         "\n";
+  out += ".SH NAME\n" + escapeLine(name) + " \\- " +
+         escapeLine(term::trimSpace(root.shortDescription)) + "\n";
 
   out += ".SH SYNOPSIS\n\\fB" + escapeLine(name) + "\\fR";
   if (root.hasVisibleSubcommands()) out += " [\\fIcommand\\fR]";

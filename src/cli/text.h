@@ -17,7 +17,4 @@ int levenshtein(std::string_view a, std::string_view b);
 // `s` split on line feeds (a trailing line feed gives no extra empty line).
 std::vector<std::string> lines(std::string_view s);
 
-// `s` without leading and trailing whitespace.
-std::string trim(std::string_view s);
-
 }  // namespace orvex::cli::text

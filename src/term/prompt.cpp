@@ -2,14 +2,9 @@
 
 #include <string>
 
+#include "term/text.h"
+
 namespace orvex::term {
-namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-}  // namespace
 
 Confirmation confirm(std::istream& in, std::ostream& out, std::string_view prompt) {
   out << prompt << std::flush;
@@ -27,10 +22,7 @@ Confirmation confirm(std::istream& in, std::ostream& out, std::string_view promp
     return Confirmation::Cancelled;
   }
 
-  std::size_t begin = 0, end = line.size();
-  while (begin < end && isSpace(line[begin])) ++begin;
-  while (end > begin && isSpace(line[end - 1])) --end;
-  std::string_view answer = std::string_view(line).substr(begin, end - begin);
+  std::string_view answer = trimSpace(line);
   return answer == "y" || answer == "Y" ? Confirmation::Yes : Confirmation::No;
 }
 

@@ -1,0 +1,13 @@
+// Plain-text helpers shared by the layers that print.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvex::term {
+
+// `text` without white space (space, tab, line feed, carriage return, vertical tab, form feed)
+// at either end.
+std::string_view trimSpace(std::string_view text);
+
+}  // namespace orvex::term
