@@ -17,6 +17,15 @@ const char* kListWorkspaces =
     "\nquery listWorkspaces {\n\tworkspaceList {\n\t\tid\n\t\tname\n\t\tslug\n\t\tisDefault\n"
     "\t\trole\n\t\tcreatedAt\n\t}\n}\n";
 
+// The service named `name` in the emulator's state; fails the test when there is none.
+sys::Json serviceNamed(const sys::Json& state, const std::string& name) {
+  for (const auto& s : state.at("services")) {
+    if (s["name"] == name) return s;
+  }
+  ADD_FAILURE() << "no service " << name << " in " << state.dump();
+  return sys::Json::object();
+}
+
 TEST(ProcessTest, RunsWithACleanEnvironmentInputAndWorkingDirectory) {
   TempDir dir;
   ProcessOptions options;
@@ -116,24 +125,12 @@ TEST_F(EmulatorFixtureTest, RoundTripWithFaultInjectionAndRecording) {
 
 TEST_F(EmulatorFixtureTest, ResetRestoresTheSeedAndControlCallsSteerServices) {
   emulator().setServiceStatus("api", "crashed", "OOM killed", "demo", "backend");
-  sys::Json state = emulator().state();
-  bool found = false;
-  for (const auto& s : state["services"]) {
-    if (s["name"] == "api") {
-      found = true;
-      EXPECT_EQ(s["status"], "crashed");
-      EXPECT_EQ(s["errorMessage"], "OOM killed");
-    }
-  }
-  EXPECT_TRUE(found);
+  sys::Json api = serviceNamed(emulator().state(), "api");
+  EXPECT_EQ(api["status"], "crashed");
+  EXPECT_EQ(api["errorMessage"], "OOM killed");
   emulator().arrangeDeployment(sys::Json::array({"building", "active"}), "api");
   emulator().reset();
-  sys::Json after = emulator().state();
-  for (const auto& s : after["services"]) {
-    if (s["name"] == "api") {
-      EXPECT_EQ(s["status"], "active");
-    }
-  }
+  EXPECT_EQ(serviceNamed(emulator().state(), "api")["status"], "active");
   EXPECT_TRUE(emulator().requests().empty());
   EXPECT_THROW(emulator().control("POST", "services/status", {{"service", "ghost"}}),
                std::runtime_error);
