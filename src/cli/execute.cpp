@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "cli/render.h"
 #include "cli/text.h"
 #include "term/style.h"
+#include "term/text.h"
 
 namespace orvex::cli {
 namespace {
@@ -157,15 +157,10 @@ bool takesNextArgument(Command& command, const std::string& arg) {
   return false;
 }
 
-std::string lowercase(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Close command names for a mistyped word: within two edits of a name or alias, or a prefix
 // of one.
 std::string suggestions(const Command& root, const std::string& typed) {
-  std::string lowerTyped = lowercase(typed);
+  std::string lowerTyped = term::lowerASCII(typed);
   std::string out;
   for (const auto& child : root.commands()) {
     if (child->hidden) continue;
@@ -173,7 +168,7 @@ std::string suggestions(const Command& root, const std::string& typed) {
     candidates.insert(candidates.begin(), child->name());
     bool close = std::any_of(candidates.begin(), candidates.end(), [&](const std::string& c) {
       return text::levenshtein(typed, c) <= 2 ||
-             (!typed.empty() && lowercase(c).rfind(lowerTyped, 0) == 0);
+             (!typed.empty() && term::lowerASCII(c).rfind(lowerTyped, 0) == 0);
     });
     if (close) out += "\t" + child->name() + "\n";
   }

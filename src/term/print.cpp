@@ -1,21 +1,12 @@
 #include "term/print.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <fmt/format.h>
 
+#include "term/text.h"
 #include "term/width.h"
 
 namespace orvex::term {
 namespace {
-
-std::string lowerASCII(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string keyValue(std::string_view key, std::string_view value) {
   return dimStyle.render(padRight(key, kKeyWidth)) + "  " + std::string(value);

@@ -1,5 +1,6 @@
 #include "term/text.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace orvex::term {
@@ -9,6 +10,13 @@ std::string_view trimSpace(std::string_view text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string lowerASCII(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
 }
 
 }  // namespace orvex::term

@@ -10,4 +10,7 @@ namespace orvex::term {
 // at either end.
 std::string_view trimSpace(std::string_view text);
 
+// `text` with its ASCII letters in lower case; other bytes unchanged.
+std::string lowerASCII(std::string_view text);
+
 }  // namespace orvex::term
