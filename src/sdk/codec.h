@@ -228,3 +228,13 @@ void decodeRecord(const sys::Json& json, R& record, const Fields& fields) {
 }
 
 }  // namespace orvex::sdk::codec
+
+// Defines the to_json and from_json that ORVEX_SDK_JSON declares, from the record's field list
+// (a `fieldsOf(const Record&)` in scope). Used inside namespace orvex::sdk.
+#define ORVEX_SDK_JSON_DEFINE(Record)                     \
+  void to_json(sys::Json& json, const Record& record) {   \
+    codec::encodeRecord(json, record, fieldsOf(record));  \
+  }                                                       \
+  void from_json(const sys::Json& json, Record& record) { \
+    codec::decodeRecord(json, record, fieldsOf(record));  \
+  }

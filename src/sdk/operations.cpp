@@ -846,285 +846,46 @@ auto fieldsOf(const DeleteSecretsData&) {
 
 }  // namespace
 
-void to_json(sys::Json& json, const ProjectConnection& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ProjectConnection& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ServiceConnection& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ServiceConnection& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const GetAccountStatusData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, GetAccountStatusData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const GetUsageBillBreakdownData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, GetUsageBillBreakdownData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListWorkspacesData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListWorkspacesData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateWorkspaceData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateWorkspaceData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeleteWorkspaceData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeleteWorkspaceData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListWorkspaceMembersData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListWorkspaceMembersData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const InviteToWorkspaceData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, InviteToWorkspaceData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const RemoveWorkspaceMemberData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, RemoveWorkspaceMemberData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListMyInvitesData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListMyInvitesData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListWorkspaceInvitesData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListWorkspaceInvitesData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const AcceptInviteData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, AcceptInviteData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeclineInviteData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeclineInviteData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const RevokeInviteData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, RevokeInviteData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListProjectsData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListProjectsData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateProjectData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateProjectData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeleteProjectData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeleteProjectData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateServiceData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateServiceData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const UpdateServiceData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, UpdateServiceData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeleteServiceData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeleteServiceData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListServicesData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListServicesData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateRepoData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateRepoData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const GetRepoTokenData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, GetRepoTokenData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListTemplatesData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListTemplatesData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeployTemplateData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeployTemplateData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListTemplateInstancesData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListTemplateInstancesData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListDNSZonesData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListDNSZonesData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ListDNSRecordsData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ListDNSRecordsData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const AddDNSRecordData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, AddDNSRecordData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeleteDNSRecordData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeleteDNSRecordData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const AddDomainData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, AddDomainData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const RemoveDomainData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, RemoveDomainData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const SendChatMessageData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, SendChatMessageData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ReadChatData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ReadChatData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const GetServiceLogsData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, GetServiceLogsData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const GetServiceMetricsData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, GetServiceMetricsData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ExecServiceData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ExecServiceData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const SetSecretsData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, SetSecretsData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeleteSecretsData& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeleteSecretsData& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
+ORVEX_SDK_JSON_DEFINE(ProjectConnection);
+ORVEX_SDK_JSON_DEFINE(ServiceConnection);
+ORVEX_SDK_JSON_DEFINE(GetAccountStatusData);
+ORVEX_SDK_JSON_DEFINE(GetUsageBillBreakdownData);
+ORVEX_SDK_JSON_DEFINE(ListWorkspacesData);
+ORVEX_SDK_JSON_DEFINE(CreateWorkspaceData);
+ORVEX_SDK_JSON_DEFINE(DeleteWorkspaceData);
+ORVEX_SDK_JSON_DEFINE(ListWorkspaceMembersData);
+ORVEX_SDK_JSON_DEFINE(InviteToWorkspaceData);
+ORVEX_SDK_JSON_DEFINE(RemoveWorkspaceMemberData);
+ORVEX_SDK_JSON_DEFINE(ListMyInvitesData);
+ORVEX_SDK_JSON_DEFINE(ListWorkspaceInvitesData);
+ORVEX_SDK_JSON_DEFINE(AcceptInviteData);
+ORVEX_SDK_JSON_DEFINE(DeclineInviteData);
+ORVEX_SDK_JSON_DEFINE(RevokeInviteData);
+ORVEX_SDK_JSON_DEFINE(ListProjectsData);
+ORVEX_SDK_JSON_DEFINE(CreateProjectData);
+ORVEX_SDK_JSON_DEFINE(DeleteProjectData);
+ORVEX_SDK_JSON_DEFINE(CreateServiceData);
+ORVEX_SDK_JSON_DEFINE(UpdateServiceData);
+ORVEX_SDK_JSON_DEFINE(DeleteServiceData);
+ORVEX_SDK_JSON_DEFINE(ListServicesData);
+ORVEX_SDK_JSON_DEFINE(CreateRepoData);
+ORVEX_SDK_JSON_DEFINE(GetRepoTokenData);
+ORVEX_SDK_JSON_DEFINE(ListTemplatesData);
+ORVEX_SDK_JSON_DEFINE(DeployTemplateData);
+ORVEX_SDK_JSON_DEFINE(ListTemplateInstancesData);
+ORVEX_SDK_JSON_DEFINE(ListDNSZonesData);
+ORVEX_SDK_JSON_DEFINE(ListDNSRecordsData);
+ORVEX_SDK_JSON_DEFINE(AddDNSRecordData);
+ORVEX_SDK_JSON_DEFINE(DeleteDNSRecordData);
+ORVEX_SDK_JSON_DEFINE(AddDomainData);
+ORVEX_SDK_JSON_DEFINE(RemoveDomainData);
+ORVEX_SDK_JSON_DEFINE(SendChatMessageData);
+ORVEX_SDK_JSON_DEFINE(ReadChatData);
+ORVEX_SDK_JSON_DEFINE(GetServiceLogsData);
+ORVEX_SDK_JSON_DEFINE(GetServiceMetricsData);
+ORVEX_SDK_JSON_DEFINE(ExecServiceData);
+ORVEX_SDK_JSON_DEFINE(SetSecretsData);
+ORVEX_SDK_JSON_DEFINE(DeleteSecretsData);
 
 namespace {
 

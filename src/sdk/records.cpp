@@ -576,361 +576,56 @@ auto fieldsOf(const SetSecretsResult&) {
 
 }  // namespace
 
-void to_json(sys::Json& json, const AccountStatus& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, AccountStatus& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const UsageLineItem& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, UsageLineItem& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const UsageBillBreakdown& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, UsageBillBreakdown& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const Workspace& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, Workspace& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const WorkspaceMember& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, WorkspaceMember& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const WorkspaceInvite& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, WorkspaceInvite& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const Project& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, Project& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateProjectInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateProjectInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const EnvVar& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, EnvVar& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ServicePort& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ServicePort& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const Service& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, Service& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ServicePortInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ServicePortInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const VolumeSpec& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, VolumeSpec& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const BucketMountInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, BucketMountInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateServiceInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateServiceInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const UpdateServiceInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, UpdateServiceInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateServiceResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateServiceResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const UpdateServiceResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, UpdateServiceResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeleteServiceResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeleteServiceResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateRepoInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateRepoInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const CreateRepoResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, CreateRepoResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const GetRepoTokenInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, GetRepoTokenInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const GetRepoTokenResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, GetRepoTokenResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateVariable& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateVariable& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateService& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateService& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateOutput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateOutput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const Template& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, Template& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateServiceEndpoint& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateServiceEndpoint& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateDeployedService& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateDeployedService& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateDeployedOutput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateDeployedOutput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateInstance& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateInstance& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateVariableValue& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateVariableValue& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateDeployInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateDeployInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const TemplateDeployResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, TemplateDeployResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DNSZone& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DNSZone& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ZoneRecord& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ZoneRecord& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const AddDomainResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, AddDomainResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const RemoveDomainResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, RemoveDomainResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ChatMessage& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ChatMessage& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ReadChatResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ReadChatResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const SendChatResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, SendChatResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const LogsInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, LogsInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const LogEntry& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, LogEntry& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const LogsResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, LogsResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const MetricDataPoint& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, MetricDataPoint& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const MetricSeries& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, MetricSeries& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ServiceMetrics& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ServiceMetrics& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const ExecResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, ExecResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const SetSecretsInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, SetSecretsInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const DeleteSecretsInput& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, DeleteSecretsInput& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
-
-void to_json(sys::Json& json, const SetSecretsResult& record) {
-  codec::encodeRecord(json, record, fieldsOf(record));
-}
-void from_json(const sys::Json& json, SetSecretsResult& record) {
-  codec::decodeRecord(json, record, fieldsOf(record));
-}
+ORVEX_SDK_JSON_DEFINE(AccountStatus);
+ORVEX_SDK_JSON_DEFINE(UsageLineItem);
+ORVEX_SDK_JSON_DEFINE(UsageBillBreakdown);
+ORVEX_SDK_JSON_DEFINE(Workspace);
+ORVEX_SDK_JSON_DEFINE(WorkspaceMember);
+ORVEX_SDK_JSON_DEFINE(WorkspaceInvite);
+ORVEX_SDK_JSON_DEFINE(Project);
+ORVEX_SDK_JSON_DEFINE(CreateProjectInput);
+ORVEX_SDK_JSON_DEFINE(EnvVar);
+ORVEX_SDK_JSON_DEFINE(ServicePort);
+ORVEX_SDK_JSON_DEFINE(Service);
+ORVEX_SDK_JSON_DEFINE(ServicePortInput);
+ORVEX_SDK_JSON_DEFINE(VolumeSpec);
+ORVEX_SDK_JSON_DEFINE(BucketMountInput);
+ORVEX_SDK_JSON_DEFINE(CreateServiceInput);
+ORVEX_SDK_JSON_DEFINE(UpdateServiceInput);
+ORVEX_SDK_JSON_DEFINE(CreateServiceResult);
+ORVEX_SDK_JSON_DEFINE(UpdateServiceResult);
+ORVEX_SDK_JSON_DEFINE(DeleteServiceResult);
+ORVEX_SDK_JSON_DEFINE(CreateRepoInput);
+ORVEX_SDK_JSON_DEFINE(CreateRepoResult);
+ORVEX_SDK_JSON_DEFINE(GetRepoTokenInput);
+ORVEX_SDK_JSON_DEFINE(GetRepoTokenResult);
+ORVEX_SDK_JSON_DEFINE(TemplateVariable);
+ORVEX_SDK_JSON_DEFINE(TemplateService);
+ORVEX_SDK_JSON_DEFINE(TemplateOutput);
+ORVEX_SDK_JSON_DEFINE(Template);
+ORVEX_SDK_JSON_DEFINE(TemplateServiceEndpoint);
+ORVEX_SDK_JSON_DEFINE(TemplateDeployedService);
+ORVEX_SDK_JSON_DEFINE(TemplateDeployedOutput);
+ORVEX_SDK_JSON_DEFINE(TemplateInstance);
+ORVEX_SDK_JSON_DEFINE(TemplateVariableValue);
+ORVEX_SDK_JSON_DEFINE(TemplateDeployInput);
+ORVEX_SDK_JSON_DEFINE(TemplateDeployResult);
+ORVEX_SDK_JSON_DEFINE(DNSZone);
+ORVEX_SDK_JSON_DEFINE(ZoneRecord);
+ORVEX_SDK_JSON_DEFINE(AddDomainResult);
+ORVEX_SDK_JSON_DEFINE(RemoveDomainResult);
+ORVEX_SDK_JSON_DEFINE(ChatMessage);
+ORVEX_SDK_JSON_DEFINE(ReadChatResult);
+ORVEX_SDK_JSON_DEFINE(SendChatResult);
+ORVEX_SDK_JSON_DEFINE(LogsInput);
+ORVEX_SDK_JSON_DEFINE(LogEntry);
+ORVEX_SDK_JSON_DEFINE(LogsResult);
+ORVEX_SDK_JSON_DEFINE(MetricDataPoint);
+ORVEX_SDK_JSON_DEFINE(MetricSeries);
+ORVEX_SDK_JSON_DEFINE(ServiceMetrics);
+ORVEX_SDK_JSON_DEFINE(ExecResult);
+ORVEX_SDK_JSON_DEFINE(SetSecretsInput);
+ORVEX_SDK_JSON_DEFINE(DeleteSecretsInput);
+ORVEX_SDK_JSON_DEFINE(SetSecretsResult);
 
 }  // namespace orvex::sdk
