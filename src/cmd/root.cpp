@@ -1,8 +1,8 @@
 #include "cmd/root.h"
 
 #include <algorithm>
-#include <array>
 #include <iostream>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -11,8 +11,8 @@
 #include "cmd/fatal.h"
 #include "sys/interrupt.h"
 #include "term/forms.h"
-#include "term/print.h"
 #include "term/style.h"
+#include "term/width.h"
 
 namespace orvex::cmd {
 
@@ -25,9 +25,7 @@ namespace {
 // The root's own value of a persistent flag. A command that declares a local flag of the
 // same name takes it for itself, and then the root's stays empty.
 std::string rootFlag(const cli::Command& command, std::string_view name) {
-  const cli::Command* root = &command;
-  while (root->parent() != nullptr) root = root->parent();
-  const cli::Flag* flag = root->persistentFlags().lookup(name);
+  const cli::Flag* flag = command.root().persistentFlags().lookup(name);
   if (flag == nullptr || flag->values.empty()) return "";
   return flag->values.back();
 }
@@ -110,20 +108,14 @@ void printSubcommands(const cli::Command& command) {
   out << '\n' << term::boldStyle("  Commands") << '\n';
   for (const auto& child : command.commands()) {
     if (child->hidden) continue;
-    std::string name = child->name();
-    std::string padding(name.size() < 20 ? 20 - name.size() : 0, ' ');
-    out << "    " << term::accentStyle(name) << padding << ' '
+    out << "    " << term::padRight(term::accentStyle(child->name()), 20) << ' '
         << term::dimStyle(child->shortDescription) << '\n';
   }
   if (!command.examples.empty()) {
     out << '\n' << term::boldStyle("  Examples") << '\n';
-    size_t start = 0;
-    while (start <= command.examples.size()) {
-      size_t end = command.examples.find('\n', start);
-      if (end == std::string::npos) end = command.examples.size();
-      std::string line = command.examples.substr(start, end - start);
+    std::istringstream lines(command.examples);
+    for (std::string line; std::getline(lines, line);) {
       out << "    " << (line.rfind('#', 0) == 0 ? term::dimStyle(line) : line) << '\n';
-      start = end + 1;
     }
   }
   out << '\n'
@@ -157,8 +149,7 @@ void printConfigHints() {
       parts.push_back(std::string(key) + " " + sourceLabel(it->second));
     }
   }
-  if (!parts.empty())
-    line += "  " + term::dimStyle("(" + fmt::format("{}", fmt::join(parts, ", ")) + ")");
+  if (!parts.empty()) line += "  " + term::dimStyle(fmt::format("({})", fmt::join(parts, ", ")));
   std::cerr << line << '\n';
 }
 
@@ -218,13 +209,12 @@ configuredContextValidationResult configuredContextValidation(const sdk::Client&
   return result;
 }
 
-sys::Json toJson(const configuredContextValidationResult& result) {
-  sys::Json json;
+void to_json(sys::Json& json, const configuredContextValidationResult& result) {
+  json = sys::Json::object();
   json["workspace"] = result.Workspace;
   if (!result.Project.empty()) json["project"] = result.Project;
   json["valid"] = result.Valid;
   if (!result.Error.empty()) json["error"] = result.Error;
-  return json;
 }
 
 }  // namespace orvex::cmd

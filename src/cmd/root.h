@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "sdk/client.h"
 #include "sys/error.h"
+#include "sys/json.h"
 
 namespace orvex::cmd {
 
@@ -55,7 +56,7 @@ struct configuredContextValidationResult {
   bool Valid = false;
   std::string Error;
 };
-sys::Json toJson(const configuredContextValidationResult& result);
+void to_json(sys::Json& json, const configuredContextValidationResult& result);
 configuredContextValidationResult configuredContextValidation(const sdk::Client& client);
 
 // How a source tag of Resolved::Sources is shown to people.

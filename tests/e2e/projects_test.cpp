@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "cmd/root.h"
@@ -27,7 +28,11 @@ TEST_F(ProjectsTest, ListsProjectsWithTheContextHintLine) {
   EXPECT_NE(r.out.find("│ NAME"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("backend"), std::string::npos);
   EXPECT_NE(r.out.find("  3 projects\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  Commands\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Commands\n"
+                       "    create               Create a new project\n"
+                       "    delete               Delete a project and all its services\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("Use \"orvex project <command> --help\" for more information."),
             std::string::npos);
 
@@ -36,6 +41,13 @@ TEST_F(ProjectsTest, ListsProjectsWithTheContextHintLine) {
   EXPECT_EQ(sent[0]["variables"], sys::Json::parse(R"({"ws":"demo"})"));
   EXPECT_EQ(sent[0]["headers"]["x-orvex-client"], "orvex-cli");
   EXPECT_EQ(sent[0]["headers"]["authorization"], "Bearer " + emulator().apiKey());
+
+  // The descriptions form the same column when the names carry colour codes.
+  ProcessResult coloured = runOrvex({"project"}, {{"CLICOLOR_FORCE", "1"}});
+  std::string plain = std::regex_replace(coloured.out, std::regex("\x1b\\[[0-9;]*m"), "");
+  EXPECT_NE(coloured.out, plain);
+  EXPECT_NE(plain.find("    create               Create a new project\n"), std::string::npos)
+      << plain;
 }
 
 TEST_F(ProjectsTest, HintLineWithoutConfigurationAndInJSONMode) {
@@ -186,7 +198,7 @@ TEST_F(ProjectsTest, ContextValidationAgainstThePlatform) {
   EXPECT_EQ(unusable.Error.rfind("configured workspace \"nope\" is not usable: input:", 0), 0u)
       << unusable.Error;
   EXPECT_EQ(
-      sys::encodeJSON(cmd::toJson(unusable)).rfind("{\"workspace\":\"nope\",\"valid\":false,", 0),
+      sys::encodeJSON(sys::Json(unusable)).rfind("{\"workspace\":\"nope\",\"valid\":false,", 0),
       0u);
 }
 
