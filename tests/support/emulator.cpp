@@ -166,13 +166,18 @@ Env Emulator::env() const {
   return {{"ORVEX_API_URL", graphqlUrl()}, {"ORVEX_API_KEY", apiKey_}};
 }
 
+HttpResponse Emulator::send(const std::string& method, const std::string& path,
+                            const std::string& body,
+                            const std::vector<std::string>& headers) const {
+  bool tls = url_.rfind("https:", 0) == 0;
+  return httpRequest(method, url_ + path, body, headers, options_.caFile,
+                     !tls || !options_.caFile.empty());
+}
+
 sys::Json Emulator::control(const std::string& method, const std::string& path,
                             const sys::Json& body) const {
   std::string payload = body.is_null() ? "" : body.dump();
-  bool tls = url_.rfind("https:", 0) == 0;
-  HttpResponse r =
-      httpRequest(method, url_ + "/_emulator/" + path, payload, {"Content-Type: application/json"},
-                  options_.caFile, !tls || !options_.caFile.empty());
+  HttpResponse r = send(method, "/_emulator/" + path, payload, {"Content-Type: application/json"});
   if (r.status < 200 || r.status >= 300) {
     throw std::runtime_error("control " + method + " " + path + " answered " +
                              std::to_string(r.status) + ": " + r.body);
@@ -245,12 +250,10 @@ HttpResponse Emulator::graphql(const std::string& query, const sys::Json& variab
   sys::Json body = {{"query", query}};
   if (!variables.is_null()) body["variables"] = variables;
   if (!operationName.empty()) body["operationName"] = operationName;
-  bool tls = url_.rfind("https:", 0) == 0;
-  return httpRequest(
-      "POST", graphqlUrl(), body.dump(),
+  return send(
+      "POST", "/graphql", body.dump(),
       {"Content-Type: application/json", "Authorization: Bearer " + (key.empty() ? apiKey_ : key),
-       "X-Orvex-Client: orvex-cli"},
-      options_.caFile, !tls || !options_.caFile.empty());
+       "X-Orvex-Client: orvex-cli"});
 }
 
 // ---------------------------------------------------------------- EmulatorTest

@@ -132,6 +132,11 @@ class Emulator {
   std::string errText() const { return process_->errText(); }
 
  private:
+  // A request to `path` on the emulator; over HTTPS verified against options_.caFile, or
+  // not at all when none is given.
+  HttpResponse send(const std::string& method, const std::string& path, const std::string& body,
+                    const std::vector<std::string>& headers) const;
+
   EmulatorOptions options_;
   std::unique_ptr<BackgroundProcess> process_;
   std::string url_;
