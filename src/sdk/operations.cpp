@@ -896,15 +896,10 @@ sys::Json variables(std::initializer_list<std::pair<const char*, sys::Json>> ent
   return out;
 }
 
-sys::Json value(const OptText& text) {
-  return codec::encodeValue(text);
-}
-sys::Json value(const OptInt& number) {
-  return codec::encodeValue(number);
-}
-template <typename Record>
-sys::Json value(const Record& record) {
-  return codec::encodeValue(record);
+// A variable's value: an absent optional as null, a record as its JSON object.
+template <typename T>
+sys::Json value(const T& argument) {
+  return codec::encodeValue(argument);
 }
 
 // Sends one operation and decodes its data record. `vars` is absent for operations without
