@@ -42,15 +42,21 @@ std::string parseErrorText(const std::exception& e) {
   return text;
 }
 
+// Throws the decoding error of `value`, found under `key`, for not being of the `expected` kind.
+[[noreturn]] void mismatchAt(const char* key, const sys::Json& value, const char* expected) {
+  try {
+    codec::mismatch(value, expected);
+  } catch (codec::DecodeError& e) {
+    e.prependKey(key);
+    throw;
+  }
+}
+
 // Generic objects ("extensions") must be objects when present.
 void decodeObject(const sys::Json& parent, const char* key, sys::Json& out) {
   auto it = parent.find(key);
   if (it == parent.end() || it->is_null()) return;
-  if (!it->is_object()) {
-    codec::DecodeError e(std::string("expected object, got ") + codec::kindOf(*it));
-    e.prependKey(key);
-    throw e;
-  }
+  if (!it->is_object()) mismatchAt(key, *it, "object");
   out = *it;
 }
 
@@ -65,11 +71,7 @@ GraphQLError decodeError(const sys::Json& json) {
     throw;
   }
   if (auto it = json.find("path"); it != json.end() && !it->is_null()) {
-    if (!it->is_array()) {
-      codec::DecodeError e(std::string("expected list, got ") + codec::kindOf(*it));
-      e.prependKey("path");
-      throw e;
-    }
+    if (!it->is_array()) mismatchAt("path", *it, "list");
     for (std::size_t i = 0; i < it->size(); ++i) {
       const auto& element = (*it)[i];
       if (element.is_string()) {
@@ -86,11 +88,7 @@ GraphQLError decodeError(const sys::Json& json) {
     }
   }
   if (auto it = json.find("locations"); it != json.end() && !it->is_null()) {
-    if (!it->is_array()) {
-      codec::DecodeError e(std::string("expected list, got ") + codec::kindOf(*it));
-      e.prependKey("locations");
-      throw e;
-    }
+    if (!it->is_array()) mismatchAt("locations", *it, "list");
     for (std::size_t i = 0; i < it->size(); ++i) {
       const auto& element = (*it)[i];
       GraphQLLocation location;
@@ -123,11 +121,7 @@ void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
   decodeObject(body, "extensions", response.Extensions);
   auto errors = body.find("errors");
   if (errors == body.end() || errors->is_null()) return;
-  if (!errors->is_array()) {
-    codec::DecodeError e(std::string("expected list, got ") + codec::kindOf(*errors));
-    e.prependKey("errors");
-    throw e;
-  }
+  if (!errors->is_array()) mismatchAt("errors", *errors, "list");
   for (std::size_t i = 0; i < errors->size(); ++i) {
     try {
       response.Errors.push_back(decodeError((*errors)[i]));
@@ -144,25 +138,23 @@ void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
 // response's keys (a proxy's {"error": "..."}) is no GraphQL response: keeping it as one
 // would drop the server's words from the failure text.
 GraphQLResponse parseStatusBody(const std::string& body) {
-  GraphQLResponse response;
-  try {
-    sys::Json json = sys::Json::parse(body);
-    if (!json.is_object() ||
-        (!json.contains("data") && !json.contains("errors") && !json.contains("extensions"))) {
-      throw std::invalid_argument("not a GraphQL response");
-    }
-    decodeEnvelope(json, response);
-    if (json.is_object()) {
+  sys::Json json = sys::parseJSON(body);
+  if (json.is_object() &&
+      (json.contains("data") || json.contains("errors") || json.contains("extensions"))) {
+    try {
+      GraphQLResponse response;
+      decodeEnvelope(json, response);
       if (auto data = json.find("data"); data != json.end()) response.Data = *data;
+      return response;
+    } catch (const std::exception&) {
+      // Malformed errors or extensions: the whole body below.
     }
-    return response;
-  } catch (const std::exception&) {
-    GraphQLResponse fallback;
-    GraphQLError error;
-    error.Message = body;
-    fallback.Errors.push_back(std::move(error));
-    return fallback;
   }
+  GraphQLResponse fallback;
+  GraphQLError error;
+  error.Message = body;
+  fallback.Errors.push_back(std::move(error));
+  return fallback;
 }
 
 sys::Json encodeError(const GraphQLError& error) {
@@ -276,8 +268,6 @@ Status GraphQLClient::exchange(const GraphQLRequest& request,
       e.prependKey("data");
       throw;
     }
-  } catch (const sys::Json::parse_error& e) {
-    return fail("decoding response: " + parseErrorText(e));
   } catch (const codec::DecodeError& e) {
     return fail(std::string("decoding response: ") + e.what());
   } catch (const std::exception& e) {
