@@ -221,24 +221,12 @@ sys::Json Emulator::requests(const std::string& operation) const {
   return control("GET", operation.empty() ? "requests" : "requests?operation=" + operation);
 }
 
-void Emulator::clearRequests() const {
-  control("DELETE", "requests");
-}
-
 sys::Json Emulator::counters() const {
   return control("GET", "counters");
 }
 
-void Emulator::setReleaseTag(const std::optional<std::string>& tag) const {
-  control("POST", "release", {{"tag", tag ? sys::Json(*tag) : sys::Json(nullptr)}});
-}
-
 void Emulator::setOAuthMode(const std::string& mode) const {
   control("POST", "oauth", {{"mode", mode}});
-}
-
-void Emulator::freezeClock(const std::string& rfc3339) const {
-  control("POST", "clock", {{"now", rfc3339}});
 }
 
 sys::Json Emulator::state() const {

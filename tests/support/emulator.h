@@ -90,7 +90,6 @@ class Emulator {
 
   const std::string& url() const { return url_; }  // http(s)://127.0.0.1:PORT
   std::string graphqlUrl() const { return url_ + "/graphql"; }
-  std::string releaseUrl() const { return url_ + "/repos/brimlab/cli/releases/latest"; }
   const std::string& apiKey() const { return apiKey_; }
   // ORVEX_API_URL and ORVEX_API_KEY for an orvex process that talks to this emulator.
   Env env() const;
@@ -115,12 +114,9 @@ class Emulator {
   void clearFaults() const;
   // Recorded platform requests, oldest first, optionally of one GraphQL operation.
   sys::Json requests(const std::string& operation = "") const;
-  void clearRequests() const;
   // {"requests", "graphql", "operations", "connections", "tlsHandshakes", "tlsFailures"}.
   sys::Json counters() const;
-  void setReleaseTag(const std::optional<std::string>& tag) const;
   void setOAuthMode(const std::string& mode) const;  // page, approve or deny
-  void freezeClock(const std::string& rfc3339) const;
   sys::Json state() const;
 
   // Sends a GraphQL request the way the client does (bearer key, client header); the key
