@@ -1,6 +1,5 @@
 #include "sdk/graphql.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "sdk/codec.h"
@@ -9,23 +8,10 @@ namespace orvex::sdk {
 namespace {
 
 // Copies a JSON value with the keys of every object in sorted order, the order in which the
-// platform's generic values (data, extensions) are written back.
+// platform's generic values (data, extensions) are written back. Plain nlohmann::json objects
+// are maps, so the round trip through one sorts them at every depth.
 sys::Json sortedKeys(const sys::Json& value) {
-  if (value.is_object()) {
-    std::vector<std::string> keys;
-    keys.reserve(value.size());
-    for (const auto& item : value.items()) keys.push_back(item.key());
-    std::sort(keys.begin(), keys.end());
-    sys::Json out = sys::Json::object();
-    for (const auto& key : keys) out[key] = sortedKeys(value.at(key));
-    return out;
-  }
-  if (value.is_array()) {
-    sys::Json out = sys::Json::array();
-    for (const auto& element : value) out.push_back(sortedKeys(element));
-    return out;
-  }
-  return value;
+  return sys::Json(nlohmann::json(value));
 }
 
 bool isEmptyObject(const sys::Json& value) {
