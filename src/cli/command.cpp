@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 
 #include <fmt/format.h>
 
@@ -146,24 +145,26 @@ std::vector<Flag*> Command::localFlags() {
   auto named = [&](std::string_view name) {
     return std::any_of(out.begin(), out.end(), [&](const Flag* f) { return f->name == name; });
   };
+  if (!named("help")) out.push_back(&helpFlag_);
+  if (parent_ == nullptr && !version_.empty() && !named("version")) out.push_back(&versionFlag_);
+  return out;
+}
+
+void Command::settleBuiltinFlags() {
   // A built-in shorthand steps aside when any flag this command sees already uses it.
-  std::vector<Flag*> inherited = inheritedFlags();
   auto shorthandTaken = [&](char c) {
-    auto uses = [c](const Flag* f) { return f->shorthand == c; };
-    return std::any_of(out.begin(), out.end(), uses) ||
+    auto uses = [&](const Flag* f) {
+      return f != &helpFlag_ && f != &versionFlag_ && f->shorthand == c;
+    };
+    std::vector<Flag*> own = localFlags();
+    std::vector<Flag*> inherited = inheritedFlags();
+    return std::any_of(own.begin(), own.end(), uses) ||
            std::any_of(inherited.begin(), inherited.end(), uses);
   };
-  if (!named("help")) {
-    helpFlag_.usage = "help for " + name();
-    helpFlag_.shorthand = shorthandTaken('h') ? 0 : 'h';
-    out.push_back(&helpFlag_);
-  }
-  if (parent_ == nullptr && !version_.empty() && !named("version")) {
-    versionFlag_.usage = "version for " + name();
-    versionFlag_.shorthand = shorthandTaken('v') ? 0 : 'v';
-    out.push_back(&versionFlag_);
-  }
-  return out;
+  helpFlag_.usage = "help for " + name();
+  helpFlag_.shorthand = shorthandTaken('h') ? 0 : 'h';
+  versionFlag_.usage = "version for " + name();
+  versionFlag_.shorthand = shorthandTaken('v') ? 0 : 'v';
 }
 
 std::vector<const Flag*> Command::localFlags() const {
@@ -218,52 +219,48 @@ Flag* Command::flagByShorthand(char shorthand) {
 
 namespace {
 
+// The flag `name` as `command` sees it, of the kind asked for.
+const Flag& declared(const Command& command, std::string_view name,
+                     std::initializer_list<FlagKind> kinds) {
+  const Flag* f = command.flag(name);
+  if (f == nullptr) {
+    throw FlagError(fmt::format("{}: no flag --{} is declared", command.commandPath(), name));
+  }
+  if (kinds.size() > 0 && std::find(kinds.begin(), kinds.end(), f->kind) == kinds.end()) {
+    throw FlagError(fmt::format("{}: flag --{} is read as another kind than declared",
+                                command.commandPath(), name));
+  }
+  return *f;
+}
+
 // The value in force: the last one given, else the default.
-std::string currentValue(const Flag* f) {
-  if (f == nullptr) return "";
-  return f->values.empty() ? f->defaultValue : f->values.back();
+const std::string& currentValue(const Flag& f) {
+  return f.values.empty() ? f.defaultValue : f.values.back();
 }
 
 }  // namespace
 
 bool Command::changed(std::string_view name) const {
-  const Flag* f = flag(name);
-  return f != nullptr && f->changed;
+  return declared(*this, name, {}).changed;
 }
 
 bool Command::getBool(std::string_view name) const {
-  return currentValue(flag(name)) == "true";
+  return currentValue(declared(*this, name, {FlagKind::Bool})) == "true";
 }
 
 std::int64_t Command::getInt(std::string_view name) const {
-  std::string value = currentValue(flag(name));
+  const std::string& value = currentValue(declared(*this, name, {FlagKind::Int}));
   std::int64_t n = 0;
   std::from_chars(value.data(), value.data() + value.size(), n);
   return n;
 }
 
 std::string Command::getText(std::string_view name) const {
-  return currentValue(flag(name));
+  return currentValue(declared(*this, name, {FlagKind::Text}));
 }
 
 std::vector<std::string> Command::getTextList(std::string_view name) const {
-  const Flag* f = flag(name);
-  return f == nullptr ? std::vector<std::string>{} : f->values;
-}
-
-std::ostream& Command::out() const {
-  const Command& r = root();
-  return r.out_ != nullptr ? *r.out_ : std::cout;
-}
-
-std::ostream& Command::err() const {
-  const Command& r = root();
-  return r.err_ != nullptr ? *r.err_ : std::cerr;
-}
-
-void Command::setOutput(std::ostream* out, std::ostream* err) {
-  out_ = out;
-  err_ = err;
+  return declared(*this, name, {FlagKind::TextList}).values;
 }
 
 }  // namespace orvex::cli

@@ -2,7 +2,7 @@
 // dispatch, styled help, the usage-error block and a roff manual page. Knows nothing of orvex.
 //
 // The tree never prints on its own initiative and never ends the process: `execute` returns
-// the exit status and writes only to the streams of the root (see `setOutput`).
+// the exit status and writes only to the streams of the run context it is given.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,28 @@ namespace orvex::cli {
 
 class Command;
 struct RunOptions;
+
+// What one run of a command line writes to. An application derives from it to hand its
+// handlers more (settings, clients, a clock); handlers receive the object `execute` was given.
+struct RunContext {
+  RunContext(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+  virtual ~RunContext() = default;
+
+  std::ostream& out;
+  std::ostream& err;
+  // Whether `err` is a terminal: the usage-error block is coloured only then (or when colour
+  // is forced).
+  bool errIsTerminal = false;
+};
+
+// Reading a flag a command does not declare, or reading it as the wrong kind, is a mistake in
+// the program, not in the command line: it throws this instead of reading as empty.
+class FlagError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 enum class FlagKind { Bool, Int, Text, TextList };
 
@@ -73,7 +96,7 @@ struct ArgsVerdict {
 };
 
 using ArgsRule = std::function<ArgsVerdict(const Command&, const std::vector<std::string>&)>;
-using Handler = std::function<void(Command&, const std::vector<std::string>&)>;
+using Handler = std::function<void(RunContext&, Command&, const std::vector<std::string>&)>;
 
 // The parser's standard rules.
 ArgsRule noArgs();                 // "unknown command %q for %q" for the first argument
@@ -82,6 +105,10 @@ ArgsRule minimumNArgs(int count);  // "requires at least %d arg(s), only receive
 class Command {
  public:
   Command();
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  // Applications may derive from Command to attach their own declarations to it.
+  virtual ~Command() = default;
 
   std::string use;  // usage line; its first word is the command's name
   std::vector<std::string> aliases;
@@ -117,11 +144,18 @@ class Command {
   // The release shown by --version; set on the root by `execute`.
   const std::string& version() const { return version_; }
 
+  // Whether this is the parser's built-in `help` command.
+  bool isHelpCommand() const { return builtin_ == Builtin::Help; }
+
   // Flags visible to this command: its local flags, its own persistent flags, then those of
-  // its ancestors. A local flag hides an inherited one of the same name.
+  // its ancestors. A local flag hides an inherited one of the same name. Lookups return
+  // nullptr for a name no flag has.
   Flag* flag(std::string_view name);
   const Flag* flag(std::string_view name) const;
   Flag* flagByShorthand(char shorthand);
+
+  // Typed reads of the flags in force for this run. Each throws FlagError when the command
+  // sees no flag of that name, or when the flag is of another kind.
   bool changed(std::string_view name) const;  // given on the command line
   bool getBool(std::string_view name) const;
   std::int64_t getInt(std::string_view name) const;
@@ -130,6 +164,7 @@ class Command {
 
   // The flags that belong to this command (its local and own persistent flags and the
   // built-in --help, plus --version on a root that has a version), in declaration order.
+  // Reading them changes nothing.
   std::vector<Flag*> localFlags();
   std::vector<const Flag*> localFlags() const;
   // Persistent flags of the ancestors that this command inherits, nearest ancestor first,
@@ -137,27 +172,27 @@ class Command {
   std::vector<Flag*> inheritedFlags();
   std::vector<const Flag*> inheritedFlags() const;
 
-  // Streams of the current run (standard output and error unless a test set others on the
-  // root; every command uses the root's).
-  std::ostream& out() const;
-  std::ostream& err() const;
-  void setOutput(std::ostream* out, std::ostream* err);
+  // Brings the built-in flags' help text and shorthand up to date with the command's name
+  // and the flags it sees. The parser does it for every command it reaches; call it for a
+  // command rendered outside a run.
+  void settleBuiltinFlags();
 
  private:
-  friend int execute(Command& root, const std::vector<std::string>& args,
-                     const RunOptions& options);
+  friend int execute(Command& root, const std::vector<std::string>& args, const RunOptions& options,
+                     RunContext& context);
+  friend void addBuiltins(Command& root);
+  enum class Builtin { None, Help, Man };
 
   FlagSet flags_;
   FlagSet persistentFlags_;
   std::vector<std::unique_ptr<Command>> children_;
   Command* parent_ = nullptr;
-  std::ostream* out_ = nullptr;
-  std::ostream* err_ = nullptr;
   std::string version_;
+  Builtin builtin_ = Builtin::None;
   // Built in: -h/--help on every command, -v/--version on a root with a version. Their help
-  // text and shorthand follow the command, so they are refreshed whenever they are listed.
-  mutable Flag helpFlag_;
-  mutable Flag versionFlag_;
+  // text and shorthand follow the command (see settleBuiltinFlags).
+  Flag helpFlag_;
+  Flag versionFlag_;
 };
 
 struct RunOptions {
@@ -167,16 +202,19 @@ struct RunOptions {
 
 // Runs one command line (arguments without the program name) through the tree and returns
 // the exit status: 0 on success, 1 on a usage error or a failed argument rule. Adds the
-// built-in `help` command, -h/--help, -v/--version on the root and the hidden `man` command.
-// Handlers end the process themselves when they fail. A tree may be run more than once (the
-// flags' values are cleared at the start of each run).
-int execute(Command& root, const std::vector<std::string>& args, const RunOptions& options);
+// built-in commands (see addBuiltins), -h/--help, and -v/--version on the root. Output goes to
+// the context's streams, and handlers receive the context. A handler that fails throws; the
+// exception passes through to the caller. A tree may be run more than once (the flags of the
+// command run are cleared at the start of each run).
+int execute(Command& root, const std::vector<std::string>& args, const RunOptions& options,
+            RunContext& context);
+
+// Adds the built-in `help [command]` (to a root with subcommands) and the hidden `man`
+// command, unless present. `execute` does it; a caller that inspects the whole tree may too.
+void addBuiltins(Command& root);
 
 // Rendering, exposed for handlers and tests. Styles follow the process colour level.
 std::string helpText(const Command& command);
-// The styled ERROR block for `message`. Text after the first line (such as suggestions) is
-// shown below the message. Usage errors end with the "Try --help for usage." line.
-std::string usageErrorBlock(const std::string& message);
 // A manual page of the whole tree in roff (man macros), for `man -l`.
 std::string manPage(const Command& root);
 

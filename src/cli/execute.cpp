@@ -1,12 +1,10 @@
 // Dispatch of one command line: find the command, parse its flags, answer --help and
 // --version, show the help of groups, apply the argument rule, then run the pre-run hook and
 // the handler.
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <variant>
 
 #include <fmt/format.h>
@@ -191,6 +189,7 @@ struct Found {
 // groups such words stay as positional arguments.
 std::variant<Found, UsageError> findCommand(Command& root, const Args& args) {
   Command* current = &root;
+  current->settleBuiltinFlags();
   std::vector<bool> used(args.size(), false);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -202,6 +201,7 @@ std::variant<Found, UsageError> findCommand(Command& root, const Args& args) {
     if (Command* child = current->findCommand(arg)) {
       used[i] = true;
       current = child;
+      current->settleBuiltinFlags();
       continue;
     }
     if (current == &root && !root.args && root.hasSubcommands()) {
@@ -216,25 +216,29 @@ std::variant<Found, UsageError> findCommand(Command& root, const Args& args) {
   return found;
 }
 
-// The level the error block is drawn with: the process level, and on the real standard
-// error only when that is a terminal too (or colour is forced).
-term::ColorLevel errorColorLevel(const Command& root) {
+// The level the error block is drawn with: the process level, and only when the error
+// stream is a terminal too (or colour is forced).
+term::ColorLevel errorColorLevel(const RunContext& context) {
   term::ColorLevel level = term::colorLevel();
-  if (level == term::ColorLevel::None || &root.err() != &std::cerr) return level;
+  if (level == term::ColorLevel::None) return level;
   term::ColorEnv env = term::readColorEnv();
-  env.stdoutIsTerminal = isatty(STDERR_FILENO) == 1;
+  env.stdoutIsTerminal = context.errIsTerminal;
   return term::decideColorLevel(env) == term::ColorLevel::None ? term::ColorLevel::None : level;
 }
 
-int fail(const Command& root, const UsageError& error) {
-  root.err() << errorBlock(error.message, errorColorLevel(root));
+int fail(RunContext& context, const UsageError& error) {
+  context.err << errorBlock(error.message, errorColorLevel(context));
   return 1;
 }
 
+// Only the flags of the command that runs and of its ancestors are read during a run, so
+// only those need clearing from an earlier run.
 void resetFlags(Command& command) {
-  for (Flag* f : command.localFlags()) f->changed = false, f->values.clear();
-  for (Flag* f : command.inheritedFlags()) f->changed = false, f->values.clear();
-  for (const auto& child : command.commands()) resetFlags(*child);
+  auto clear = [](Flag* f) { f->changed = false, f->values.clear(); };
+  for (Flag* f : command.localFlags()) clear(f);
+  for (Command* c = &command; c != nullptr; c = c->parent()) {
+    for (const auto& f : c->persistentFlags().all()) clear(f.get());
+  }
 }
 
 // The built-in `help [command]`: the help of the command named by the words.
@@ -252,16 +256,22 @@ std::unique_ptr<Command> newHelpCommand() {
     }
     return ArgsVerdict::ok();
   };
-  help->run = [](Command& command, const Args& args) {
+  help->run = [](RunContext& context, Command& command, const Args& args) {
     Command* target = &command.root();
     for (const std::string& word : args) {
       Command* child = target->findCommand(word);
       if (child == nullptr) break;
       target = child;
     }
-    command.out() << helpText(*target);
+    target->settleBuiltinFlags();
+    context.out << helpText(*target);
   };
   return help;
+}
+
+void settleTree(Command& command) {
+  command.settleBuiltinFlags();
+  for (const auto& child : command.commands()) settleTree(*child);
 }
 
 std::unique_ptr<Command> newManCommand() {
@@ -270,16 +280,11 @@ std::unique_ptr<Command> newManCommand() {
   man->shortDescription = "Generates manpages";
   man->hidden = true;
   man->args = noArgs();
-  man->run = [](Command& command, const Args&) { command.out() << manPage(command.root()); };
+  man->run = [](RunContext& context, Command& command, const Args&) {
+    settleTree(command.root());
+    context.out << manPage(command.root());
+  };
   return man;
-}
-
-// Adds the built-in commands once; running a tree again finds them in place.
-void addBuiltins(Command& root) {
-  if (root.hasSubcommands() && root.findCommand("help") == nullptr) {
-    root.addCommand(newHelpCommand());
-  }
-  if (root.findCommand("man") == nullptr) root.addCommand(newManCommand());
 }
 
 const Handler* nearestPreRun(const Command& command) {
@@ -291,47 +296,56 @@ const Handler* nearestPreRun(const Command& command) {
 
 }  // namespace
 
-int execute(Command& root, const std::vector<std::string>& args, const RunOptions& options) {
+void addBuiltins(Command& root) {
+  if (root.hasSubcommands() && root.findCommand("help") == nullptr) {
+    root.addCommand(newHelpCommand()).builtin_ = Command::Builtin::Help;
+  }
+  if (root.findCommand("man") == nullptr) {
+    root.addCommand(newManCommand()).builtin_ = Command::Builtin::Man;
+  }
+}
+
+int execute(Command& root, const std::vector<std::string>& args, const RunOptions& options,
+            RunContext& context) {
   root.version_ = options.version;
   addBuiltins(root);
-  resetFlags(root);
 
   auto found = findCommand(root, args);
-  if (auto* error = std::get_if<UsageError>(&found)) return fail(root, *error);
+  if (auto* error = std::get_if<UsageError>(&found)) return fail(context, *error);
   Command& command = *std::get<Found>(found).command;
+  resetFlags(command);
 
   Args positional;
   if (auto error = parseFlags(command, std::get<Found>(found).args, positional)) {
-    return fail(root, *error);
+    return fail(context, *error);
   }
 
-  if (command.getBool("help") && command.flag("help") == &command.helpFlag_) {
-    command.out() << helpText(command);
+  if (command.flag("help") == &command.helpFlag_ && command.getBool("help")) {
+    context.out << helpText(command);
     return 0;
   }
-  if (&command == &root && !root.version_.empty() && root.flag("version") == &root.versionFlag_ &&
-      root.getBool("version")) {
-    command.out() << fmt::format("{} version {}\n", root.name(), root.version_);
+  if (&command == &root && root.flag("version") == &root.versionFlag_ && root.getBool("version")) {
+    context.out << fmt::format("{} version {}\n", root.name(), root.version_);
     return 0;
   }
   if (!command.runnable()) {
-    command.out() << helpText(command);
+    context.out << helpText(command);
     return 0;
   }
 
   if (command.args) {
     ArgsVerdict verdict = command.args(command, positional);
     if (verdict.kind == ArgsVerdict::Kind::HelpAndFail) {
-      command.out() << helpText(command) << '\n';
+      context.out << helpText(command) << '\n';
       return 1;
     }
     if (verdict.kind == ArgsVerdict::Kind::UsageError) {
-      return fail(root, UsageError{verdict.message});
+      return fail(context, UsageError{verdict.message});
     }
   }
 
-  if (const Handler* preRun = nearestPreRun(command)) (*preRun)(command, positional);
-  command.run(command, positional);
+  if (const Handler* preRun = nearestPreRun(command)) (*preRun)(context, command, positional);
+  command.run(context, command, positional);
   return 0;
 }
 

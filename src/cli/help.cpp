@@ -244,8 +244,4 @@ std::string errorBlock(const std::string& message, term::ColorLevel level) {
   return out;
 }
 
-std::string usageErrorBlock(const std::string& message) {
-  return errorBlock(message, term::colorLevel());
-}
-
 }  // namespace orvex::cli

@@ -10,8 +10,8 @@ Result<sdk::HTTPResponse> clientHeaderTransport::RoundTrip(sdk::HTTPRequest requ
   return base_->RoundTrip(std::move(request));
 }
 
-sdk::TransportPtr NewClient() {
-  return std::make_shared<clientHeaderTransport>(sdk::DefaultTransport());
+sdk::TransportPtr NewClient(sdk::TransportPtr base) {
+  return std::make_shared<clientHeaderTransport>(std::move(base));
 }
 
 }  // namespace orvex::cmd::api

@@ -17,7 +17,8 @@ class clientHeaderTransport : public sdk::Transport {
   sdk::TransportPtr base_;
 };
 
-// A clientHeaderTransport over sdk::DefaultTransport(), for sdk::NewClient.
-sdk::TransportPtr NewClient();
+// A clientHeaderTransport over `base` (the process-wide transport in a real run), for
+// sdk::NewClient.
+sdk::TransportPtr NewClient(sdk::TransportPtr base);
 
 }  // namespace orvex::cmd::api

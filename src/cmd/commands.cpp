@@ -1,5 +1,5 @@
 #include "cmd/commands.h"
-#include "cmd/login.h"
+
 #include "cmd/root.h"
 
 namespace orvex::cmd {

@@ -1,4 +1,6 @@
-// Constructors of the top-level command families, one per file.
+// Constructors of the top-level command families, one per file. Each builds its commands
+// (as cmd::Command, declaring what the pre-run hook does for them) with their flags and
+// handlers.
 #pragma once
 
 #include <memory>
@@ -7,7 +9,8 @@
 
 namespace orvex::cmd {
 
-std::unique_ptr<cli::Command> newConfigCommand();
+std::unique_ptr<cli::Command> newLoginCommand();
 std::unique_ptr<cli::Command> newProjectCommand();
+std::unique_ptr<cli::Command> newConfigCommand();
 
 }  // namespace orvex::cmd

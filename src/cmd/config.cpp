@@ -1,5 +1,11 @@
+// `orvex config`: set defaults in the global or the project-local file, and show the resolved
+// configuration with where each value came from.
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
+#include "cmd/command.h"
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
@@ -12,35 +18,45 @@ namespace {
 constexpr const char* kGlobalLabel = "~/.config/orvex/config";
 constexpr const char* kLocalLabel = ".orvex";
 
-void runConfigSet(cli::Command& command, const std::vector<std::string>&) {
-  config::Config update;
-  update.Workspace = command.getText("workspace");
-  update.Project = command.getText("project");
-  update.APIURL = command.getText("api-url");
-  update.OAuthURL = command.getText("oauth-url");
-  update.WebURL = command.getText("web-url");
-  bool local = command.getBool("local");
+struct SetOptions {
+  config::Config update;  // the five values as typed; the API key stays empty
+  bool local = false;
+  // Which value flags were given, in the order their success lines are printed.
+  std::vector<std::pair<std::string, std::string>> given;  // key, value as typed
+};
+
+SetOptions setOptionsFrom(const cli::Command& command) {
+  SetOptions opts;
+  opts.local = command.getBool("local");
+  struct Row {
+    const char* flag;
+    const char* key;
+    std::string config::Config::*field;
+  };
+  for (Row row : {Row{"workspace", "workspace", &config::Config::Workspace},
+                  Row{"project", "project", &config::Config::Project},
+                  Row{"api-url", "api_url", &config::Config::APIURL},
+                  Row{"oauth-url", "oauth_url", &config::Config::OAuthURL},
+                  Row{"web-url", "web_url", &config::Config::WebURL}}) {
+    opts.update.*row.field = command.getText(row.flag);
+    if (command.changed(row.flag)) opts.given.emplace_back(row.key, command.getText(row.flag));
+  }
+  return opts;
+}
+
+void runConfigSet(Context& ctx, const SetOptions& opts) {
+  const config::Config& update = opts.update;
   if (update.Workspace.empty() && update.Project.empty() && update.APIURL.empty() &&
       update.OAuthURL.empty() && update.WebURL.empty()) {
     fatal("Provide at least one of --workspace, --project, --api-url, --oauth-url, or --web-url");
   }
-
-  Status saved = local ? config::SaveLocal(update) : config::SaveGlobal(update);
-  if (!saved) fatal("Failed to save: " + saved.error().message());
-
-  const char* target = local ? kLocalLabel : kGlobalLabel;
-  struct Row {
-    const char* flag;
-    const char* key;
-  };
-  for (Row row :
-       {Row{"workspace", "workspace"}, Row{"project", "project"}, Row{"api-url", "api_url"},
-        Row{"oauth-url", "oauth_url"}, Row{"web-url", "web_url"}}) {
-    if (!command.changed(row.flag)) continue;
-    term::success(
-        command.out(),
-        fmt::format("Set {}={} in {}", row.key, term::boldStyle(command.getText(row.flag)), target),
-        jsonOutput);
+  orFatal(opts.local ? config::SaveLocal(update, *ctx.environment)
+                     : config::SaveGlobal(update, *ctx.environment),
+          "Failed to save");
+  if (ctx.jsonOutput) return;
+  const char* target = opts.local ? kLocalLabel : kGlobalLabel;
+  for (const auto& [key, value] : opts.given) {
+    term::success(ctx.out, fmt::format("Set {}={} in {}", key, term::boldStyle(value), target));
   }
 }
 
@@ -53,9 +69,9 @@ std::string maskKey(const std::string& key) {
   return "****";
 }
 
-void runConfigShow(cli::Command& command, const std::vector<std::string>&) {
-  std::ostream& out = command.out();
-  const config::Resolved& c = resolvedConfig;
+void runConfigShow(Context& ctx) {
+  std::ostream& out = ctx.out;
+  const config::Resolved& c = ctx.resolvedConfig;
   auto source = [&](const char* key) {
     auto it = c.Sources.find(key);
     return term::dimStyle("(" + (it == c.Sources.end() ? "" : sourceLabel(it->second)) + ")");
@@ -79,7 +95,7 @@ void runConfigShow(cli::Command& command, const std::vector<std::string>&) {
 }  // namespace
 
 std::unique_ptr<cli::Command> newConfigCommand() {
-  auto group = std::make_unique<cli::Command>();
+  auto group = std::make_unique<Command>(ContextUse::Quiet);
   group->use = "config";
   group->shortDescription =
       "Set default workspace and project so you don't need --workspace and --project on every "
@@ -98,7 +114,7 @@ std::unique_ptr<cli::Command> newConfigCommand() {
       "# View current config\n"
       "orvex config show";
 
-  auto set = std::make_unique<cli::Command>();
+  auto set = std::make_unique<Command>(ContextUse::Quiet);
   set->use =
       "set [--workspace <slug>] [--project <slug>] [--api-url <url>] [--oauth-url <url>] "
       "[--web-url <url>]";
@@ -107,7 +123,9 @@ std::unique_ptr<cli::Command> newConfigCommand() {
       "Set workspace, project, and host URL defaults. Saves to global config by default, use "
       "--local for project-scoped.";
   set->args = cli::noArgs();
-  set->run = runConfigSet;
+  set->run = handler([](Context& ctx, const cli::Command& command, const Args&) {
+    runConfigSet(ctx, setOptionsFrom(command));
+  });
   cli::FlagSet& flags = set->flags();
   flags.addBool("global", 0, true, "Save to global config (~/.config/orvex/config)");
   flags.addBool("local", 0, false, "Save to local config (.orvex)");
@@ -117,11 +135,11 @@ std::unique_ptr<cli::Command> newConfigCommand() {
   flags.addText("oauth-url", 0, "", "OAuth server URL");
   flags.addText("web-url", 0, "", "Orvex web app URL");
 
-  auto show = std::make_unique<cli::Command>();
+  auto show = std::make_unique<Command>(ContextUse::Quiet);
   show->use = "show";
   show->shortDescription = "Show current config";
   show->args = cli::noArgs();
-  show->run = runConfigShow;
+  show->run = handler([](Context& ctx, const cli::Command&, const Args&) { runConfigShow(ctx); });
 
   group->addCommand(std::move(set));
   group->addCommand(std::move(show));

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <iostream>
 
 #include <nlohmann/json.hpp>
 
 #include "build_settings.h"
-#include "cmd/root.h"
 #include "sys/executable.h"
 #include "sys/json.h"
 #include "term/style.h"
+#include "term/text.h"
 
 namespace orvex::cmd {
 namespace {
@@ -24,32 +22,28 @@ constexpr const char* kNpmPackage = "@brimlab/cli";
 constexpr const char* kBrewFormula = "brimlab/tap/orvex";
 constexpr const char* kReleasePagePath = "/brimlab/cli/releases/tag/";
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 }  // namespace
 
 void fatal(const std::string& message) {
+  throw Failure(message);
+}
+
+void printFailure(std::ostream& err, const std::string& message, bool jsonMode) {
   std::vector<std::string> hints = upgradeHintLines(message);
-  std::cout.flush();
-  if (jsonOutput) {
+  if (jsonMode) {
     nlohmann::json object;  // sorted keys: "error" before "update_hint"
     object["error"] = message;
     if (!hints.empty()) object["update_hint"] = hints;
-    std::cerr << sys::encodeJSON(object) << '\n';
+    err << sys::encodeJSON(object) << '\n';
   } else {
-    std::cerr << term::errorStyle("  ✕ ") << message << '\n';
-    for (const std::string& line : hints) std::cerr << line << '\n';
+    err << term::errorStyle("  ✕ ") << message << '\n';
+    for (const std::string& line : hints) err << line << '\n';
   }
-  std::cerr.flush();
-  std::exit(1);
+  err.flush();
 }
 
 bool looksLikeSchemaMismatch(const std::string& message) {
-  std::string text = lower(message);
+  std::string text = term::lowerASCII(message);
   return std::any_of(kSchemaMismatchMarkers.begin(), kSchemaMismatchMarkers.end(),
                      [&](std::string_view marker) { return text.find(marker) != text.npos; });
 }

@@ -1,13 +1,47 @@
-// The one way a command fails: print the message (for people or, in JSON mode, as a JSON
-// object) with upgrade hints when the platform rejected this client's schema, and exit 1.
+// The one way a command fails. `fatal` ends the handler by throwing a Failure that unwinds to
+// `Execute` (destructors run, threads are joined on the way); `Execute` prints it for people
+// or, in JSON mode, as a JSON object, with upgrade hints when the platform rejected this
+// client's schema, and returns exit status 1.
 #pragma once
 
+#include <exception>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "sys/error.h"
 
 namespace orvex::cmd {
 
+class Failure : public std::exception {
+ public:
+  explicit Failure(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
 [[noreturn]] void fatal(const std::string& message);
+
+// The value of a successful result, or the end of the run with the error's text (after
+// "<prefix>: " when a prefix is given).
+template <typename T>
+T orFatal(Result<T> result, const std::string& prefix = "") {
+  if (!result)
+    fatal(prefix.empty() ? result.error().message() : prefix + ": " + result.error().message());
+  return std::move(*result);
+}
+inline void orFatal(const Status& status, const std::string& prefix = "") {
+  if (!status)
+    fatal(prefix.empty() ? status.error().message() : prefix + ": " + status.error().message());
+}
+
+// Writes a failure to `err`: "  ✕ " and the message, then any upgrade hint lines; in JSON mode
+// one compact object with "error" and, with hints, "update_hint".
+void printFailure(std::ostream& err, const std::string& message, bool jsonMode);
 
 std::vector<std::string> upgradeHintLines(const std::string& message);
 bool looksLikeSchemaMismatch(const std::string& message);

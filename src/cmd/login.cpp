@@ -1,10 +1,13 @@
-#include "cmd/login.h"
+// `orvex login`: stores an API key, given as a flag, pasted at a prompt, or obtained as an
+// access token through the browser login, in the global or the project-local config file.
+#include "cmd/commands.h"
 
 #include <string>
 #include <vector>
 
 #include "auth/oauth.h"
 #include "build_settings.h"
+#include "cmd/command.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "config/config.h"
@@ -26,20 +29,20 @@ bool hasKeyStart(const std::string& key) {
   return key.size() >= shared.size() && key.compare(0, shared.size(), shared) == 0;
 }
 
-std::string oauthServerBase() {
-  return resolvedConfig.OAuthURL.empty() ? settings::kDefaultOAuthURL : resolvedConfig.OAuthURL;
+std::string oauthServerBase(const config::Resolved& resolved) {
+  return resolved.OAuthURL.empty() ? settings::kDefaultOAuthURL : resolved.OAuthURL;
 }
 
-std::string webBaseURL() {
-  return resolvedConfig.WebURL.empty() ? settings::kDefaultWebURL : resolvedConfig.WebURL;
+std::string webBaseURL(const config::Resolved& resolved) {
+  return resolved.WebURL.empty() ? settings::kDefaultWebURL : resolved.WebURL;
 }
 
 // Asks for the key in a one-line input; ends the run when the form cannot run or is aborted.
-std::string promptForKey(std::ostream& out, const term::FormIO& io) {
-  out << "\n"
-      << term::dimStyle("  Create an API key at: ")
-      << term::accentStyle(webBaseURL() + "/account/api-keys") << "\n\n"
-      << std::flush;
+std::string promptForKey(const Context& ctx) {
+  ctx.out << "\n"
+          << term::dimStyle("  Create an API key at: ")
+          << term::accentStyle(webBaseURL(ctx.resolvedConfig) + "/account/api-keys") << "\n\n"
+          << std::flush;
   term::TextInput input;
   input.title = "API key";
   input.placeholder = std::string(settings::kKeyPrefixLive) + "...";
@@ -49,52 +52,52 @@ std::string promptForKey(std::ostream& out, const term::FormIO& io) {
   };
   // The key is a secret: it is not echoed, neither while typed nor in the form's summary.
   input.mask = true;
-  auto key = term::inputText(io, input);
+  auto key = term::inputText(ctx.forms, input);
   if (!key) fatal("Login cancelled");
   return *key;
 }
 
-void runLogin(cli::Command& command, const std::vector<std::string>&) {
-  const bool global = command.getBool("global");
-  std::string key = command.getText("api-key");
-  std::ostream& out = command.out();
+struct LoginOptions {
+  std::string apiKey;  // empty: ask
+  bool global = true;
+};
 
+void runLogin(Context& ctx, const LoginOptions& opts) {
+  std::string key = opts.apiKey;
   if (!key.empty()) {
     if (!hasKeyStart(key)) fatal("Invalid API key — keys start with " + keyPrefixHint());
   } else {
-    const term::FormIO io = term::FormIO::standard();
     auto method = term::selectOne(
-        io, "How would you like to authenticate?",
+        ctx.forms, "How would you like to authenticate?",
         {{"Log in with browser (recommended)", "browser"}, {"Paste an API key", "apikey"}});
     if (!method) fatal("Login cancelled");
     if (*method == "apikey") {
-      key = promptForKey(out, io);
+      key = promptForKey(ctx);
     } else {
       auth::OAuthLoginOptions options;
-      options.out = &out;
-      auto token = auth::oauthBrowserLogin(oauthServerBase(), options);
-      if (!token) fatal(token.error().message());
-      key = *token;
+      options.out = &ctx.out;
+      options.transport = ctx.httpTransport();
+      key = orFatal(auth::oauthBrowserLogin(oauthServerBase(ctx.resolvedConfig), options));
     }
   }
 
   config::Config update;
   update.APIKey = key;
-  update.APIURL = resolvedConfig.APIURL;
-  update.OAuthURL = resolvedConfig.OAuthURL;
-  update.WebURL = resolvedConfig.WebURL;
-  Status saved = global ? config::SaveGlobal(update) : config::SaveLocal(update);
-  if (!saved) fatal("Failed to save: " + saved.error().message());
-  term::success(out,
-                global ? "Logged in — saved to ~/.config/orvex/config"
-                       : "Logged in — saved to .orvex (project-local)",
-                jsonOutput);
+  update.APIURL = ctx.resolvedConfig.APIURL;
+  update.OAuthURL = ctx.resolvedConfig.OAuthURL;
+  update.WebURL = ctx.resolvedConfig.WebURL;
+  orFatal(opts.global ? config::SaveGlobal(update, *ctx.environment)
+                      : config::SaveLocal(update, *ctx.environment),
+          "Failed to save");
+  if (ctx.jsonOutput) return;
+  term::success(ctx.out, opts.global ? "Logged in — saved to ~/.config/orvex/config"
+                                     : "Logged in — saved to .orvex (project-local)");
 }
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newLoginCommand() {
-  auto command = std::make_unique<cli::Command>();
+  auto command = std::make_unique<Command>(ContextUse::Quiet);
   command->use = "login";
   command->shortDescription = "Authenticate with Orvex via browser OAuth or API key";
   command->longDescription = "Log in via browser (default) or provide an API key directly.";
@@ -102,9 +105,11 @@ std::unique_ptr<cli::Command> newLoginCommand() {
                       "orvex login\n\n# API key directly\norvex login --api-key " +
                       settings::kKeyPrefixLive + "xxxxxxxx";
   command->args = cli::noArgs();
-  command->run = runLogin;
   command->flags().addBool("global", 0, true, "Save globally (~/.config/orvex/config)");
   command->flags().addText("api-key", 0, "", "Authenticate with an API key directly");
+  command->run = handler([](Context& ctx, const cli::Command& c, const Args&) {
+    runLogin(ctx, {.apiKey = c.getText("api-key"), .global = c.getBool("global")});
+  });
   return command;
 }
 

@@ -1,7 +1,7 @@
-#include <iostream>
-
+// `orvex project`: list, create and delete the projects of a workspace.
 #include <fmt/format.h>
 
+#include "cmd/command.h"
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
@@ -13,87 +13,92 @@
 namespace orvex::cmd {
 namespace {
 
-void runProjectList(cli::Command& command, const std::vector<std::string>&) {
-  sdk::Client client = newClient();
-  Result<std::vector<sdk::Project>> projects = client.ListProjects(resolvedConfig.Workspace);
-  if (!projects) fatal(projects.error().message());
-  std::ostream& out = command.out();
-  if (jsonOutput) {
-    term::printJSON(out, *projects);
+void runProjectList(Context& ctx, const cli::Command& command) {
+  sdk::Client client = ctx.newClient();
+  std::vector<sdk::Project> projects = orFatal(client.ListProjects(ctx.resolvedConfig.Workspace));
+  if (ctx.jsonOutput) {
+    term::printJSON(ctx.out, projects);
     return;
   }
-  if (projects->empty()) {
-    out << term::dimStyle("  No projects") << '\n';
+  if (projects.empty()) {
+    ctx.out << term::dimStyle("  No projects") << '\n';
   } else {
     std::vector<std::vector<std::string>> rows;
-    for (const sdk::Project& p : *projects) rows.push_back({p.Name, p.Slug});
-    out << '\n' << term::styledTable({"NAME", "SLUG"}, rows) << '\n';
-    term::tableFooter(out, static_cast<int>(projects->size()), "project");
+    for (const sdk::Project& p : projects) rows.push_back({p.Name, p.Slug});
+    ctx.out << '\n' << term::styledTable({"NAME", "SLUG"}, rows) << '\n';
+    term::tableFooter(ctx.out, static_cast<int>(projects.size()), "project");
   }
-  printSubcommands(command);
+  printSubcommands(ctx.out, command);
 }
 
-void runProjectCreate(cli::Command& command, const std::vector<std::string>& args) {
-  sdk::Client client = newClient();
-  Result<sdk::Project> project = client.CreateProject(args[0], resolvedConfig.Workspace);
-  if (!project) fatal(project.error().message());
-  if (jsonOutput) {
-    term::printJSON(command.out(), *project);
+struct CreateOptions {
+  std::string name;
+};
+
+void runProjectCreate(Context& ctx, const CreateOptions& opts) {
+  sdk::Client client = ctx.newClient();
+  sdk::Project project = orFatal(client.CreateProject(opts.name, ctx.resolvedConfig.Workspace));
+  if (ctx.jsonOutput) {
+    term::printJSON(ctx.out, project);
     return;
   }
-  term::success(
-      command.out(),
-      fmt::format("Project created: {} ({})", term::boldStyle(project->Name), project->Slug),
-      jsonOutput);
+  term::success(ctx.out, fmt::format("Project created: {} ({})", term::boldStyle(project.Name),
+                                     project.Slug));
 }
 
-void runProjectDelete(cli::Command& command, const std::vector<std::string>& args) {
-  const std::string& slug = args[0];
-  if (!command.getBool("yes") && !jsonOutput) {
+struct DeleteOptions {
+  std::string slug;
+  bool yes = false;
+};
+
+void runProjectDelete(Context& ctx, const DeleteOptions& opts) {
+  if (!opts.yes && !ctx.jsonOutput) {
     std::string question =
-        fmt::format("Delete project {} and all its services? [y/N] ", term::boldStyle(slug));
-    if (term::confirm(std::cin, command.out(), question) != term::Confirmation::Yes) {
-      command.out() << term::dimStyle("  Cancelled") << '\n';
+        fmt::format("Delete project {} and all its services? [y/N] ", term::boldStyle(opts.slug));
+    if (term::confirm(ctx.in, ctx.out, question) != term::Confirmation::Yes) {
+      ctx.out << term::dimStyle("  Cancelled") << '\n';
       return;
     }
   }
-  sdk::Client client = newClient();
-  if (Status deleted = client.DeleteProject(slug, resolvedConfig.Workspace); !deleted) {
-    fatal(deleted.error().message());
-  }
-  if (jsonOutput) {
+  sdk::Client client = ctx.newClient();
+  orFatal(client.DeleteProject(opts.slug, ctx.resolvedConfig.Workspace));
+  if (ctx.jsonOutput) {
     sys::Json result;
     result["deleted"] = true;
-    result["slug"] = slug;
-    term::printJSON(command.out(), result);
+    result["slug"] = opts.slug;
+    term::printJSON(ctx.out, result);
     return;
   }
-  term::success(command.out(), fmt::format("Project {} deleted", term::boldStyle(slug)),
-                jsonOutput);
+  term::success(ctx.out, fmt::format("Project {} deleted", term::boldStyle(opts.slug)));
 }
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newProjectCommand() {
-  auto group = std::make_unique<cli::Command>();
+  auto group = std::make_unique<Command>(ContextUse::Hint);
   group->use = "project";
   group->aliases = {"projects", "proj"};
   group->shortDescription = "List and manage projects. Services are grouped into projects.";
   group->examples = "orvex project\norvex project delete my-project";
-  group->run = runProjectList;
+  group->run = handler(
+      [](Context& ctx, const cli::Command& command, const Args&) { runProjectList(ctx, command); });
 
-  auto create = std::make_unique<cli::Command>();
+  auto create = std::make_unique<Command>(ContextUse::Hint);
   create->use = "create <name>";
   create->shortDescription = "Create a new project";
   create->args = exactArgs(1);
-  create->run = runProjectCreate;
+  create->run = handler([](Context& ctx, const cli::Command&, const Args& args) {
+    runProjectCreate(ctx, {.name = args[0]});
+  });
 
-  auto remove = std::make_unique<cli::Command>();
+  auto remove = std::make_unique<Command>(ContextUse::Hint);
   remove->use = "delete <slug>";
   remove->shortDescription = "Delete a project and all its services";
   remove->args = exactArgs(1);
-  remove->run = runProjectDelete;
   remove->flags().addBool("yes", 'y', false, "Skip confirmation");
+  remove->run = handler([](Context& ctx, const cli::Command& command, const Args& args) {
+    runProjectDelete(ctx, {.slug = args[0], .yes = command.getBool("yes")});
+  });
 
   group->addCommand(std::move(create));
   group->addCommand(std::move(remove));

@@ -1,5 +1,7 @@
 #include "cmd/root.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 #include <sstream>
@@ -7,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "build_settings.h"
-#include "cmd/api_client.h"
+#include "cmd/command.h"
 #include "cmd/fatal.h"
 #include "sys/interrupt.h"
 #include "term/forms.h"
@@ -17,8 +19,6 @@
 namespace orvex::cmd {
 
 std::string version = "dev";
-config::Resolved resolvedConfig;
-bool jsonOutput = false;
 
 namespace {
 
@@ -30,25 +30,18 @@ std::string rootFlag(const cli::Command& command, std::string_view name) {
   return flag->values.back();
 }
 
-bool inList(std::string_view name, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+void preRun(cli::RunContext& runContext, cli::Command& command, const std::vector<std::string>&) {
+  Context& context = Context::of(runContext);
+  context.jsonOutput = rootFlag(command, "json") == "true";
+  context.resolvedConfig = config::Resolve(
+      rootFlag(command, "api-key"), rootFlag(command, "workspace"), rootFlag(command, "project"),
+      rootFlag(command, "api-url"), rootFlag(command, "oauth-url"), rootFlag(command, "web-url"),
+      *context.environment);
 
-void preRun(cli::Command& command, const std::vector<std::string>&) {
-  jsonOutput = rootFlag(command, "json") == "true";
-  resolvedConfig = config::Resolve(rootFlag(command, "api-key"), rootFlag(command, "workspace"),
-                                   rootFlag(command, "project"), rootFlag(command, "api-url"),
-                                   rootFlag(command, "oauth-url"), rootFlag(command, "web-url"));
-
-  if (inList(command.name(), {"help", "login", "config", "update", "whoami", "workspace"})) {
-    return;
-  }
-  if (command.parent() != nullptr && command.parent()->name() == "config") return;
-  if (!jsonOutput) printConfigHints();
+  if (contextUseOf(command) == ContextUse::Quiet) return;
+  if (!context.jsonOutput) printConfigHints(context);
   if (!shouldValidateContext(command)) return;
-  if (Status status = validateConfiguredContext(newClient()); !status) {
-    fatal(status.error().message());
-  }
+  orFatal(validateConfiguredContext(context, context.newClient()));
 }
 
 cli::ArgsRule countRule(int min, int max) {
@@ -78,19 +71,39 @@ std::unique_ptr<cli::Command> newRootCommand() {
   return root;
 }
 
+int run(Context& context, const std::vector<std::string>& args) {
+  std::unique_ptr<cli::Command> root = newRootCommand();
+  registerCommands(*root);
+  cli::RunOptions options;
+  // A development build names no release; it shows what the build recorded instead.
+  options.version = version == "dev" ? settings::kDevVersion : version;
+  try {
+    return cli::execute(*root, args, options, context);
+  } catch (const Failure& failure) {
+    context.out.flush();  // what the command printed comes before its failure
+    printFailure(context.err, failure.message(), context.jsonOutput);
+    return 1;
+  }
+}
+
 int Execute(int argc, char** argv) {
   term::setColorLevel(term::decideColorLevel(term::readColorEnv()));
   sys::setInterruptCleanup(term::restoreTerminal);
   sys::installInterruptHandler();
 
-  std::unique_ptr<cli::Command> root = newRootCommand();
-  registerCommands(*root);
-
-  cli::RunOptions options;
-  // A development build names no release; it shows what the build recorded instead.
-  options.version = version == "dev" ? settings::kDevVersion : version;
+  Context context(std::cin, std::cout, std::cerr);
+  context.inIsTerminal = isatty(STDIN_FILENO) == 1;
+  context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+  context.errIsTerminal = isatty(STDERR_FILENO) == 1;
+  context.forms = term::FormIO::standard();
   std::vector<std::string> args(argv + 1, argv + argc);
-  return cli::execute(*root, args, options);
+  try {
+    return run(context, args);
+  } catch (const std::exception& e) {
+    // A fault of the program itself: still a failure with a message, never an abort.
+    printFailure(context.err, std::string("internal error: ") + e.what(), context.jsonOutput);
+    return 1;
+  }
 }
 
 cli::ArgsRule exactArgs(int n) {
@@ -103,8 +116,7 @@ cli::ArgsRule rangeArgs(int min, int max) {
   return countRule(min, max);
 }
 
-void printSubcommands(const cli::Command& command) {
-  std::ostream& out = command.out();
+void printSubcommands(std::ostream& out, const cli::Command& command) {
   out << '\n' << term::boldStyle("  Commands") << '\n';
   for (const auto& child : command.commands()) {
     if (child->hidden) continue;
@@ -124,13 +136,8 @@ void printSubcommands(const cli::Command& command) {
       << "\n\n";
 }
 
-sdk::Client newClient() {
-  if (resolvedConfig.APIKey.empty()) fatal("Not authenticated. Run: orvex login");
-  return sdk::NewClient(resolvedConfig.APIKey, resolvedConfig.APIURL, "", api::NewClient());
-}
-
-std::string configuredWorkspaceLabel() {
-  return resolvedConfig.Workspace.empty() ? "default" : resolvedConfig.Workspace;
+std::string configuredWorkspaceLabel(const config::Resolved& resolved) {
+  return resolved.Workspace.empty() ? "default" : resolved.Workspace;
 }
 
 std::string sourceLabel(const std::string& source) {
@@ -139,34 +146,27 @@ std::string sourceLabel(const std::string& source) {
   return source;
 }
 
-void printConfigHints() {
-  std::string line = "  " + term::dimStyle("▸") + " workspace=" + configuredWorkspaceLabel();
-  if (!resolvedConfig.Project.empty()) line += "  project=" + resolvedConfig.Project;
+void printConfigHints(const Context& context) {
+  const config::Resolved& resolved = context.resolvedConfig;
+  std::string line =
+      "  " + term::dimStyle("▸") + " workspace=" + configuredWorkspaceLabel(resolved);
+  if (!resolved.Project.empty()) line += "  project=" + resolved.Project;
   std::vector<std::string> parts;
   for (const char* key : {"workspace", "project"}) {
-    auto it = resolvedConfig.Sources.find(key);
-    if (it != resolvedConfig.Sources.end()) {
+    auto it = resolved.Sources.find(key);
+    if (it != resolved.Sources.end()) {
       parts.push_back(std::string(key) + " " + sourceLabel(it->second));
     }
   }
   if (!parts.empty()) line += "  " + term::dimStyle(fmt::format("({})", fmt::join(parts, ", ")));
-  std::cerr << line << '\n';
+  context.err << line << '\n';
 }
 
 bool shouldValidateContext(const cli::Command& command) {
+  // Listing across every workspace needs no configured workspace to exist.
   const cli::Flag* all = command.flag("all");
   if (all != nullptr && all->kind == cli::FlagKind::Bool && command.getBool("all")) return false;
-  std::string path = command.commandPath();
-  if (path == "orvex delete") return true;
-  if (path == "orvex repo token") return false;
-  if (path == "orvex repo create" || path == "orvex template deploy") return true;
-  for (const cli::Command* c = &command; c != nullptr; c = c->parent()) {
-    if (inList(c->name(), {"exec", "logs", "deploy", "domain", "secret", "status", "metrics",
-                           "service", "redeploy"})) {
-      return true;
-    }
-  }
-  return false;
+  return contextUseOf(command) == ContextUse::Validate;
 }
 
 std::string projectListHint(const std::vector<sdk::Project>& projects) {
@@ -191,19 +191,20 @@ Status validateProjectSelection(const std::string& workspaceLabel, const std::st
                           workspaceLabel, projectListHint(projects)));
 }
 
-Status validateConfiguredContext(const sdk::Client& client) {
-  std::string label = configuredWorkspaceLabel();
-  Result<std::vector<sdk::Project>> projects = client.ListProjects(resolvedConfig.Workspace);
-  if (!projects)
-    return validateProjectSelection(label, resolvedConfig.Project, {}, &projects.error());
-  return validateProjectSelection(label, resolvedConfig.Project, *projects, nullptr);
+Status validateConfiguredContext(const Context& context, const sdk::Client& client) {
+  const config::Resolved& resolved = context.resolvedConfig;
+  std::string label = configuredWorkspaceLabel(resolved);
+  Result<std::vector<sdk::Project>> projects = client.ListProjects(resolved.Workspace);
+  if (!projects) return validateProjectSelection(label, resolved.Project, {}, &projects.error());
+  return validateProjectSelection(label, resolved.Project, *projects, nullptr);
 }
 
-configuredContextValidationResult configuredContextValidation(const sdk::Client& client) {
+configuredContextValidationResult configuredContextValidation(const Context& context,
+                                                              const sdk::Client& client) {
   configuredContextValidationResult result;
-  result.Workspace = configuredWorkspaceLabel();
-  result.Project = resolvedConfig.Project;
-  Status status = validateConfiguredContext(client);
+  result.Workspace = configuredWorkspaceLabel(context.resolvedConfig);
+  result.Project = context.resolvedConfig.Project;
+  Status status = validateConfiguredContext(context, client);
   result.Valid = static_cast<bool>(status);
   if (!status) result.Error = status.error().message();
   return result;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cmd/context.h"
 #include "config/config.h"
 #include "sdk/client.h"
 #include "sys/error.h"
@@ -17,12 +19,12 @@ namespace orvex::cmd {
 // Release number ("dev" in development builds), set by main.
 extern std::string version;
 
-// Written once at the start of a run, read everywhere.
-extern config::Resolved resolvedConfig;
-extern bool jsonOutput;
-
-// Builds the tree and runs one command line; returns the exit status.
+// Builds the tree and runs one command line for the process; returns the exit status.
 int Execute(int argc, char** argv);
+
+// Runs one command line (without the program name) with `context`: builds the tree, runs it,
+// and prints a failure that ends a handler. Returns the exit status.
+int run(Context& context, const std::vector<std::string>& args);
 
 // The root command with its persistent flags and pre-run hook (no subcommands attached).
 std::unique_ptr<cli::Command> newRootCommand();
@@ -36,16 +38,13 @@ cli::ArgsRule maxArgs(int n);
 cli::ArgsRule rangeArgs(int min, int max);
 
 // The subcommand list and examples of a group command, printed after a list's table.
-void printSubcommands(const cli::Command& command);
-
-// An authenticated platform client from resolvedConfig, or the end of the run.
-sdk::Client newClient();
+void printSubcommands(std::ostream& out, const cli::Command& command);
 
 // Context hint line, validation and their pieces.
-void printConfigHints();
+void printConfigHints(const Context& context);
 bool shouldValidateContext(const cli::Command& command);
-std::string configuredWorkspaceLabel();
-Status validateConfiguredContext(const sdk::Client& client);
+std::string configuredWorkspaceLabel(const config::Resolved& resolved);
+Status validateConfiguredContext(const Context& context, const sdk::Client& client);
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError);
 std::string projectListHint(const std::vector<sdk::Project>& projects);
@@ -57,7 +56,8 @@ struct configuredContextValidationResult {
   std::string Error;
 };
 void to_json(sys::Json& json, const configuredContextValidationResult& result);
-configuredContextValidationResult configuredContextValidation(const sdk::Client& client);
+configuredContextValidationResult configuredContextValidation(const Context& context,
+                                                              const sdk::Client& client);
 
 // How a source tag of Resolved::Sources is shown to people.
 std::string sourceLabel(const std::string& source);

@@ -22,8 +22,7 @@ const statusDef* findStatus(std::string_view status) {
   return nullptr;
 }
 
-void success(std::ostream& out, std::string_view message, bool jsonMode) {
-  if (jsonMode) return;
+void success(std::ostream& out, std::string_view message) {
   out << successStyle.render("  ✓ ") << message << '\n';
 }
 

@@ -47,8 +47,8 @@ const statusDef* findStatus(std::string_view status);
 // Keys of key/value lines are padded to this many columns (longer keys are kept whole).
 inline constexpr int kKeyWidth = 14;
 
-// "  ✓ " in successStyle followed by `message`; nothing at all in JSON mode.
-void success(std::ostream& out, std::string_view message, bool jsonMode);
+// "  ✓ " in successStyle followed by `message`. Commands print none in JSON mode.
+void success(std::ostream& out, std::string_view message);
 
 // Two spaces, `key` padded to 14 columns in dimStyle, two spaces, `value` as given.
 void kv(std::ostream& out, std::string_view key, std::string_view value);

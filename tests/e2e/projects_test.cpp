@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "cmd/root.h"
@@ -99,7 +100,7 @@ TEST_F(ProjectsTest, CreateSendsOnlyWhatIsConfigured) {
   // A failure from the platform is shown as it came.
   r = runOrvex({"project", "create", "Tools", "-w", "demo"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err.find("  ✕ input:"), r.err.find("  ✕ ")) << r.err;
+  EXPECT_NE(r.err.find("\n  ✕ input:"), std::string::npos) << r.err;
 }
 
 TEST_F(ProjectsTest, DeleteAsksFirst) {
@@ -177,11 +178,12 @@ TEST_F(ProjectsTest, SchemaMismatchFailuresCarryAnUpgradeHint) {
 // that act on services, so it is driven here through the command layer directly.
 TEST_F(ProjectsTest, ContextValidationAgainstThePlatform) {
   auto check = [&](const std::string& workspace, const std::string& project) {
-    cmd::resolvedConfig = {};
-    cmd::resolvedConfig.Workspace = workspace;
-    cmd::resolvedConfig.Project = project;
+    std::stringstream in, out, err;
+    cmd::Context context(in, out, err);
+    context.resolvedConfig.Workspace = workspace;
+    context.resolvedConfig.Project = project;
     sdk::Client client = sdk::NewClient(emulator().apiKey(), emulator().graphqlUrl(), "", nullptr);
-    return cmd::configuredContextValidation(client);
+    return cmd::configuredContextValidation(context, client);
   };
   cmd::configuredContextValidationResult ok = check("demo", "backend");
   EXPECT_TRUE(ok.Valid) << ok.Error;

@@ -35,7 +35,7 @@ class CliTree {
     root_->shortDescription = "A test application";
     root_->persistentFlags().addBool("json", 0, false, "Output as JSON");
     root_->persistentFlags().addText("workspace", 'w', "", "Workspace `slug`");
-    root_->persistentPreRun = [this](Command& c, const std::vector<std::string>&) {
+    root_->persistentPreRun = [this](RunContext&, Command& c, const std::vector<std::string>&) {
       calls.push_back("hook:" + c.name());
     };
 
@@ -84,8 +84,6 @@ class CliTree {
     auto hidden = leaf("secret-tool", "Hidden");
     hidden->hidden = true;
     root_->addCommand(std::move(hidden));
-
-    root_->setOutput(&out_, &err_);
   }
 
   RunResult run(const std::vector<std::string>& args, std::string version = "1.2.3") {
@@ -93,26 +91,34 @@ class CliTree {
     err_.str("");
     calls.clear();
     lastArgs.clear();
-    int status = execute(*root_, args, RunOptions{std::move(version)});
+    RunContext context(out_, err_);
+    context.errIsTerminal = errIsTerminal;
+    int status = execute(*root_, args, RunOptions{std::move(version)}, context);
     return {status, out_.str(), err_.str()};
   }
 
-  Command& root() { return *root_; }
+  // The commands, with their built-in flags settled as a run would leave them.
+  Command& root() {
+    root_->settleBuiltinFlags();
+    return *root_;
+  }
   Command& find(const std::vector<std::string>& path) {
     Command* c = root_.get();
     for (const std::string& word : path) c = c->findCommand(word);
+    c->settleBuiltinFlags();
     return *c;
   }
 
   std::vector<std::string> calls;     // "hook:<name>" and "run:<name>" in order
   std::vector<std::string> lastArgs;  // positional arguments of the last handler
+  bool errIsTerminal = false;         // whether the error stream counts as a terminal
 
  private:
   std::unique_ptr<Command> leaf(const std::string& name, const std::string& description) {
     auto c = std::make_unique<Command>();
     c->use = name;
     c->shortDescription = description;
-    c->run = [this](Command& command, const std::vector<std::string>& args) {
+    c->run = [this](RunContext&, Command& command, const std::vector<std::string>& args) {
       calls.push_back("run:" + command.name());
       lastArgs = args;
     };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/render.h"
 #include "cli_fixture.h"
 #include "term/width.h"
 
@@ -130,13 +131,12 @@ TEST(CliHelp, WideCharactersKeepTheColumn) {
 }
 
 TEST(CliErrorBlock, PlainAndStyledForms) {
-  EXPECT_EQ(usageErrorBlock("unknown flag: --x"),
+  EXPECT_EQ(errorBlock("unknown flag: --x", term::ColorLevel::None),
             "\n  ERROR\n  unknown flag: --x.\n\n  Try --help for usage.\n\n");
-  EXPECT_EQ(usageErrorBlock("requires at least 2 arg(s), only received 1"),
+  EXPECT_EQ(errorBlock("requires at least 2 arg(s), only received 1", term::ColorLevel::None),
             "\n  ERROR\n  requires at least 2 arg(s), only received 1.\n\n");
 
-  ColorLevelGuard colour(term::ColorLevel::TrueColor);
-  std::string styled = usageErrorBlock("unknown flag: --x");
+  std::string styled = errorBlock("unknown flag: --x", term::ColorLevel::TrueColor);
   EXPECT_NE(styled.find("\x1b["), std::string::npos);
   EXPECT_EQ(term::stripEscapes(styled),
             "\n   ERROR \n  unknown flag: --x.\n\n  Try --help for usage.\n\n");

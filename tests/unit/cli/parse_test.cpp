@@ -147,5 +147,19 @@ TEST(CliParse, LocalFlagHidesTheInheritedOneOfTheSameName) {
   EXPECT_TRUE(tree.find({"set"}).getBool("json"));
 }
 
+// A misspelt or mistyped read is a fault of the program: it must not quietly read as empty.
+TEST(CliParse, ReadingAnUndeclaredFlagOrAsAnotherKindThrows) {
+  CliTree tree;
+  ASSERT_EQ(tree.run({"run", "--name", "n"}).status, 0);
+  const Command& run = tree.find({"run"});
+  EXPECT_THROW(run.getText("nmae"), FlagError);
+  EXPECT_THROW(run.changed("nmae"), FlagError);
+  EXPECT_THROW(run.getBool("name"), FlagError);
+  EXPECT_THROW(run.getInt("all"), FlagError);
+  EXPECT_THROW(run.getText("tag"), FlagError);
+  EXPECT_THROW(tree.find({"exact"}).getBool("all"), FlagError);  // a sibling's flag
+  EXPECT_EQ(run.flag("nmae"), nullptr);                          // a lookup may miss
+}
+
 }  // namespace
 }  // namespace orvex::cli

@@ -1,9 +1,7 @@
-// The command frame's decisions: which commands are validated, the validation messages, and
-// the upgrade hints of failures.
+// The command frame's decisions: the validation messages and the upgrade hints of failures.
 
 #include <gtest/gtest.h>
 
-#include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "term/style.h"
@@ -39,45 +37,6 @@ TEST(ContextTest, ProjectSelection) {
   ASSERT_NE(unusable.error().cause(), nullptr);
 }
 
-TEST(ContextTest, WhichCommandsAreValidated) {
-  // A tree shaped like the real one, so the rules are checked by path and ancestry.
-  auto root = newRootCommand();
-  auto add = [](cli::Command& parent, std::string use) -> cli::Command& {
-    auto c = std::make_unique<cli::Command>();
-    c->use = std::move(use);
-    c->run = [](cli::Command&, const std::vector<std::string>&) {};
-    return parent.addCommand(std::move(c));
-  };
-  cli::Command& service = add(*root, "service [name]");
-  service.flags().addBool("all", 0, false, "All workspaces");
-  cli::Command& repo = add(*root, "repo");
-  cli::Command& token = add(repo, "token <name>");
-  cli::Command& create = add(repo, "create <name>");
-  cli::Command& secret = add(*root, "secret");
-  cli::Command& secretSet = add(secret, "set <service>");
-  cli::Command& del = add(*root, "delete <name>");
-  cli::Command& projectCmd = add(*root, "project");
-  cli::Command& dns = add(*root, "dns");
-  cli::Command& zones = add(dns, "zones");
-
-  EXPECT_TRUE(shouldValidateContext(service));
-  EXPECT_TRUE(shouldValidateContext(create));
-  EXPECT_FALSE(shouldValidateContext(token));
-  EXPECT_TRUE(shouldValidateContext(secretSet));
-  EXPECT_TRUE(shouldValidateContext(del));
-  EXPECT_FALSE(shouldValidateContext(projectCmd));
-  EXPECT_FALSE(shouldValidateContext(zones));
-  service.flag("all")->values = {"true"};
-  EXPECT_FALSE(shouldValidateContext(service));
-}
-
-TEST(ContextTest, SourceLabels) {
-  EXPECT_EQ(sourceLabel("global"), "~/.config/orvex/config");
-  EXPECT_EQ(sourceLabel("local"), ".orvex");
-  EXPECT_EQ(sourceLabel("env"), "env");
-  EXPECT_EQ(sourceLabel("flag"), "flag");
-}
-
 TEST(UpgradeHintTest, SchemaMismatchMarkers) {
   term::setColorLevel(term::ColorLevel::None);
   EXPECT_TRUE(looksLikeSchemaMismatch("input: Cannot Query Field \"x\" on type \"Y\"."));
@@ -99,7 +58,8 @@ TEST(UpgradeHintTest, InstallMethods) {
   EXPECT_EQ(detectInstallMethodFromPaths({"/opt/homebrew/Cellar/orvex/0.1.52/bin/orvex"}),
             "homebrew");
   EXPECT_EQ(detectInstallMethodFromPaths({"/usr/local/bin/orvex"}), "binary");
-  EXPECT_NE(detectInstallMethod(), "unknown");
+  // This test program lives in the build tree, under neither node_modules nor a Cellar.
+  EXPECT_EQ(detectInstallMethod(), "binary");
 
   UpgradeCommand npm = updateCommand("npm", "0.2.0");
   EXPECT_EQ(npm.program, "npm");

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,24 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "config/config.h"
+#include "support/fake_environment.h"
 
 namespace orvex::config::testing {
 
 namespace fs = std::filesystem;
 
-class FakeEnvironment : public Environment {
- public:
-  std::map<std::string, std::string> vars;
-  std::string home;
-  std::string cwd;
-
-  std::string variable(const std::string& name) const override {
-    auto it = vars.find(name);
-    return it == vars.end() ? "" : it->second;
-  }
-  std::string homeDir() const override { return home; }
-  std::string workingDir() const override { return cwd; }
-};
+using testsupport::FakeEnvironment;
 
 // Runs the scope with the permissions of an ordinary user: as root, under the "nobody" user
 // id, so permission checks apply; otherwise unchanged.

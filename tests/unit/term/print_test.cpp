@@ -15,8 +15,7 @@ namespace {
 TEST(Printers, SuccessKvAndFooter) {
   ColorLevelGuard plain(ColorLevel::None);
   std::ostringstream out;
-  success(out, "Project created: web (web-1)", false);
-  success(out, "never shown", true);
+  success(out, "Project created: web (web-1)");
   kv(out, "Status", "active");
   kv(out, "A-twenty-char-key-xx", "v");  // longer than the column: kept whole
   kv(out, "日本", "wide");
@@ -36,7 +35,7 @@ TEST(Printers, SuccessKvAndFooter) {
 TEST(Printers, StyledWhenColourIsOn) {
   ColorLevelGuard colour(ColorLevel::TrueColor);
   std::ostringstream out;
-  success(out, "done", false);
+  success(out, "done");
   kv(out, "Key", "value");
   EXPECT_EQ(out.str(),
             "\x1b[38;2;16;185;129m  ✓ \x1b[0mdone\n"

@@ -1,0 +1,101 @@
+// A stand-in for the platform in in-process tests: a transport that answers GraphQL requests
+// by their operation name (and, where a test says so, their exact variables). Requests may
+// arrive in any order and from several threads at once. A request no answer fits fails the
+// test, and so does an answer left unused when the fake is destroyed.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sdk/transport.h"
+#include "sys/json.h"
+
+namespace orvex::testsupport {
+
+class FakeGraphQL : public sdk::Transport {
+ public:
+  ~FakeGraphQL() override {
+    for (const Answer& answer : answers_) {
+      if (!answer.used) ADD_FAILURE() << "expected request never made: " << answer.operation;
+    }
+  }
+
+  // One request of `operation` gets a 200 whose body is {"data": data}.
+  void respond(std::string operation, sys::Json data) {
+    add(std::move(operation), std::nullopt, 200, sys::Json{{"data", std::move(data)}}.dump());
+  }
+  // The same, only for a request whose variables equal `variables`.
+  void respondTo(std::string operation, sys::Json variables, sys::Json data) {
+    add(std::move(operation), std::move(variables), 200,
+        sys::Json{{"data", std::move(data)}}.dump());
+  }
+  // One request of `operation` gets a 200 with one GraphQL error of this message.
+  void respondError(std::string operation, const std::string& message) {
+    add(std::move(operation), std::nullopt, 200,
+        sys::Json{{"data", nullptr}, {"errors", {{{"message", message}}}}}.dump());
+  }
+  // One request of `operation` gets this status and body as they are.
+  void respondRaw(std::string operation, int status, std::string body) {
+    add(std::move(operation), std::nullopt, status, std::move(body));
+  }
+
+  // The requests sent so far, in arrival order (all, or those of one operation), as parsed
+  // bodies.
+  std::vector<sys::Json> sent(const std::string& operation = "") const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<sys::Json> bodies;
+    for (const sdk::HTTPRequest& request : requests_) {
+      sys::Json body = sys::parseJSON(request.body);
+      if (operation.empty() || body.value("operationName", "") == operation) {
+        bodies.push_back(std::move(body));
+      }
+    }
+    return bodies;
+  }
+  std::vector<sdk::HTTPRequest> requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+  Result<sdk::HTTPResponse> RoundTrip(sdk::HTTPRequest request) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sys::Json body = sys::parseJSON(request.body);
+    std::string operation = body.is_object() ? body.value("operationName", "") : "";
+    sys::Json variables =
+        body.is_object() && body.contains("variables") ? body["variables"] : sys::Json();
+    requests_.push_back(std::move(request));
+    for (Answer& answer : answers_) {
+      if (answer.used || answer.operation != operation) continue;
+      if (answer.variables && *answer.variables != variables) continue;
+      answer.used = true;
+      return sdk::HTTPResponse{answer.status, answer.body};
+    }
+    ADD_FAILURE() << "unexpected request: " << operation << " " << variables.dump();
+    return fail("unexpected request " + operation);
+  }
+
+ private:
+  struct Answer {
+    std::string operation;
+    std::optional<sys::Json> variables;
+    int status = 200;
+    std::string body;
+    bool used = false;
+  };
+
+  void add(std::string operation, std::optional<sys::Json> variables, int status,
+           std::string body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back({std::move(operation), std::move(variables), status, std::move(body)});
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<Answer> answers_;
+  std::vector<sdk::HTTPRequest> requests_;
+};
+
+}  // namespace orvex::testsupport

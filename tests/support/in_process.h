@@ -1,0 +1,56 @@
+// Runs orvex command lines inside the test process: the real command tree and handlers with
+// captured streams, a FakeGraphQL platform, and a temporary home and working directory seen
+// through a fake environment (so nothing of the developer's own configuration is read).
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cmd/context.h"
+#include "cmd/root.h"
+#include "support/emulator.h"
+#include "support/fake_environment.h"
+#include "support/fake_graphql.h"
+#include "term/style.h"
+
+namespace orvex::testsupport {
+
+struct InProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class InProcessTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kKey = "orx_test_key";
+
+  InProcessTest() {
+    term::setColorLevel(term::ColorLevel::None);
+    env.home = home.str();
+    env.cwd = work.str();
+    env.vars["ORVEX_API_KEY"] = kKey;
+  }
+
+  // Runs one command line with `input` as standard input.
+  InProcessResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    cmd::Context context(in, out, err);
+    context.environment = &env;
+    context.transport = platform;
+    int status = cmd::run(context, args);
+    return {status, out.str(), err.str()};
+  }
+
+  TempDir home;
+  TempDir work;
+  FakeEnvironment env;
+  std::shared_ptr<FakeGraphQL> platform = std::make_shared<FakeGraphQL>();
+};
+
+}  // namespace orvex::testsupport
