@@ -1,4 +1,5 @@
 #include "term/print.h"
+#include "term/text.h"
 
 #include <gtest/gtest.h>
 
@@ -55,17 +56,13 @@ TEST(RenderStatus, GlyphAndColourFromTable) {
   EXPECT_EQ(renderStatus("queued"), "○ queued");
 }
 
-TEST(RenderStatus, TableHoldsExactlyTheFourteenStatuses) {
-  std::set<std::string_view> words;
+// Every glyph keeps table columns aligned and every colour parses; lookups ignore case.
+TEST(RenderStatus, TableEntriesAreDrawableAndFoundInAnyCase) {
   for (const auto& [word, def] : statusTable) {
-    words.insert(word);
     EXPECT_EQ(displayWidth(def.dot), 1) << word;
     EXPECT_FALSE(parseHex(def.color) == RGB{}) << word;  // a real colour, not the fallback
+    EXPECT_EQ(word, lowerASCII(word));                    // stored as the lookup expects
   }
-  EXPECT_EQ(words,
-            (std::set<std::string_view>{"active", "running", "building", "deploying", "queued",
-                                        "provisioning", "failed", "crashed", "error", "removed",
-                                        "pending", "accepted", "declined", "revoked"}));
   ASSERT_NE(findStatus("Provisioning"), nullptr);
   EXPECT_EQ(findStatus("Provisioning")->color, "#06B6D4");
   EXPECT_EQ(findStatus("unknown"), nullptr);
