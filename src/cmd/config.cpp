@@ -77,7 +77,9 @@ void runConfigShow(Context& ctx) {
     return term::dimStyle("(" + (it == c.Sources.end() ? "" : sourceLabel(it->second)) + ")");
   };
   out << '\n';
-  term::kv(out, "API Key", maskKey(c.APIKey) + " " + source("api_key"));
+  // Values may come from a file someone else wrote.
+  std::string key = c.APIKey.empty() ? maskKey(c.APIKey) : ctx.outText(maskKey(c.APIKey));
+  term::kv(out, "API Key", key + " " + source("api_key"));
   struct Row {
     const char* label;
     const std::string& value;
@@ -87,7 +89,8 @@ void runConfigShow(Context& ctx) {
        {Row{"Workspace", c.Workspace, "workspace"}, Row{"Project", c.Project, "project"},
         Row{"API URL", c.APIURL, "api_url"}, Row{"OAuth URL", c.OAuthURL, "oauth_url"},
         Row{"Web URL", c.WebURL, "web_url"}}) {
-    if (!row.value.empty()) term::kv(out, row.label, row.value + " " + source(row.key));
+    if (!row.value.empty())
+      term::kv(out, row.label, ctx.outText(row.value) + " " + source(row.key));
   }
   out << '\n';
 }

@@ -2,8 +2,17 @@
 
 #include "cmd/api_client.h"
 #include "cmd/fatal.h"
+#include "term/visible.h"
 
 namespace orvex::cmd {
+
+std::string Context::outText(std::string_view text) const {
+  return term::forStream(text, outIsTerminal);
+}
+
+std::string Context::errText(std::string_view text) const {
+  return term::forStream(text, errIsTerminal);
+}
 
 sdk::Client Context::newClient() const {
   if (resolvedConfig.APIKey.empty()) fatal("Not authenticated. Run: orvex login");

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
@@ -40,6 +41,11 @@ struct Context : cli::RunContext {
   // transport.
   sdk::TransportPtr transport;
   const sys::Clock* clock = &sys::systemClock();
+
+  // Text from outside (the platform, other people, files) as it may be written to `out` or
+  // `err`: control characters made visible on a terminal, byte-exact otherwise.
+  std::string outText(std::string_view text) const;
+  std::string errText(std::string_view text) const;
 
   // An authenticated platform client from resolvedConfig; fails the run with "Not
   // authenticated. Run: orvex login" when no API key is configured.

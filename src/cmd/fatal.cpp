@@ -10,6 +10,7 @@
 #include "sys/json.h"
 #include "term/style.h"
 #include "term/text.h"
+#include "term/visible.h"
 
 namespace orvex::cmd {
 namespace {
@@ -28,7 +29,8 @@ void fatal(const std::string& message) {
   throw Failure(message);
 }
 
-void printFailure(std::ostream& err, const std::string& message, bool jsonMode) {
+void printFailure(std::ostream& err, const std::string& message, bool jsonMode,
+                  bool errIsTerminal) {
   std::vector<std::string> hints = upgradeHintLines(message);
   if (jsonMode) {
     nlohmann::json object;  // sorted keys: "error" before "update_hint"
@@ -36,7 +38,7 @@ void printFailure(std::ostream& err, const std::string& message, bool jsonMode) 
     if (!hints.empty()) object["update_hint"] = hints;
     err << sys::encodeJSON(object) << '\n';
   } else {
-    err << term::errorStyle("  ✕ ") << message << '\n';
+    err << term::errorStyle("  ✕ ") << term::forStream(message, errIsTerminal) << '\n';
     for (const std::string& line : hints) err << line << '\n';
   }
   err.flush();

@@ -40,8 +40,9 @@ inline void orFatal(const Status& status, const std::string& prefix = "") {
 }
 
 // Writes a failure to `err`: "  ✕ " and the message, then any upgrade hint lines; in JSON mode
-// one compact object with "error" and, with hints, "update_hint".
-void printFailure(std::ostream& err, const std::string& message, bool jsonMode);
+// one compact object with "error" and, with hints, "update_hint". The message often carries
+// the platform's words: on a terminal its control characters are made visible.
+void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal);
 
 std::vector<std::string> upgradeHintLines(const std::string& message);
 bool looksLikeSchemaMismatch(const std::string& message);

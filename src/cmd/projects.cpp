@@ -24,7 +24,9 @@ void runProjectList(Context& ctx, const cli::Command& command) {
     ctx.out << term::dimStyle("  No projects") << '\n';
   } else {
     std::vector<std::vector<std::string>> rows;
-    for (const sdk::Project& p : projects) rows.push_back({p.Name, p.Slug});
+    for (const sdk::Project& p : projects) {
+      rows.push_back({ctx.outText(p.Name), ctx.outText(p.Slug)});
+    }
     ctx.out << '\n' << term::styledTable({"NAME", "SLUG"}, rows) << '\n';
     term::tableFooter(ctx.out, static_cast<int>(projects.size()), "project");
   }
@@ -42,8 +44,9 @@ void runProjectCreate(Context& ctx, const CreateOptions& opts) {
     term::printJSON(ctx.out, project);
     return;
   }
-  term::success(ctx.out, fmt::format("Project created: {} ({})", term::boldStyle(project.Name),
-                                     project.Slug));
+  term::success(ctx.out,
+                fmt::format("Project created: {} ({})", term::boldStyle(ctx.outText(project.Name)),
+                            ctx.outText(project.Slug)));
 }
 
 struct DeleteOptions {

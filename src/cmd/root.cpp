@@ -81,7 +81,7 @@ int run(Context& context, const std::vector<std::string>& args) {
     return cli::execute(*root, args, options, context);
   } catch (const Failure& failure) {
     context.out.flush();  // what the command printed comes before its failure
-    printFailure(context.err, failure.message(), context.jsonOutput);
+    printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
     return 1;
   }
 }
@@ -101,7 +101,8 @@ int Execute(int argc, char** argv) {
     return run(context, args);
   } catch (const std::exception& e) {
     // A fault of the program itself: still a failure with a message, never an abort.
-    printFailure(context.err, std::string("internal error: ") + e.what(), context.jsonOutput);
+    printFailure(context.err, std::string("internal error: ") + e.what(), context.jsonOutput,
+                 context.errIsTerminal);
     return 1;
   }
 }
@@ -148,9 +149,10 @@ std::string sourceLabel(const std::string& source) {
 
 void printConfigHints(const Context& context) {
   const config::Resolved& resolved = context.resolvedConfig;
-  std::string line =
-      "  " + term::dimStyle("▸") + " workspace=" + configuredWorkspaceLabel(resolved);
-  if (!resolved.Project.empty()) line += "  project=" + resolved.Project;
+  // The values may come from a file someone else wrote.
+  std::string line = "  " + term::dimStyle("▸") +
+                     " workspace=" + context.errText(configuredWorkspaceLabel(resolved));
+  if (!resolved.Project.empty()) line += "  project=" + context.errText(resolved.Project);
   std::vector<std::string> parts;
   for (const char* key : {"workspace", "project"}) {
     auto it = resolved.Sources.find(key);

@@ -41,12 +41,14 @@ class InProcessTest : public ::testing::Test {
     std::istringstream in(input);
     std::ostringstream out, err;
     cmd::Context context(in, out, err);
+    context.outIsTerminal = context.errIsTerminal = terminal;
     context.environment = &env;
     context.transport = platform;
     int status = cmd::run(context, args);
     return {status, out.str(), err.str()};
   }
 
+  bool terminal = false;  // whether standard output and error count as terminals
   TempDir home;
   TempDir work;
   FakeEnvironment env;

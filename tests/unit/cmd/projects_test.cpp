@@ -128,3 +128,34 @@ TEST_F(ProjectCommandsTest, DeleteConfirmsUnlessToldNotTo) {
 
 }  // namespace
 }  // namespace orvex::testsupport
+
+namespace orvex::testsupport {
+namespace {
+
+// A name chosen by another member of the workspace must not act on this user's terminal; a
+// pipe or a JSON consumer gets it byte for byte.
+TEST_F(ProjectCommandsTest, PlatformTextReachesATerminalWithItsControlsVisible) {
+  const std::string evil = "x\x1b]52;c;ZXZpbA==\x07\x1b[2J\x1b[Hevil";
+  const std::string shown = "x\\x1b]52;c;ZXZpbA==\\x07\\x1b[2J\\x1b[Hevil";
+  platform->respond("listProjects", projectList({{evil.c_str(), "s"}}));
+  platform->respond("listProjects", projectList({{evil.c_str(), "s"}}));
+  platform->respondError("createProject", evil);
+  platform->respond("createProject", {{"projectCreate", {{"name", evil}, {"slug", "s"}}}});
+  env.vars["ORVEX_WORKSPACE"] = evil;
+
+  InProcessResult piped = run({"project", "--json"});
+  EXPECT_EQ(sys::parseJSON(piped.out)[0]["name"], evil);
+
+  terminal = true;
+  InProcessResult listed = run({"project"});
+  EXPECT_NE(listed.out.find(shown), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find('\x07'), std::string::npos);
+  EXPECT_EQ(listed.err.find('\x07'), std::string::npos) << listed.err;  // the hint line
+  InProcessResult failed = run({"project", "create", "p"});
+  EXPECT_NE(failed.err.find("  ✕ input: " + shown), std::string::npos) << failed.err;
+  InProcessResult created = run({"project", "create", "p"});
+  EXPECT_EQ(created.out, "  ✓ Project created: " + shown + " (s)\n");
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
