@@ -8,6 +8,8 @@
 
 #include "cli/command.h"
 #include "cmd/context.h"
+#include "cmd/fatal.h"
+#include "term/print.h"
 
 namespace orvex::cmd {
 
@@ -27,6 +29,13 @@ class Command : public cli::Command {
 // What `command` declares; the parser's built-ins declare nothing of ours: `help` is quiet,
 // the hidden `man` command shows the hint line.
 ContextUse contextUseOf(const cli::Command& command);
+
+// `value` as the run's JSON document on standard output; a value that cannot be encoded
+// fails the run instead of printing nothing.
+template <typename T>
+void printJSON(const Context& ctx, const T& value) {
+  orFatal(term::printJSON(ctx.out, value));
+}
 
 using Args = std::vector<std::string>;
 using RunFunction = std::function<void(Context&, const cli::Command&, const Args&)>;

@@ -17,7 +17,7 @@ void runProjectList(Context& ctx, const cli::Command& command) {
   sdk::Client client = ctx.newClient();
   std::vector<sdk::Project> projects = orFatal(client.ListProjects(ctx.resolvedConfig.Workspace));
   if (ctx.jsonOutput) {
-    term::printJSON(ctx.out, projects);
+    printJSON(ctx, projects);
     return;
   }
   if (projects.empty()) {
@@ -41,7 +41,7 @@ void runProjectCreate(Context& ctx, const CreateOptions& opts) {
   sdk::Client client = ctx.newClient();
   sdk::Project project = orFatal(client.CreateProject(opts.name, ctx.resolvedConfig.Workspace));
   if (ctx.jsonOutput) {
-    term::printJSON(ctx.out, project);
+    printJSON(ctx, project);
     return;
   }
   term::success(ctx.out,
@@ -69,7 +69,7 @@ void runProjectDelete(Context& ctx, const DeleteOptions& opts) {
     sys::Json result;
     result["deleted"] = true;
     result["slug"] = opts.slug;
-    term::printJSON(ctx.out, result);
+    printJSON(ctx, result);
     return;
   }
   term::success(ctx.out, fmt::format("Project {} deleted", term::boldStyle(opts.slug)));

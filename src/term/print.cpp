@@ -74,12 +74,14 @@ Detail newDetail(std::string title) {
   return Detail(std::move(title));
 }
 
-void printJSON(std::ostream& out, const sys::Json& value) {
+Status printJSON(std::ostream& out, const sys::Json& value) {
   out << sys::encodeJSON(value, 2) << '\n';
+  return {};
 }
 
-void printJSON(std::ostream& out, const nlohmann::json& value) {
+Status printJSON(std::ostream& out, const nlohmann::json& value) {
   out << sys::encodeJSON(value, 2) << '\n';
+  return {};
 }
 
 }  // namespace orvex::term

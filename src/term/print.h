@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sys/error.h"
 #include "sys/json.h"
 #include "term/layout.h"
 #include "term/style.h"
@@ -90,20 +91,21 @@ Detail newDetail(std::string title);
 // `value` as one JSON document with two-space indentation and a final line feed; "<", ">"
 // and "&" inside strings escaped as \u003c, \u003e, \u0026. Object keys keep their order
 // (record fields in declaration order); plain nlohmann::json objects (maps) come out sorted.
-void printJSON(std::ostream& out, const sys::Json& value);
-void printJSON(std::ostream& out, const nlohmann::json& value);
+[[nodiscard]] Status printJSON(std::ostream& out, const sys::Json& value);
+[[nodiscard]] Status printJSON(std::ostream& out, const nlohmann::json& value);
 
 // Any value convertible to sys::Json (records with a to_json, vectors of them, maps). A value
-// that fails to convert prints nothing.
+// that fails to convert prints nothing and is an error: a program reading the output must
+// never take an empty answer for a successful one.
 template <typename T>
-void printJSON(std::ostream& out, const T& value) {
+[[nodiscard]] Status printJSON(std::ostream& out, const T& value) {
   sys::Json json;
   try {
     json = value;
-  } catch (const nlohmann::json::exception&) {
-    return;
+  } catch (const nlohmann::json::exception& e) {
+    return fail(std::string("encoding JSON: ") + e.what());
   }
-  printJSON(out, json);
+  return printJSON(out, json);
 }
 
 }  // namespace orvex::term

@@ -106,7 +106,7 @@ void to_json(sys::Json& j, const Record& r) {
 
 TEST(PrintJSON, IndentsEscapesAndKeepsFieldOrder) {
   std::ostringstream out;
-  printJSON(out, std::vector<Record>{{"<b>", "a&b"}});
+  ASSERT_TRUE(printJSON(out, std::vector<Record>{{"<b>", "a&b"}}));
   EXPECT_EQ(out.str(),
             "[\n"
             "  {\n"
@@ -116,16 +116,29 @@ TEST(PrintJSON, IndentsEscapesAndKeepsFieldOrder) {
             "]\n");
 
   out.str("");
-  printJSON(out, std::map<std::string, int>{{"b", 2}, {"a", 1}});
+  ASSERT_TRUE(printJSON(out, std::map<std::string, int>{{"b", 2}, {"a", 1}}));
   EXPECT_EQ(out.str(), "{\n  \"a\": 1,\n  \"b\": 2\n}\n");
 
   out.str("");
-  printJSON(out, nlohmann::json{{"z", 1}, {"m", nullptr}});
+  ASSERT_TRUE(printJSON(out, nlohmann::json{{"z", 1}, {"m", nullptr}}));
   EXPECT_EQ(out.str(), "{\n  \"m\": null,\n  \"z\": 1\n}\n");
 
   out.str("");
-  printJSON(out, sys::Json::object({{"deleted", true}, {"slug", "x"}}));
+  ASSERT_TRUE(printJSON(out, sys::Json::object({{"deleted", true}, {"slug", "x"}})));
   EXPECT_EQ(out.str(), "{\n  \"deleted\": true,\n  \"slug\": \"x\"\n}\n");
+}
+
+struct Unencodable {};
+void to_json(sys::Json&, const Unencodable&) {
+  throw nlohmann::json::other_error::create(501, "no JSON form", nullptr);
+}
+
+TEST(PrintJSON, AValueThatCannotBeEncodedIsAnErrorAndPrintsNothing) {
+  std::ostringstream out;
+  Status printed = printJSON(out, std::vector<Unencodable>(1));
+  ASSERT_FALSE(printed);
+  EXPECT_NE(printed.error().message().find("no JSON form"), std::string::npos);
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace
