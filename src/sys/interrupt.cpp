@@ -17,14 +17,14 @@ std::atomic<void (*)()> gCleanup{nullptr};
 std::array<char, 512> gNote{};
 std::atomic<size_t> gNoteLength{0};
 
-void onInterrupt(int) {
+void onInterrupt(int signal) {
   if (void (*cleanup)() = gCleanup.load()) cleanup();
   static const char kNewline = '\n';
   ssize_t ignored = write(STDERR_FILENO, &kNewline, 1);
   size_t length = gNoteLength.load();
   if (length > 0) ignored = write(STDERR_FILENO, gNote.data(), length);
   (void)ignored;
-  _exit(130);
+  _exit(128 + signal);
 }
 
 }  // namespace
@@ -33,7 +33,11 @@ void installInterruptHandler() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  // Whichever of them ends the program, the terminal is put back first.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&action.sa_mask, signal);
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
 }
 
 void setInterruptCleanup(void (*cleanup)()) {

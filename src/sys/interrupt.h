@@ -1,13 +1,14 @@
-// Process-wide interrupt handling. Ctrl-C ends the program at once with exit status 130,
-// after running a cleanup that puts any terminal in raw mode back the way it was and printing
-// an optional note (for example that a deployment goes on on the platform).
+// Process-wide interrupt handling. Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGQUIT end the
+// program at once with exit status 128 + the signal's number (130 for Ctrl-C), after running a
+// cleanup that puts any terminal in raw mode back the way it was and printing an optional note
+// (for example that a deployment goes on on the platform).
 #pragma once
 
 #include <string>
 
 namespace orvex::sys {
 
-// Installs the SIGINT handler. Called once at start-up.
+// Installs the handler for those signals. Called once at start-up.
 void installInterruptHandler();
 
 // A function the handler calls before exiting, such as one that takes a terminal out of raw

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -372,6 +373,21 @@ TEST_F(LoginTest, InterruptWhileWaitingForTheBrowserEndsAtOnce) {
   EXPECT_EQ(pty.wait(10s), 130);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_FALSE(std::filesystem::exists(home_.configFile()));
+}
+
+// Being told to stop while a form holds the terminal in raw mode puts the terminal back
+// (paste mode off, cursor shown, settings restored) and ends with 128 + the signal.
+TEST_F(LoginTest, TerminationSignalsRestoreTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    PtyProcess pty(command({"login"}, loginEnv()));
+    ASSERT_TRUE(pty.waitFor("Paste an API key"));
+    size_t drawn = pty.output().size();
+    ASSERT_EQ(kill(pty.pid(), signal), 0);
+    EXPECT_EQ(pty.wait(10s), 128 + signal);
+    EXPECT_NE(pty.output().find("\x1b[?2004l\x1b[?25h", drawn), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home_.configFile()));
+  }
 }
 
 // A real browser: headless Chromium follows the authorization redirect to the loopback

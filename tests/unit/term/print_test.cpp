@@ -61,7 +61,7 @@ TEST(RenderStatus, TableEntriesAreDrawableAndFoundInAnyCase) {
   for (const auto& [word, def] : statusTable) {
     EXPECT_EQ(displayWidth(def.dot), 1) << word;
     EXPECT_FALSE(parseHex(def.color) == RGB{}) << word;  // a real colour, not the fallback
-    EXPECT_EQ(word, lowerASCII(word));                    // stored as the lookup expects
+    EXPECT_EQ(word, lowerASCII(word));                   // stored as the lookup expects
   }
   ASSERT_NE(findStatus("Provisioning"), nullptr);
   EXPECT_EQ(findStatus("Provisioning")->color, "#06B6D4");
