@@ -33,6 +33,9 @@ struct RunContext {
   // Whether `err` is a terminal: the usage-error block is coloured only then (or when colour
   // is forced).
   bool errIsTerminal = false;
+  // Columns of the terminal `out` writes to; 0 when it is no terminal. Help wraps its lines to
+  // it; output that is not a terminal is never wrapped.
+  int width = 0;
 };
 
 // Reading a flag a command does not declare, or reading it as the wrong kind, is a mistake in
@@ -213,8 +216,10 @@ int execute(Command& root, const std::vector<std::string>& args, const RunOption
 // command, unless present. `execute` does it; a caller that inspects the whole tree may too.
 void addBuiltins(Command& root);
 
-// Rendering, exposed for handlers and tests. Styles follow the process colour level.
-std::string helpText(const Command& command);
+// Rendering, exposed for handlers and tests. Styles follow the process colour level. With a
+// `width`, lines wider than it are wrapped at word boundaries, continuation lines indented to
+// their column.
+std::string helpText(const Command& command, int width = 0);
 // A manual page of the whole tree in roff (man macros), for `man -l`.
 std::string manPage(const Command& root);
 

@@ -264,7 +264,7 @@ std::unique_ptr<Command> newHelpCommand() {
       target = child;
     }
     target->settleBuiltinFlags();
-    context.out << helpText(*target);
+    context.out << helpText(*target, context.width);
   };
   return help;
 }
@@ -321,7 +321,7 @@ int execute(Command& root, const std::vector<std::string>& args, const RunOption
   }
 
   if (command.flag("help") == &command.helpFlag_ && command.getBool("help")) {
-    context.out << helpText(command);
+    context.out << helpText(command, context.width);
     return 0;
   }
   if (&command == &root && root.flag("version") == &root.versionFlag_ && root.getBool("version")) {
@@ -329,14 +329,14 @@ int execute(Command& root, const std::vector<std::string>& args, const RunOption
     return 0;
   }
   if (!command.runnable()) {
-    context.out << helpText(command);
+    context.out << helpText(command, context.width);
     return 0;
   }
 
   if (command.args) {
     ArgsVerdict verdict = command.args(command, positional);
     if (verdict.kind == ArgsVerdict::Kind::HelpAndFail) {
-      context.out << helpText(command) << '\n';
+      context.out << helpText(command, context.width) << '\n';
       return 1;
     }
     if (verdict.kind == ArgsVerdict::Kind::UsageError) {

@@ -10,6 +10,7 @@
 #include "term/style.h"
 #include "term/text.h"
 #include "term/width.h"
+#include "term/wrap.h"
 
 namespace orvex::cli {
 namespace {
@@ -45,11 +46,25 @@ std::vector<Row> flagRows(const std::vector<const Flag*>& flags) {
   return rows;
 }
 
-std::string renderRows(const std::vector<Row>& rows, int column) {
+// A narrow terminal still gets this much room for descriptions before wrapping gives up.
+constexpr int kMinimumWrapWidth = 12;
+
+// `lines`, each wrapped to `width` columns (none when 0 or too narrow to be worth it).
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, int width) {
+  if (width < kMinimumWrapWidth) return lines;
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    for (std::string& part : term::wrapWords(line, width)) out.push_back(std::move(part));
+  }
+  return out;
+}
+
+std::string renderRows(const std::vector<Row>& rows, int column, int width) {
   std::string out;
   std::string indent(static_cast<size_t>(kEntryIndent), ' ');
+  int room = width > 0 ? width - kEntryIndent - column : 0;
   for (const Row& row : rows) {
-    std::vector<std::string> right = text::lines(row.right);
+    std::vector<std::string> right = wrapped(text::lines(row.right), room);
     std::string first = right.empty() ? "" : right[0];
     if (first.empty()) {
       out += indent + row.left + "\n";
@@ -139,20 +154,24 @@ FlagDisplay describeFlag(const Flag& f) {
   return display;
 }
 
-std::string helpText(const Command& c) {
+std::string helpText(const Command& c, int width) {
   std::string out = "\n";
 
   std::string description(
       term::trimSpace(c.longDescription.empty() ? c.shortDescription : c.longDescription));
   if (!description.empty()) {
-    for (const std::string& line : text::lines(description)) {
+    for (const std::string& line : wrapped(text::lines(description), width - 2)) {
       out += line.empty() ? "\n" : "  " + line + "\n";
     }
     out += "\n";
   }
 
   out += heading("Usage");
-  if (c.runnable()) out += "    " + useLine(c) + "\n";
+  if (c.runnable()) {
+    // A long usage line continues under its arguments, two columns in.
+    std::vector<std::string> use = wrapped({useLine(c)}, width - kEntryIndent - 2);
+    for (size_t i = 0; i < use.size(); ++i) out += (i == 0 ? "    " : "      ") + use[i] + "\n";
+  }
   if (c.hasVisibleSubcommands()) {
     out += "    " + term::accentStyle(c.commandPath()) + " " + term::dimStyle("[command]") + "\n";
   }
@@ -183,9 +202,10 @@ std::string helpText(const Command& c) {
   }
   column += kColumnGap;
 
-  if (!commands.empty()) out += heading("Commands") + renderRows(commands, column) + "\n";
-  if (!local.empty()) out += heading("Flags") + renderRows(local, column) + "\n";
-  if (!inherited.empty()) out += heading("Global Flags") + renderRows(inherited, column) + "\n";
+  if (!commands.empty()) out += heading("Commands") + renderRows(commands, column, width) + "\n";
+  if (!local.empty()) out += heading("Flags") + renderRows(local, column, width) + "\n";
+  if (!inherited.empty())
+    out += heading("Global Flags") + renderRows(inherited, column, width) + "\n";
 
   std::string examples = renderExamples(c.examples);
   if (!examples.empty()) out += heading("Examples") + examples + "\n";

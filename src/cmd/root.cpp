@@ -12,6 +12,7 @@
 #include "cmd/command.h"
 #include "cmd/fatal.h"
 #include "sys/interrupt.h"
+#include "sys/terminal.h"
 #include "term/forms.h"
 #include "term/style.h"
 #include "term/width.h"
@@ -95,6 +96,7 @@ int Execute(int argc, char** argv) {
   context.inIsTerminal = isatty(STDIN_FILENO) == 1;
   context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
   context.errIsTerminal = isatty(STDERR_FILENO) == 1;
+  context.width = sys::terminalColumns(STDOUT_FILENO);
   context.forms = term::FormIO::standard();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {

@@ -7,6 +7,7 @@
 
 #include "support/emulator.h"
 #include "support/process.h"
+#include "term/width.h"
 
 namespace orvex::testsupport {
 namespace {
@@ -115,6 +116,26 @@ TEST_F(FrameTest, ManualPageRenders) {
   EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
   EXPECT_EQ(rendered.err, "");
   EXPECT_NE(rendered.out.find("config set"), std::string::npos);
+}
+
+// On a terminal narrower than the help, lines wrap between words, never inside one.
+TEST_F(FrameTest, HelpWrapsBetweenWordsOnANarrowTerminal) {
+  ProcessOptions options = orvexCommand({"config", "set", "--help"}, home_.env());
+  options.cwd = home_.str();
+  PtyProcess pty(options, 24, 60);
+  ASSERT_EQ(pty.wait(), 0);
+  std::string help = pty.plainOutput();
+  for (const char* words : {"Set workspace, project, and host URL defaults.", "(overrides config)",
+                            "--local for project-scoped.", "[--api-url <url>]"}) {
+    EXPECT_NE(help.find(words), std::string::npos) << words << "\n" << help;
+  }
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = help.substr(start, end - start);
+    if (line.find(' ', line.find_first_not_of(' ')) != std::string::npos) {
+      EXPECT_LE(term::displayWidth(line), 60) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,40 @@ TEST(CliHelp, WideCharactersKeepTheColumn) {
   };
   EXPECT_EQ(widthBefore("Umlauts"), widthBefore("Ascii"));
   EXPECT_EQ(widthBefore("Japanese"), widthBefore("Ascii"));
+}
+
+// On a narrow terminal long descriptions wrap at word boundaries, continuation lines in the
+// description column; the words are those of the unwrapped help.
+TEST(CliHelp, WrapsToTheTerminalWidthAtWordBoundaries) {
+  CliTree tree;
+  Command& run = tree.find({"run"});
+  run.longDescription = "Runs something with a description long enough to need wrapping twice over";
+  run.flags().addText("note", 0, "",
+                      "A flag whose help text is much longer than the narrow terminal");
+  auto words = [](const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+  };
+  std::string wide = helpText(run);
+  for (int width : {50, 70}) {
+    SCOPED_TRACE(width);
+    std::string narrow = helpText(run, width);
+    EXPECT_EQ(words(narrow), words(wide));
+    std::istringstream lines(narrow);
+    for (std::string line; std::getline(lines, line);) {
+      if (words(line).size() > 1) {
+        EXPECT_LE(term::displayWidth(line), width) << line;
+      }
+    }
+    size_t at = narrow.find("A flag whose");
+    ASSERT_NE(at, std::string::npos);
+    size_t column = at - narrow.rfind('\n', at) - 1;
+    size_t next = narrow.find('\n', at) + 1;
+    EXPECT_EQ(narrow.find_first_not_of(' ', next) - next, column);  // continuation indented
+  }
+  EXPECT_EQ(helpText(run, 0), wide);
 }
 
 TEST(CliErrorBlock, PlainAndStyledForms) {
