@@ -52,7 +52,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 class Emulator {
   constructor({ seed, log = () => {} }) {
     this.initialSeed = seed;
-    this.clock = new Clock();
     this.log = log;
     this.epoch = 0;
     this.reset(seed);
@@ -60,12 +59,21 @@ class Emulator {
 
   // Replaces the whole state with a fresh one built from the seed, and forgets faults,
   // recorded requests and counters.
+  // A seed that fails to load throws and leaves everything as it was: it loads into a new
+  // clock and state, which replace the current ones only once it has loaded.
   reset(seed = this.initialSeed) {
-    this.state = loadSeed(seed, this.clock);
+    const clock = new Clock();
+    this.state = loadSeed(seed, clock);
+    this.clock = clock;
     this.faults = [];
     this.faultSeq = 0;
     this.requests = [];
     this.requestSeq = 0;
+    this.resetCounters();
+  }
+
+  // Zeroes the counters; connections already open count again at their next request.
+  resetCounters() {
     this.counters = freshCounters();
     this.epoch += 1;
   }
@@ -151,7 +159,7 @@ class Emulator {
         this.send(res, method, json(403, { error: 'the control API answers loopback clients only' }));
         return;
       }
-      this.send(res, method, handleControl(this, { method, pathname: url.pathname, searchParams: url.searchParams, raw, body }));
+      this.send(res, method, handleControl(this, { method, pathname: url.pathname, searchParams: url.searchParams, headers: req.headers, raw, body }));
       return;
     }
 

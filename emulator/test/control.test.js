@@ -84,6 +84,127 @@ describe('faults', () => {
   });
 });
 
+describe('control API input', () => {
+  const emu = useEmulator();
+
+  it('refuses bad input with 400 and a JSON error, changing nothing', async () => {
+    const fault = (extra) => ({ operation: 'listWorkspaces', ...extra });
+    const cases = [
+      ['faults', fault({ status: 'abc' }), /fault.status must be an integer from 200 to 599/],
+      ['faults', fault({ status: 1000 }), /fault.status must be an integer/],
+      ['faults', fault({ status: 100 }), /fault.status must be an integer from 200/],
+      ['faults', fault({ status: 502.5 }), /fault.status/],
+      ['faults', fault({ status: 500, headers: { 'x-a': 'a\r\nx-injected: 1' } }), /fault.headers.x-a must be a header value without control characters/],
+      ['faults', fault({ status: 500, headers: { 'x-a\r\nx-b': 'v' } }), /is not a valid header name/],
+      ['faults', fault({ status: 500, headers: { 'x-a': 'tab\there' } }), /control characters/],
+      ['faults', fault({ status: 500, headers: { 'x-a': 5 } }), /fault.headers.x-a must be a header value/],
+      ['faults', fault({ status: 500, headers: { 'Content-Length': '3' } }), /"Content-Length", which the emulator sets itself/],
+      ['faults', fault({ status: 500, contentType: 'text/html\nx: y' }), /fault.contentType/],
+      ['faults', fault({ body: 'x' }), /fault.body goes with a "status"/],
+      ['faults', fault({ latencyMs: -1 }), /fault.latencyMs must be a number from 0 to 2147483647/],
+      ['faults', fault({ latencyMs: 2 ** 31 }), /fault.latencyMs/],
+      ['faults', fault({ latencyMs: '100' }), /fault.latencyMs/],
+      ['faults', fault({ drop: 'yes' }), /fault.drop must be true or false/],
+      ['faults', fault({ drop: true, times: -1 }), /fault.times must be an integer/],
+      ['faults', fault({ drop: true, skip: 1.5 }), /fault.skip/],
+      ['faults', fault({ errors: [{ text: 'boom' }] }), /fault.errors\[0\].message is required/],
+      ['clock', { advanceSeconds: 1e300 }, /leaves the years 0000 to 9999/],
+      ['clock', { advanceSeconds: -1e14 }, /leaves the years/],
+      ['clock', { advanceSeconds: '60' }, /give a finite number/],
+      ['clock', { now: '2025-03-11T12:00:00Z', advanceSeconds: 1e300 }, /leaves the years/],
+      ['clock', { now: '+100000-01-01T00:00:00Z' }, /leaves the years/],
+      ['clock', { now: 1741694400 }, /invalid time/],
+      ['deployments', { steps: [{ status: 7 }] }, /every deployment step needs a status/],
+      ['deployments', { steps: [{ status: 'active', reads: -1 }] }, /"reads"/],
+      ['deployments', { steps: ['active'], times: 'always' }, /times must be an integer/],
+      ['services/metrics', { service: 'api', points: -1 }, /points must be an integer from 0 to 100000/],
+      ['services/metrics', { service: 'api', points: { cpuUsage: 1e9 } }, /points.cpuUsage/],
+      ['services/logs', { service: 'api', entries: [{ timestamp: 'yesterday', message: 'x' }] }, /entries\[0\].timestamp must be an RFC 3339 time/],
+      ['services/status', { service: 'api', status: 'crashed', errorMessage: 42 }, /"errorMessage" must be a string/],
+      ['users', { user: 'demo', set: { hasGitHubApp: 'yes' } }, /set.hasGitHubApp must be true or false/],
+      ['users', { user: 'demo', set: { email: null } }, /set.email must not be null/],
+      ['users', { user: 'demo', set: { displayName: 'X' }, addApiKeys: 'orx_k' }, /addApiKeys must be a list/],
+      ['oauth', { mode: 'page', user: 5 }, /"user" must be a string/],
+      ['reset', [], /must be a JSON object/],
+    ];
+    const before = await emu.control('GET', 'state');
+    for (const [route, body, message] of cases) {
+      const res = await emu.request('POST', `/_emulator/${route}`, { body });
+      assert.equal(res.status, 400, `${route} ${JSON.stringify(body)}: ${res.text}`);
+      assert.match(res.json.error, message, `${route} ${JSON.stringify(body)}`);
+    }
+    assert.deepEqual(await emu.control('GET', 'faults'), []);
+    const after = await emu.control('GET', 'state');
+    assert.deepEqual(after.users, before.users);
+    assert.deepEqual(after.services, before.services);
+    const bad = await emu.request('GET', '/_emulator/requests?after=abc');
+    assert.equal(bad.status, 400);
+  });
+
+  it('keeps the clock usable: a refused advance leaves it where it was', async () => {
+    await emu.control('POST', 'clock', { now: '2025-03-11T12:00:00Z' });
+    assert.equal((await emu.request('POST', '/_emulator/clock', { body: { advanceSeconds: 1e300 } })).status, 400);
+    assert.equal((await emu.control('GET', 'state')).now, '2025-03-11T12:00:00Z');
+    assert.deepEqual(await emu.control('POST', 'clock', { advanceSeconds: -3600 }), { now: '2025-03-11T11:00:00Z' });
+    assert.deepEqual(await emu.control('POST', 'clock', { now: '9999-12-31T23:59:59Z' }), { now: '9999-12-31T23:59:59Z' });
+  });
+
+  it('accepts the edges of each range, and header names in any case replace its own', async () => {
+    await emu.control('POST', 'faults', { operation: 'listWorkspaces', status: 599, latencyMs: 0, body: 'x', headers: { 'Content-Type': 'text/x-test', 'X-Trace': 'a b' }, times: 1 });
+    const res = await emu.gql(docs.listWorkspaces);
+    assert.deepEqual([res.status, res.headers['content-type'], res.headers['x-trace'], res.text], [599, 'text/x-test', 'a b', 'x']);
+  });
+
+  it('wants Content-Type: application/json on every request with a body, and on every POST', async () => {
+    await emu.control('POST', 'release', { tag: 'v9.9.9' });
+    const cases = [
+      ['POST', 'reset', '{}', { 'content-type': 'text/plain' }],
+      ['POST', 'reset', '', {}],
+      ['POST', 'faults', '{"drop": true}', { 'content-type': 'application/x-www-form-urlencoded' }],
+      ['DELETE', 'faults', '{}', { 'content-type': 'text/plain' }],
+    ];
+    for (const [method, route, body, headers] of cases) {
+      const res = await emu.request(method, `/_emulator/${route}`, { body, headers });
+      assert.equal(res.status, 415, `${method} ${route} ${JSON.stringify(headers)}`);
+      assert.match(res.json.error, /Content-Type: application\/json/);
+    }
+    assert.equal((await emu.control('GET', 'state')).release.tag, 'v9.9.9');
+    assert.deepEqual(await emu.control('GET', 'faults'), []);
+    const withCharset = await emu.request('POST', '/_emulator/release', { body: '{"tag": "v1.0.0"}', headers: { 'content-type': 'Application/JSON; charset=utf-8' } });
+    assert.equal(withCharset.status, 200);
+    assert.equal((await emu.request('DELETE', '/_emulator/faults')).status, 200);
+  });
+
+  it('refuses a seed of the wrong shape as a whole: no state, clock or key changes', async () => {
+    await emu.control('POST', 'clock', { now: '2025-03-11T12:00:00Z' });
+    const user = { id: 'u1', username: 'solo', apiKeys: ['orx_test_solo'] };
+    const ws = (extra) => ({ slug: 'one', members: [{ user: 'solo', role: 'owner' }], ...extra });
+    const svc = (extra) => ({ projects: [{ slug: 'p', services: [{ name: 'web', image: 'nginx', ...extra }] }] });
+    const cases = [
+      [{ users: {} }, /seed.users must be a list/],
+      [{ users: [null] }, /seed.users\[0\] must be an object/],
+      [{ users: [{ ...user, username: 5 }] }, /seed.users\[0\].username must be a string/],
+      [{ users: [{ ...user, apiKeys: 'orx_test_solo' }] }, /seed.users\[0\].apiKeys must be a list/],
+      [{ now: '2025-03-12T00:00:00Z', users: [user], workspaces: [ws({ members: [{ user: 'solo', role: 'boss' }] })] }, /seed.workspaces\[0\].members\[0\].role must be one of/],
+      [{ users: [user], workspaces: [ws(svc({ ports: [{ name: 'http', port: '80' }] }))] }, /services\[0\].ports\[0\].port must be an integer from 1 to 65535/],
+      [{ users: [user], workspaces: [ws(svc({ logs: { runtime: [{ timestamp: 'yesterday' }] } }))] }, /logs.runtime\[0\].timestamp/],
+      [{ users: [user], workspaces: [ws(svc({ logs: { generateRuntime: { count: 1e9 } } }))] }, /generateRuntime.count must be an integer from 0 to 100000/],
+      [{ users: [user], workspaces: [ws(svc({ deployment: { steps: [{ status: 7 }] } }))] }, /every deployment step needs a status/],
+      [{ users: [user], workspaces: [ws({ chat: [{ sender: 'solo', content: 'hi', ago: 1e300 }] })] }, /chat\[0\].ago/],
+      [{ users: [user], workspaces: [ws({ repos: [{ host: 'orvex' }] })] }, /seed.workspaces\[0\].repos\[0\].name is required/],
+      [{ now: '+100000-01-01T00:00:00Z' }, /seed.now must be an RFC 3339 time/],
+    ];
+    for (const [seed, message] of cases) {
+      const res = await emu.request('POST', '/_emulator/reset', { body: { seed } });
+      assert.equal(res.status, 400, JSON.stringify(seed));
+      assert.match(res.json.error, message, JSON.stringify(seed));
+    }
+    const state = await emu.control('GET', 'state');
+    assert.equal(state.now, '2025-03-11T12:00:00Z');
+    assert.equal((await emu.gql(docs.listWorkspaces)).status, 200);
+  });
+});
+
 describe('recorded requests and counters', () => {
   const emu = useEmulator();
 

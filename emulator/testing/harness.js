@@ -82,7 +82,8 @@ async function startEmulator({ seed, tls } = {}) {
       return res.json.data;
     },
     async control(method, path, body) {
-      const res = await request(base, method, `/_emulator/${path}`, { body, ca });
+      const headers = { 'content-type': 'application/json' };
+      const res = await request(base, method, `/_emulator/${path}`, { body, ca, headers });
       if (res.status >= 300) throw new Error(`control ${method} ${path}: ${res.status} ${res.text}`);
       return res.json;
     },
