@@ -21,6 +21,15 @@ function ok(body = { ok: true }, status = 200) {
   return { status, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) };
 }
 
+// A JSON list built entry by entry into bytes: the recorded-request log can be larger than
+// the longest string V8 makes (about 512 MiB), a Buffer cannot.
+function okList(items) {
+  const parts = [Buffer.from('[')];
+  items.forEach((item, i) => parts.push(Buffer.from(`${i ? ',' : ''}${JSON.stringify(item)}`)));
+  parts.push(Buffer.from(']'));
+  return { status: 200, headers: { 'content-type': 'application/json' }, body: Buffer.concat(parts) };
+}
+
 function need(body, key, type) {
   const value = body[key];
   if (type === 'array' ? !Array.isArray(value) : typeof value !== type) {
@@ -263,7 +272,7 @@ function routes(emu, method, pathname, query, body) {
           (!query.get('operation') || r.operationName === query.get('operation')) &&
           (!query.get('path') || r.path === query.get('path')),
       );
-      return ok(list);
+      return okList(list);
     }
 
     case 'DELETE /_emulator/requests':

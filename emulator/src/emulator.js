@@ -11,7 +11,11 @@ const { handleRelease } = require('./releases');
 const { handleControl } = require('./control');
 
 const MAX_BODY = 1 << 20;
-const MAX_RECORDS = 10000;
+// The recorded-request log keeps the newest MAX_RECORDS requests, and of each body its first
+// MAX_RECORDED_BODY characters (a longer one is marked and not kept parsed), so neither the
+// log nor its JSON listing grows without bound.
+const MAX_RECORDS = 1000;
+const MAX_RECORDED_BODY = 64 * 1024;
 const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
 
 function freshCounters() {
@@ -170,6 +174,8 @@ class Emulator {
       this.counters.graphql += 1;
       if (operationName) this.counters.operations[operationName] = (this.counters.operations[operationName] || 0) + 1;
     }
+    const truncated = raw.length > MAX_RECORDED_BODY;
+    const kept = truncated ? undefined : body;
     const entry = {
       seq: ++this.requestSeq,
       time: new Date().toISOString(),
@@ -177,10 +183,12 @@ class Emulator {
       path: url.pathname,
       query: Object.fromEntries(url.searchParams),
       headers: { ...req.headers },
-      body: raw,
-      json: body === undefined ? null : body,
+      body: truncated ? raw.slice(0, MAX_RECORDED_BODY) : raw,
+      bodyBytes: Buffer.byteLength(raw),
+      bodyTruncated: truncated,
+      json: kept === undefined ? null : kept,
       operationName,
-      variables: body && typeof body === 'object' && body.variables !== undefined ? body.variables : null,
+      variables: kept && typeof kept === 'object' && kept.variables !== undefined ? kept.variables : null,
       connection: req.socket.orvexId || 0,
       tls: Boolean(req.socket.encrypted),
       fault: null,
@@ -256,10 +264,10 @@ class Emulator {
   }
 
   send(res, method, response) {
-    const bytes = Buffer.from(response.body || '');
+    const bytes = Buffer.isBuffer(response.body) ? response.body : Buffer.from(response.body || '');
     res.writeHead(response.status, { ...response.headers, 'content-length': bytes.length });
     res.end(method === 'HEAD' ? undefined : bytes);
   }
 }
 
-module.exports = { Emulator };
+module.exports = { Emulator, MAX_RECORDS, MAX_RECORDED_BODY };

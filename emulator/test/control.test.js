@@ -228,6 +228,29 @@ describe('recorded requests and counters', () => {
     assert.deepEqual(await emu.control('GET', 'requests'), []);
   });
 
+  it('keeps the newest 1000 requests, and marks bodies cut to their first 64 KiB', async () => {
+    const agent = new http.Agent({ keepAlive: true, maxSockets: 8 });
+    const release = () => request(emu.base, 'GET', '/repos/brimlab/cli/releases/latest', { agent });
+    for (let sent = 0; sent < 1005; sent += 67) await Promise.all(Array.from({ length: 67 }, release));
+    let log = await emu.control('GET', 'requests');
+    assert.equal(log.length, 1000);
+    assert.deepEqual([log[0].seq, log[999].seq], [6, 1005]);
+
+    const padding = `# ${'é'.repeat(500 * 1024)}`; // just under the 1 MiB body cap
+    const big = { query: `query listWorkspaces { workspaceList { id } } ${padding}`, operationName: 'listWorkspaces' };
+    for (let i = 0; i < 3; i++) {
+      const res = await request(emu.base, 'POST', '/graphql', { body: big, agent, headers: { authorization: `Bearer ${DEMO_KEY}` } });
+      assert.equal(res.status, 200);
+    }
+    await emu.gql(docs.getAccountStatus);
+    agent.destroy();
+    log = await emu.control('GET', 'requests?path=/graphql');
+    const [cut, , , whole] = log;
+    assert.equal(cut.body, JSON.stringify(big).slice(0, 64 * 1024));
+    assert.deepEqual([cut.bodyTruncated, cut.bodyBytes, cut.json, cut.variables, cut.operationName], [true, Buffer.byteLength(JSON.stringify(big)), null, null, 'listWorkspaces']);
+    assert.deepEqual([whole.bodyTruncated, whole.bodyBytes, whole.json.operationName], [false, Buffer.byteLength(whole.body), 'getAccountStatus']);
+  });
+
   it('counts requests, operations and connections; a keep-alive client uses one connection', async () => {
     const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
     const body = { query: docs.listWorkspaces, operationName: 'listWorkspaces' };
