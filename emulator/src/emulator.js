@@ -3,6 +3,7 @@
 // connections, applies the faults a test injected, and routes to the GraphQL endpoint, the
 // OAuth server, the release endpoint or the control API.
 
+const http2 = require('node:http2');
 const { Clock } = require('./util');
 const { loadSeed, primaryKey } = require('./seed');
 const { handleGraphQL, operationNameOf, json, requestError } = require('./graphql');
@@ -19,7 +20,33 @@ const MAX_RECORDED_BODY = 64 * 1024;
 const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
 
 function freshCounters() {
-  return { requests: 0, graphql: 0, operations: {}, connections: 0, tlsHandshakes: 0, tlsFailures: 0 };
+  return {
+    requests: 0,
+    graphql: 0,
+    operations: {},
+    protocols: { 'http/1.1': 0, h2: 0 }, // requests by protocol, named as in ALPN
+    connections: 0,
+    tlsHandshakes: 0,
+    tlsFailures: 0,
+  };
+}
+
+const isHTTP2 = (req) => req.httpVersionMajor === 2;
+
+function protocolOf(req) {
+  return isHTTP2(req) ? 'h2' : `http/${req.httpVersion}`;
+}
+
+// The headers as the program sent them. HTTP/2 carries the host as ":authority" and the
+// request line as other pseudo-headers; recording the host under its HTTP/1.1 name keeps
+// recorded requests alike on both protocols ("protocol" tells them apart).
+function headersOf(req) {
+  const headers = {};
+  for (const [name, value] of Object.entries(req.headers)) {
+    if (name === ':authority') headers.host ??= value;
+    else if (!name.startsWith(':')) headers[name] = value;
+  }
+  return headers;
 }
 
 class BodyTooLarge extends Error {}
@@ -128,6 +155,9 @@ class Emulator {
 
   // ---------------------------------------------------------------- requests
 
+  // The TCP connection a request came on. Under HTTP/2, req.socket stands for the one TLS
+  // socket of the session, whatever the stream: marks set on it are shared by every
+  // request of that connection, so it counts once.
   countConnection(socket) {
     if (socket.orvexEpoch === this.epoch) return;
     socket.orvexEpoch = this.epoch;
@@ -148,12 +178,13 @@ class Emulator {
       raw = await readBody(req);
     } catch (e) {
       if (!(e instanceof BodyTooLarge)) {
-        req.socket.destroy();
+        this.abort(req);
         return;
       }
-      // Answer, then close the connection rather than read the rest of the body.
+      // Answer, then close the connection rather than read the rest of the body (HTTP/2
+      // ends just that stream, and has no Connection header).
       const answer = requestError(413, `the request body is larger than ${MAX_BODY} bytes`, 'PAYLOAD_TOO_LARGE');
-      this.send(res, method, { ...answer, headers: { ...answer.headers, connection: 'close' } });
+      this.send(res, method, isHTTP2(req) ? answer : { ...answer, headers: { ...answer.headers, connection: 'close' } });
       return;
     }
     const body = parseJSON(raw);
@@ -169,6 +200,8 @@ class Emulator {
 
     this.countConnection(req.socket);
     this.counters.requests += 1;
+    const protocol = protocolOf(req);
+    this.counters.protocols[protocol] = (this.counters.protocols[protocol] || 0) + 1;
     const operationName = url.pathname === '/graphql' ? operationNameOf(body) : null;
     if (url.pathname === '/graphql') {
       this.counters.graphql += 1;
@@ -182,7 +215,7 @@ class Emulator {
       method,
       path: url.pathname,
       query: Object.fromEntries(url.searchParams),
-      headers: { ...req.headers },
+      headers: headersOf(req),
       body: truncated ? raw.slice(0, MAX_RECORDED_BODY) : raw,
       bodyBytes: Buffer.byteLength(raw),
       bodyTruncated: truncated,
@@ -191,6 +224,7 @@ class Emulator {
       variables: kept && typeof kept === 'object' && kept.variables !== undefined ? kept.variables : null,
       connection: req.socket.orvexId || 0,
       tls: Boolean(req.socket.encrypted),
+      protocol,
       fault: null,
       status: 0,
     };
@@ -202,7 +236,7 @@ class Emulator {
       entry.fault = fault.id;
       if (fault.latencyMs) await sleep(fault.latencyMs);
       if (fault.drop) {
-        req.socket.destroy();
+        this.abort(req);
         return;
       }
     }
@@ -219,7 +253,7 @@ class Emulator {
       // Promise the whole body, send half of it, and close the connection.
       const bytes = Buffer.from(response.body);
       res.writeHead(response.status, { ...response.headers, 'content-length': bytes.length });
-      res.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => req.socket.destroy());
+      res.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => this.abort(req));
       return;
     }
     this.send(res, method, response);
@@ -263,8 +297,22 @@ class Emulator {
     return json(404, { error: `no route for ${method} ${url.pathname}` });
   }
 
+  // Ends a request without a (complete) answer: HTTP/1.1 closes the connection; HTTP/2
+  // resets just this stream, as a server does there, leaving the connection's other
+  // requests alone.
+  abort(req) {
+    if (isHTTP2(req)) req.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
+    else req.socket.destroy();
+  }
+
   send(res, method, response) {
     const bytes = Buffer.isBuffer(response.body) ? response.body : Buffer.from(response.body || '');
+    // 204, 205 and 304 answers have no body (HTTP/2 refuses to send one), nor a length.
+    if ([204, 205, 304].includes(response.status)) {
+      res.writeHead(response.status, response.headers);
+      res.end();
+      return;
+    }
     res.writeHead(response.status, { ...response.headers, 'content-length': bytes.length });
     res.end(method === 'HEAD' ? undefined : bytes);
   }

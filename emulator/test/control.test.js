@@ -2,7 +2,7 @@
 // The control API: faults, recorded requests, counters (over HTTP and HTTPS), resets with
 // a seed, and the start-up contract of main.js.
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -12,7 +12,7 @@ const https = require('node:https');
 const net = require('node:net');
 const { execFileSync, spawn } = require('node:child_process');
 const docs = require('../testing/documents');
-const { startEmulator, useEmulator, request, DEMO_KEY } = require('../testing/harness');
+const { startEmulator, useEmulator, request, connectHTTP2, DEMO_KEY } = require('../testing/harness');
 
 describe('faults', () => {
   const emu = useEmulator();
@@ -260,7 +260,7 @@ describe('recorded requests and counters', () => {
     agent.destroy();
     await request(emu.base, 'POST', '/graphql', { body, agent: false, headers: { authorization: `Bearer ${DEMO_KEY}`, connection: 'close' } });
     const c = await emu.control('GET', 'counters');
-    assert.deepEqual(c, { requests: 4, graphql: 4, operations: { listWorkspaces: 4 }, connections: 2, tlsHandshakes: 0, tlsFailures: 0 });
+    assert.deepEqual(c, { requests: 4, graphql: 4, operations: { listWorkspaces: 4 }, protocols: { 'http/1.1': 4, h2: 0 }, connections: 2, tlsHandshakes: 0, tlsFailures: 0 });
     await emu.control('DELETE', 'counters');
     assert.equal((await emu.control('GET', 'counters')).requests, 0);
   });
@@ -289,26 +289,27 @@ describe('recorded requests and counters', () => {
 describe('HTTPS', () => {
   let emu;
   let dir;
+  let ca;
   before(async () => {
     dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvex-emulator-tls-'));
     execFileSync(path.join(__dirname, '..', '..', 'tests', 'support', 'make_test_certs'), [dir]);
     const read = (f) => fs.readFileSync(path.join(dir, f));
-    emu = await startEmulator({ tls: { cert: read('server.pem'), key: read('server.key'), ca: read('ca.pem') } });
+    ca = read('ca.pem');
+    emu = await startEmulator({ tls: { cert: read('server.pem'), key: read('server.key'), ca } });
   });
   after(async () => {
     await emu.close();
     fs.rmSync(dir, { recursive: true, force: true });
   });
+  beforeEach(() => emu.control('POST', 'reset'));
 
-  it('serves over TLS and counts one handshake per connection, and failed handshakes', async () => {
-    const ca = fs.readFileSync(path.join(dir, 'ca.pem'));
+  const auth = { authorization: `Bearer ${DEMO_KEY}` };
+  const listWorkspaces = { query: docs.listWorkspaces, operationName: 'listWorkspaces' };
+
+  it('serves HTTP/1.1 over TLS and counts one handshake per connection, and failed handshakes', async () => {
     const agent = new https.Agent({ keepAlive: true, maxSockets: 1, ca });
     for (let i = 0; i < 3; i++) {
-      const res = await request(emu.base, 'POST', '/graphql', {
-        body: { query: docs.listWorkspaces, operationName: 'listWorkspaces' },
-        headers: { authorization: `Bearer ${DEMO_KEY}` },
-        agent,
-      });
+      const res = await request(emu.base, 'POST', '/graphql', { body: listWorkspaces, headers: auth, agent });
       assert.equal(res.status, 200);
     }
     agent.destroy();
@@ -316,7 +317,66 @@ describe('HTTPS', () => {
     await assert.rejects(request(emu.base, 'GET', '/', { ca: wrongCA, agent: false }), /self-signed|unable to verify|certificate/);
     await new Promise((resolve) => setTimeout(resolve, 50));
     const c = await emu.control('GET', 'counters');
-    assert.deepEqual([c.requests, c.connections, c.tlsHandshakes, c.tlsFailures], [3, 1, 1, 1]);
+    assert.deepEqual([c.requests, c.connections, c.tlsHandshakes, c.tlsFailures, c.protocols], [3, 1, 1, 1, { 'http/1.1': 3, h2: 0 }]);
+  });
+
+  it('serves every route over HTTP/2 too; one connection carrying many streams counts once', async () => {
+    const h2 = connectHTTP2(emu.base, ca);
+    try {
+      const answers = await Promise.all([
+        ...Array.from({ length: 5 }, () => h2.request('POST', '/graphql', { body: listWorkspaces, headers: auth })),
+        h2.request('GET', '/'),
+        h2.request('GET', '/repos/brimlab/cli/releases/latest'),
+        h2.request('POST', '/oauth/register', { body: { client_name: 'x', redirect_uris: ['http://127.0.0.1:9/cb'] } }),
+        h2.request('GET', '/oauth/authorize?client_id=nope'),
+      ]);
+      assert.deepEqual(answers.map((r) => r.status), [200, 200, 200, 200, 200, 200, 200, 201, 400]);
+      assert.equal(answers[0].json.data.workspaceList[0].slug, 'demo');
+      const control = await h2.request('GET', '/_emulator/counters');
+      assert.deepEqual(control.json, {
+        requests: 9,
+        graphql: 5,
+        operations: { listWorkspaces: 5 },
+        protocols: { 'http/1.1': 0, h2: 9 },
+        connections: 1,
+        tlsHandshakes: 1,
+        tlsFailures: 0,
+      });
+      const refused = await h2.request('POST', '/_emulator/reset', { body: '{}', headers: { 'content-type': 'text/plain' } });
+      assert.equal(refused.status, 415);
+    } finally {
+      await h2.close();
+    }
+    const recorded = await emu.control('GET', 'requests?operation=listWorkspaces');
+    assert.deepEqual(new Set(recorded.map((r) => `${r.protocol} ${r.tls} ${r.connection}`)).size, 1);
+    assert.equal(recorded[0].protocol, 'h2');
+    assert.equal(recorded[0].headers.host, new URL(emu.base).host);
+    assert.deepEqual(Object.keys(recorded[0].headers).filter((k) => k.startsWith(':')), []);
+    assert.deepEqual(recorded[0].json, listWorkspaces);
+  });
+
+  it('applies faults per stream under HTTP/2: a dropped or cut answer resets its stream, not the connection', async () => {
+    const h2 = connectHTTP2(emu.base, ca);
+    const gql = () => h2.request('POST', '/graphql', { body: listWorkspaces, headers: auth });
+    try {
+      await emu.control('POST', 'faults', { operation: 'listWorkspaces', drop: true, times: 1 });
+      await assert.rejects(gql(), /ERR_HTTP2_STREAM_ERROR|INTERNAL_ERROR/);
+      await emu.control('POST', 'faults', { operation: 'listWorkspaces', cut: true, times: 1 });
+      await assert.rejects(gql(), /ERR_HTTP2_STREAM_ERROR|INTERNAL_ERROR/);
+      await emu.control('POST', 'faults', { operation: 'listWorkspaces', status: 503, body: 'busy', headers: { 'Retry-After': '2' }, times: 1 });
+      const busy = await gql();
+      assert.deepEqual([busy.status, busy.text, busy.headers['retry-after']], [503, 'busy', '2']);
+      await emu.control('POST', 'faults', { operation: 'listWorkspaces', status: 204, body: 'ignored', times: 1 });
+      const empty = await gql();
+      assert.deepEqual([empty.status, empty.text], [204, '']);
+      const big = await h2.request('POST', '/graphql', { body: { query: `# ${'x'.repeat(1 << 20)}` }, headers: auth });
+      assert.equal(big.status, 413);
+      assert.equal((await gql()).status, 200);
+    } finally {
+      await h2.close();
+    }
+    const c = await emu.control('GET', 'counters');
+    assert.deepEqual([c.connections, c.tlsHandshakes, c.protocols], [1, 1, { 'http/1.1': 0, h2: 5 }]);
   });
 });
 
