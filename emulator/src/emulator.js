@@ -89,9 +89,9 @@ class Emulator {
   }
 
   // Replaces the whole state with a fresh one built from the seed, and forgets faults,
-  // recorded requests and counters.
-  // A seed that fails to load throws and leaves everything as it was: it loads into a new
-  // clock and state, which replace the current ones only once it has loaded.
+  // recorded requests and counters. A seed that fails to load throws and leaves everything
+  // as it was: it loads into a new clock and state, which replace the current ones only
+  // once it has loaded.
   reset(seed = this.initialSeed) {
     const clock = new Clock();
     this.state = loadSeed(seed, clock);
