@@ -7,6 +7,8 @@
 const { normaliseSteps, forceStatus, serviceRecord } = require('./services');
 const { seededEntries } = require('./logs');
 const { isBlank } = require('./util');
+const { USER_FIELDS, logEntry, points } = require('./seed');
+const shape = require('./shape');
 
 class ControlError extends Error {
   constructor(status, message) {
@@ -17,6 +19,15 @@ class ControlError extends Error {
 
 function ok(body = { ok: true }, status = 200) {
   return { status, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) };
+}
+
+// A JSON list built entry by entry into bytes: the recorded-request log can be larger than
+// the longest string V8 makes (about 512 MiB), a Buffer cannot.
+function okList(items) {
+  const parts = [Buffer.from('[')];
+  items.forEach((item, i) => parts.push(Buffer.from(`${i ? ',' : ''}${JSON.stringify(item)}`)));
+  parts.push(Buffer.from(']'));
+  return { status: 200, headers: { 'content-type': 'application/json' }, body: Buffer.concat(parts) };
 }
 
 function need(body, key, type) {
@@ -41,24 +52,81 @@ function serviceOf(state, body) {
   return matches[0];
 }
 
-const FAULT_KEYS = new Set([
-  'operation', 'path', 'method', 'status', 'body', 'contentType', 'headers', 'errors', 'data',
-  'latencyMs', 'drop', 'truncate', 'cut', 'malformed', 'skip', 'times',
-]);
+// The longest wait a Node timer can hold; a longer one would fire at once.
+const MAX_LATENCY_MS = 2 ** 31 - 1;
+const HEADER_NAME_RE = /^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/; // an HTTP token
+// Headers that frame the answer or the connection: the emulator sets those itself, and
+// HTTP/2 forbids the connection-specific ones.
+const FRAMING_HEADERS = ['content-length', 'transfer-encoding', 'connection', 'keep-alive', 'proxy-connection', 'upgrade', 'te'];
 
+// A header value Node can write: visible Latin-1 text and spaces, no CR, LF or other
+// control characters.
+const headerValue = (v, path) => {
+  if (typeof v !== 'string' || !/^[\x20-\x7e\x80-\xff]*$/.test(v)) {
+    throw new shape.ShapeError(path, 'must be a header value without control characters');
+  }
+};
+
+const headers = (v, path) => {
+  if (!shape.isObject(v)) throw new shape.ShapeError(path, 'must be an object of header names and values');
+  for (const [name, value] of Object.entries(v)) {
+    if (!HEADER_NAME_RE.test(name)) throw new shape.ShapeError(path, `has ${JSON.stringify(name)}, which is not a valid header name`);
+    if (FRAMING_HEADERS.includes(name.toLowerCase())) {
+      throw new shape.ShapeError(path, `has ${JSON.stringify(name)}, which the emulator sets itself`);
+    }
+    headerValue(value, `${path}.${name}`);
+  }
+};
+
+const count = shape.integer(0, Number.MAX_SAFE_INTEGER);
+
+const FAULT_FIELDS = {
+  operation: shape.string,
+  path: shape.string,
+  method: shape.string,
+  // A final answer: 1xx are interim answers (HTTP/2 cannot send one as the answer).
+  status: shape.integer(200, 599),
+  body: shape.any,
+  contentType: headerValue,
+  headers,
+  errors: shape.list(shape.object({ message: shape.string }, { required: ['message'] })),
+  data: shape.any,
+  latencyMs: shape.number(0, MAX_LATENCY_MS),
+  drop: shape.boolean,
+  truncate: shape.boolean,
+  cut: shape.boolean,
+  malformed: shape.boolean,
+  skip: count,
+  times: count,
+};
+const FAULT = shape.object(FAULT_FIELDS);
+
+// Runs a shape check and turns its complaint into a 400.
+function check(value, fits, path) {
+  try {
+    fits(value, path);
+  } catch (e) {
+    if (e instanceof shape.ShapeError) throw new ControlError(400, e.message);
+    throw e;
+  }
+}
+
+// Returns the fault as it is stored: header names in lower case, so that they replace the
+// emulator's own headers of the same name instead of doubling them.
 function checkFault(spec) {
   for (const key of Object.keys(spec)) {
-    if (!FAULT_KEYS.has(key)) throw new ControlError(400, `unknown fault setting "${key}"`);
+    if (!(key in FAULT_FIELDS)) throw new ControlError(400, `unknown fault setting "${key}"`);
   }
-  if (spec.errors !== undefined) {
-    if (!Array.isArray(spec.errors) || spec.errors.some((e) => !e || typeof e.message !== 'string')) {
-      throw new ControlError(400, '"errors" must be a list of objects with a "message"');
-    }
+  check(spec, FAULT, 'fault');
+  for (const key of ['body', 'contentType', 'headers']) {
+    if (spec[key] !== undefined && spec.status === undefined) throw new ControlError(400, `fault.${key} goes with a "status"`);
   }
   const effects = ['status', 'errors', 'latencyMs', 'drop', 'truncate', 'cut', 'malformed'];
   if (!effects.some((k) => spec[k] !== undefined && spec[k] !== false)) {
     throw new ControlError(400, `a fault needs one of ${effects.join(', ')}`);
   }
+  if (!spec.headers) return spec;
+  return { ...spec, headers: Object.fromEntries(Object.entries(spec.headers).map(([k, v]) => [k.toLowerCase(), v])) };
 }
 
 function routes(emu, method, pathname, query, body) {
@@ -125,15 +193,17 @@ function routes(emu, method, pathname, query, body) {
 
     case 'POST /_emulator/services/status': {
       const svc = serviceOf(state, body);
-      forceStatus(state, svc, need(body, 'status', 'string'), body.errorMessage);
+      const status = need(body, 'status', 'string');
+      if (status === '') throw new ControlError(400, '"status" must not be empty');
+      if (!isBlank(body.errorMessage)) need(body, 'errorMessage', 'string');
+      forceStatus(state, svc, status, body.errorMessage);
       return ok({ ok: true, serviceId: svc.id, status: svc.status });
     }
 
     case 'POST /_emulator/services/metrics': {
       const svc = serviceOf(state, body);
-      if (typeof body.points !== 'number' && (typeof body.points !== 'object' || body.points === null)) {
-        throw new ControlError(400, '"points" must be a number or an object of numbers per series');
-      }
+      if (body.points === undefined) throw new ControlError(400, '"points" is required');
+      check(body.points, points, 'points');
       svc.metrics = { points: body.points };
       return ok({ ok: true, serviceId: svc.id });
     }
@@ -142,9 +212,10 @@ function routes(emu, method, pathname, query, body) {
       const svc = serviceOf(state, body);
       const type = String(body.type || 'RUNTIME').toUpperCase();
       if (type !== 'BUILD' && type !== 'RUNTIME') throw new ControlError(400, '"type" must be BUILD or RUNTIME');
+      check(need(body, 'entries', 'array'), shape.list(logEntry), 'entries');
       let entries;
       try {
-        entries = seededEntries(state, need(body, 'entries', 'array'));
+        entries = seededEntries(state, body.entries);
       } catch (e) {
         throw new ControlError(400, e.message);
       }
@@ -160,6 +231,8 @@ function routes(emu, method, pathname, query, body) {
       } catch (e) {
         throw new ControlError(400, e.message);
       }
+      if (!isBlank(body.service)) need(body, 'service', 'string');
+      if (body.times !== undefined) check(body.times, count, 'times');
       state.deployment.arranged.push({ service: body.service || null, steps, times: body.times ?? 1 });
       return ok();
     }
@@ -179,8 +252,7 @@ function routes(emu, method, pathname, query, body) {
       return ok();
 
     case 'POST /_emulator/faults': {
-      checkFault(body);
-      const fault = emu.addFault(body);
+      const fault = emu.addFault(checkFault(body));
       return ok({ id: fault.id }, 201);
     }
 
@@ -193,13 +265,14 @@ function routes(emu, method, pathname, query, body) {
 
     case 'GET /_emulator/requests': {
       const after = Number(query.get('after') || 0);
+      if (!Number.isInteger(after) || after < 0) throw new ControlError(400, '"after" must be a sequence number');
       const list = emu.requests.filter(
         (r) =>
           r.seq > after &&
           (!query.get('operation') || r.operationName === query.get('operation')) &&
           (!query.get('path') || r.path === query.get('path')),
       );
-      return ok(list);
+      return okList(list);
     }
 
     case 'DELETE /_emulator/requests':
@@ -210,16 +283,18 @@ function routes(emu, method, pathname, query, body) {
       return ok(emu.counters);
 
     case 'DELETE /_emulator/counters':
-      emu.counters = { requests: 0, graphql: 0, operations: {}, connections: 0, tlsHandshakes: 0, tlsFailures: 0 };
-      emu.epoch += 1;
+      emu.resetCounters();
       return ok();
 
     case 'POST /_emulator/clock': {
+      // A refused advance must not leave a new "now" behind: put the clock back.
+      const saved = { ...emu.clock };
       try {
         if (body.now === null) emu.clock.unfreeze();
         else if (body.now !== undefined) emu.clock.freeze(body.now);
-        if (body.advanceSeconds !== undefined) emu.clock.advance(Number(body.advanceSeconds));
+        if (body.advanceSeconds !== undefined) emu.clock.advance(body.advanceSeconds);
       } catch (e) {
+        Object.assign(emu.clock, saved);
         throw new ControlError(400, e.message);
       }
       return ok({ now: emu.clock.iso() });
@@ -234,6 +309,7 @@ function routes(emu, method, pathname, query, body) {
       const mode = need(body, 'mode', 'string');
       if (!['page', 'approve', 'deny'].includes(mode)) throw new ControlError(400, '"mode" must be page, approve or deny');
       state.oauth.mode = mode;
+      if (!isBlank(body.user)) need(body, 'user', 'string');
       if (body.user !== undefined) state.oauth.user = body.user;
       return ok();
     }
@@ -242,11 +318,18 @@ function routes(emu, method, pathname, query, body) {
       const user = state.userByRef(need(body, 'user', 'string'));
       if (!user) throw new ControlError(404, `no user ${JSON.stringify(body.user)}`);
       const editable = ['email', 'username', 'displayName', 'avatarUrl', 'githubUsername', 'hasGitHubOAuth', 'hasGitHubApp', 'subscriptionTier', 'githubScopes', 'defaultWorkspace'];
-      for (const [key, value] of Object.entries(body.set || {})) {
+      const set = body.set === undefined ? {} : body.set;
+      check(set, shape.mapOf(shape.any), 'set');
+      for (const [key, value] of Object.entries(set)) {
         if (!editable.includes(key)) throw new ControlError(400, `cannot set "${key}" of a user`);
-        user[key] = value;
+        if (value === null) throw new ControlError(400, `set.${key} must not be null`);
+        check(value, USER_FIELDS[key], `set.${key}`);
       }
-      for (const key of body.addApiKeys || []) {
+      const keys = body.addApiKeys === undefined ? [] : body.addApiKeys;
+      check(keys, shape.list(shape.line), 'addApiKeys');
+      if (keys.includes('')) throw new ControlError(400, 'addApiKeys must not hold an empty key');
+      Object.assign(user, set);
+      for (const key of keys) {
         user.apiKeys.push(key);
         state.keys.set(key, user.id);
       }
@@ -266,9 +349,17 @@ function routes(emu, method, pathname, query, body) {
   }
 }
 
-function handleControl(emu, { method, pathname, searchParams, raw, body }) {
+const JSON_TYPE = /^application\/json\s*(;|$)/i;
+
+function handleControl(emu, { method, pathname, searchParams, headers, raw, body }) {
+  // A web page can send a POST with a text/plain (or no) body to 127.0.0.1 without asking
+  // first; insisting on JSON makes the browser ask, and the emulator never says yes.
+  if ((method === 'POST' || raw !== '') && !JSON_TYPE.test(headers['content-type'] || '')) {
+    return ok({ error: 'control requests with a body need "Content-Type: application/json"' }, 415);
+  }
   if (raw !== '' && body === undefined) return ok({ error: 'the control request body is not valid JSON' }, 400);
-  const input = body && typeof body === 'object' && !Array.isArray(body) ? body : {};
+  if (raw !== '' && !shape.isObject(body)) return ok({ error: 'the control request body must be a JSON object' }, 400);
+  const input = body || {};
   try {
     return routes(emu, method, pathname, searchParams, input);
   } catch (e) {

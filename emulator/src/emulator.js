@@ -3,6 +3,7 @@
 // connections, applies the faults a test injected, and routes to the GraphQL endpoint, the
 // OAuth server, the release endpoint or the control API.
 
+const http2 = require('node:http2');
 const { Clock } = require('./util');
 const { loadSeed, primaryKey } = require('./seed');
 const { handleGraphQL, operationNameOf, json, requestError } = require('./graphql');
@@ -11,11 +12,41 @@ const { handleRelease } = require('./releases');
 const { handleControl } = require('./control');
 
 const MAX_BODY = 1 << 20;
-const MAX_RECORDS = 10000;
+// The recorded-request log keeps the newest MAX_RECORDS requests, and of each body its first
+// MAX_RECORDED_BODY characters (a longer one is marked and not kept parsed), so neither the
+// log nor its JSON listing grows without bound.
+const MAX_RECORDS = 1000;
+const MAX_RECORDED_BODY = 64 * 1024;
 const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
 
 function freshCounters() {
-  return { requests: 0, graphql: 0, operations: {}, connections: 0, tlsHandshakes: 0, tlsFailures: 0 };
+  return {
+    requests: 0,
+    graphql: 0,
+    operations: {},
+    protocols: { 'http/1.1': 0, h2: 0 }, // requests by protocol, named as in ALPN
+    connections: 0,
+    tlsHandshakes: 0,
+    tlsFailures: 0,
+  };
+}
+
+const isHTTP2 = (req) => req.httpVersionMajor === 2;
+
+function protocolOf(req) {
+  return isHTTP2(req) ? 'h2' : `http/${req.httpVersion}`;
+}
+
+// The headers as the program sent them. HTTP/2 carries the host as ":authority" and the
+// request line as other pseudo-headers; recording the host under its HTTP/1.1 name keeps
+// recorded requests alike on both protocols ("protocol" tells them apart).
+function headersOf(req) {
+  const headers = {};
+  for (const [name, value] of Object.entries(req.headers)) {
+    if (name === ':authority') headers.host ??= value;
+    else if (!name.startsWith(':')) headers[name] = value;
+  }
+  return headers;
 }
 
 class BodyTooLarge extends Error {}
@@ -52,20 +83,28 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 class Emulator {
   constructor({ seed, log = () => {} }) {
     this.initialSeed = seed;
-    this.clock = new Clock();
     this.log = log;
     this.epoch = 0;
     this.reset(seed);
   }
 
   // Replaces the whole state with a fresh one built from the seed, and forgets faults,
-  // recorded requests and counters.
+  // recorded requests and counters. A seed that fails to load throws and leaves everything
+  // as it was: it loads into a new clock and state, which replace the current ones only
+  // once it has loaded.
   reset(seed = this.initialSeed) {
-    this.state = loadSeed(seed, this.clock);
+    const clock = new Clock();
+    this.state = loadSeed(seed, clock);
+    this.clock = clock;
     this.faults = [];
     this.faultSeq = 0;
     this.requests = [];
     this.requestSeq = 0;
+    this.resetCounters();
+  }
+
+  // Zeroes the counters; connections already open count again at their next request.
+  resetCounters() {
     this.counters = freshCounters();
     this.epoch += 1;
   }
@@ -116,6 +155,9 @@ class Emulator {
 
   // ---------------------------------------------------------------- requests
 
+  // The TCP connection a request came on. Under HTTP/2, req.socket stands for the one TLS
+  // socket of the session, whatever the stream: marks set on it are shared by every
+  // request of that connection, so it counts once.
   countConnection(socket) {
     if (socket.orvexEpoch === this.epoch) return;
     socket.orvexEpoch = this.epoch;
@@ -136,12 +178,13 @@ class Emulator {
       raw = await readBody(req);
     } catch (e) {
       if (!(e instanceof BodyTooLarge)) {
-        req.socket.destroy();
+        this.abort(req);
         return;
       }
-      // Answer, then close the connection rather than read the rest of the body.
+      // Answer, then close the connection rather than read the rest of the body (HTTP/2
+      // ends just that stream, and has no Connection header).
       const answer = requestError(413, `the request body is larger than ${MAX_BODY} bytes`, 'PAYLOAD_TOO_LARGE');
-      this.send(res, method, { ...answer, headers: { ...answer.headers, connection: 'close' } });
+      this.send(res, method, isHTTP2(req) ? answer : { ...answer, headers: { ...answer.headers, connection: 'close' } });
       return;
     }
     const body = parseJSON(raw);
@@ -151,30 +194,37 @@ class Emulator {
         this.send(res, method, json(403, { error: 'the control API answers loopback clients only' }));
         return;
       }
-      this.send(res, method, handleControl(this, { method, pathname: url.pathname, searchParams: url.searchParams, raw, body }));
+      this.send(res, method, handleControl(this, { method, pathname: url.pathname, searchParams: url.searchParams, headers: req.headers, raw, body }));
       return;
     }
 
     this.countConnection(req.socket);
     this.counters.requests += 1;
+    const protocol = protocolOf(req);
+    this.counters.protocols[protocol] = (this.counters.protocols[protocol] || 0) + 1;
     const operationName = url.pathname === '/graphql' ? operationNameOf(body) : null;
     if (url.pathname === '/graphql') {
       this.counters.graphql += 1;
       if (operationName) this.counters.operations[operationName] = (this.counters.operations[operationName] || 0) + 1;
     }
+    const truncated = raw.length > MAX_RECORDED_BODY;
+    const kept = truncated ? undefined : body;
     const entry = {
       seq: ++this.requestSeq,
       time: new Date().toISOString(),
       method,
       path: url.pathname,
       query: Object.fromEntries(url.searchParams),
-      headers: { ...req.headers },
-      body: raw,
-      json: body === undefined ? null : body,
+      headers: headersOf(req),
+      body: truncated ? raw.slice(0, MAX_RECORDED_BODY) : raw,
+      bodyBytes: Buffer.byteLength(raw),
+      bodyTruncated: truncated,
+      json: kept === undefined ? null : kept,
       operationName,
-      variables: body && typeof body === 'object' && body.variables !== undefined ? body.variables : null,
+      variables: kept && typeof kept === 'object' && kept.variables !== undefined ? kept.variables : null,
       connection: req.socket.orvexId || 0,
       tls: Boolean(req.socket.encrypted),
+      protocol,
       fault: null,
       status: 0,
     };
@@ -186,7 +236,7 @@ class Emulator {
       entry.fault = fault.id;
       if (fault.latencyMs) await sleep(fault.latencyMs);
       if (fault.drop) {
-        req.socket.destroy();
+        this.abort(req);
         return;
       }
     }
@@ -203,7 +253,7 @@ class Emulator {
       // Promise the whole body, send half of it, and close the connection.
       const bytes = Buffer.from(response.body);
       res.writeHead(response.status, { ...response.headers, 'content-length': bytes.length });
-      res.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => req.socket.destroy());
+      res.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => this.abort(req));
       return;
     }
     this.send(res, method, response);
@@ -247,11 +297,25 @@ class Emulator {
     return json(404, { error: `no route for ${method} ${url.pathname}` });
   }
 
+  // Ends a request without a (complete) answer: HTTP/1.1 closes the connection; HTTP/2
+  // resets just this stream, as a server does there, leaving the connection's other
+  // requests alone.
+  abort(req) {
+    if (isHTTP2(req)) req.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
+    else req.socket.destroy();
+  }
+
   send(res, method, response) {
-    const bytes = Buffer.from(response.body || '');
+    const bytes = Buffer.isBuffer(response.body) ? response.body : Buffer.from(response.body || '');
+    // 204, 205 and 304 answers have no body (HTTP/2 refuses to send one), nor a length.
+    if ([204, 205, 304].includes(response.status)) {
+      res.writeHead(response.status, response.headers);
+      res.end();
+      return;
+    }
     res.writeHead(response.status, { ...response.headers, 'content-length': bytes.length });
     res.end(method === 'HEAD' ? undefined : bytes);
   }
 }
 
-module.exports = { Emulator };
+module.exports = { Emulator, MAX_RECORDS, MAX_RECORDED_BODY };

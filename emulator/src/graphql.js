@@ -5,6 +5,9 @@
 //     each error with extensions.code GRAPHQL_VALIDATION_FAILED;
 //   - a malformed request (not JSON, no query, a syntax error, an unknown operation name):
 //     HTTP 400 with a GraphQL-shaped error body;
+//   - a document too big to parse (more than MAX_TOKENS tokens): HTTP 400, like any other
+//     refusal of the parser; one that nests deeper than MAX_DEPTH: HTTP 422, like a depth
+//     rule of validation;
 //   - otherwise HTTP 200 with "data" and, when resolvers failed, "errors" (message,
 //     locations, path, extensions.code).
 
@@ -13,6 +16,9 @@ const path = require('node:path');
 const {
   buildSchema,
   parse,
+  Lexer,
+  Source,
+  TokenKind,
   validate,
   execute,
   getOperationAST,
@@ -54,6 +60,42 @@ function fieldResolver(source, args, context, info) {
   const root = rootResolvers[info.parentType.name];
   if (root) return root[info.fieldName](source, args, context, info);
   return defaultFieldResolver(source, args, context, info);
+}
+
+// Bounds on a document. The client's documents use under a hundred tokens and nest four
+// levels; graphql-js parses and validates recursively, so without a bound a deeply nested
+// document exhausts the stack.
+const MAX_TOKENS = 10000;
+const MAX_DEPTH = 32;
+const OPENING = new Set([TokenKind.BRACE_L, TokenKind.BRACKET_L, TokenKind.PAREN_L]);
+const CLOSING = new Set([TokenKind.BRACE_R, TokenKind.BRACKET_R, TokenKind.PAREN_R]);
+
+// Parses a query within the bounds. Returns { document }, or { error } with the GraphQL
+// error that refuses it and whether it is a syntax ("parse") or a "depth" refusal. A
+// first pass with the lexer alone (a loop, no recursion) measures how deep braces,
+// brackets and parentheses nest before the parser sees the text.
+function parseBounded(query) {
+  const source = new Source(query);
+  const lexer = new Lexer(source);
+  let depth = 0;
+  try {
+    for (let n = 0, token = lexer.advance(); token.kind !== TokenKind.EOF && n < MAX_TOKENS; n++, token = lexer.advance()) {
+      if (OPENING.has(token.kind) && ++depth > MAX_DEPTH) {
+        const message = `Document nests deeper than ${MAX_DEPTH} levels of selections, arguments, lists or input objects.`;
+        return { error: new GraphQLError(message, { source, positions: [token.start] }), kind: 'depth' };
+      }
+      if (CLOSING.has(token.kind)) depth -= 1;
+    }
+  } catch (e) {
+    if (!(e instanceof GraphQLError)) throw e;
+    // A lexical error: the parser reports it below in its usual form.
+  }
+  try {
+    return { document: parse(source, { maxTokens: MAX_TOKENS }) };
+  } catch (e) {
+    if (!(e instanceof GraphQLError)) throw e;
+    return { error: e, kind: 'parse' };
+  }
 }
 
 function json(status, body, headers = {}) {
@@ -106,12 +148,9 @@ async function handleGraphQL({ state, user, request, body, log }) {
   if (operationName !== undefined && operationName !== null && typeof operationName !== 'string') {
     return requestError(400, '"operationName" must be a string', 'BAD_REQUEST');
   }
-  let document;
-  try {
-    document = parse(query);
-  } catch (e) {
-    return json(400, { errors: [{ ...e.toJSON(), extensions: { code: 'GRAPHQL_PARSE_FAILED' } }] });
-  }
+  const { document, error, kind } = parseBounded(query);
+  if (kind === 'depth') return validationFailure([error]);
+  if (error) return json(400, { errors: [{ ...error.toJSON(), extensions: { code: 'GRAPHQL_PARSE_FAILED' } }] });
   const validationErrors = validate(schema, document);
   if (validationErrors.length) return validationFailure(validationErrors);
   const operation = getOperationAST(document, operationName || undefined);
@@ -145,12 +184,9 @@ function operationNameOf(body) {
   if (!body || typeof body !== 'object') return null;
   if (typeof body.operationName === 'string' && body.operationName) return body.operationName;
   if (typeof body.query !== 'string') return null;
-  try {
-    const op = getOperationAST(parse(body.query));
-    return op && op.name ? op.name.value : null;
-  } catch {
-    return null;
-  }
+  const { document } = parseBounded(body.query);
+  const op = document ? getOperationAST(document) : null;
+  return op && op.name ? op.name.value : null;
 }
 
-module.exports = { handleGraphQL, operationNameOf, json, requestError, schema };
+module.exports = { handleGraphQL, operationNameOf, json, requestError, schema, MAX_TOKENS, MAX_DEPTH };

@@ -207,8 +207,11 @@ function normaliseSteps(steps) {
   if (!Array.isArray(steps) || steps.length === 0) throw new Error('a deployment plan needs at least one step');
   return steps.map((s) => {
     const step = typeof s === 'string' ? { status: s } : { ...s };
-    if (isBlank(step.status)) throw new Error('every deployment step needs a status');
-    return { status: step.status, errorMessage: step.errorMessage || '', reads: step.reads ?? 1 };
+    if (typeof step.status !== 'string' || step.status === '') throw new Error('every deployment step needs a status');
+    if (!isBlank(step.errorMessage) && typeof step.errorMessage !== 'string') throw new Error('"errorMessage" of a step must be a string');
+    const reads = step.reads ?? 1;
+    if (!Number.isInteger(reads) || reads < 0) throw new Error('"reads" of a step must be a whole number of reads');
+    return { status: step.status, errorMessage: step.errorMessage || '', reads };
   });
 }
 

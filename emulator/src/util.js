@@ -14,7 +14,14 @@ const notFound = (message) => platformError(message, 'NOT_FOUND');
 const forbidden = (message) => platformError(message, 'FORBIDDEN');
 const conflict = (message) => platformError(message, 'CONFLICT');
 
-// The emulator's clock: the wall clock unless a test freezes it at a chosen instant.
+// The instants the clock may show: the years RFC 3339 can write (0000 to 9999). Far inside
+// what a JS Date holds, so "now" plus an expiry or minus a metrics window stays a valid
+// time stamp too.
+const MIN_TIME_MS = Date.parse('0000-01-01T00:00:00Z');
+const MAX_TIME_MS = Date.parse('9999-12-31T23:59:59Z');
+
+// The emulator's clock: the wall clock unless a test freezes it at a chosen instant. A time
+// outside the range above is refused with an Error and leaves the clock as it was.
 class Clock {
   constructor() {
     this.frozen = null;
@@ -30,8 +37,9 @@ class Clock {
     return formatTime(this.nowMs() + offsetMs);
   }
   freeze(text) {
-    const ms = Date.parse(text);
+    const ms = typeof text === 'string' ? Date.parse(text) : NaN;
     if (Number.isNaN(ms)) throw new Error(`invalid time ${JSON.stringify(text)}`);
+    checkRange(ms, `time ${JSON.stringify(text)}`);
     this.frozen = ms;
   }
   unfreeze() {
@@ -39,8 +47,19 @@ class Clock {
     this.offsetMs = 0;
   }
   advance(seconds) {
-    if (this.frozen !== null) this.frozen += seconds * 1000;
-    else this.offsetMs += seconds * 1000;
+    if (typeof seconds !== 'number' || !Number.isFinite(seconds)) {
+      throw new Error(`cannot move the clock by ${JSON.stringify(seconds)} seconds: give a finite number`);
+    }
+    const delta = seconds * 1000;
+    checkRange(this.nowMs() + delta, `moving the clock by ${seconds} seconds`);
+    if (this.frozen !== null) this.frozen += delta;
+    else this.offsetMs += delta;
+  }
+}
+
+function checkRange(ms, what) {
+  if (!(ms >= MIN_TIME_MS && ms <= MAX_TIME_MS)) {
+    throw new Error(`${what} leaves the years 0000 to 9999 that the clock can show`);
   }
 }
 
@@ -93,6 +112,8 @@ module.exports = {
   forbidden,
   conflict,
   Clock,
+  MIN_TIME_MS,
+  MAX_TIME_MS,
   formatTime,
   stableHex,
   stableUnit,

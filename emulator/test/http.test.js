@@ -76,6 +76,25 @@ describe('GraphQL endpoint', () => {
     assert.equal(alive.status, 200);
   });
 
+  it('bounds the size and depth of documents: 400 for too many tokens, 422 for too deep', async () => {
+    const nested = (levels) => `query q { workspaceList ${'{ id '.repeat(levels)}${'}'.repeat(levels)} }`;
+    const cases = [
+      // [name, query, status, code, message]
+      ['5000 levels', nested(5000), 422, 'GRAPHQL_VALIDATION_FAILED', /nests deeper than 32 levels/],
+      ['33 levels', nested(32), 422, 'GRAPHQL_VALIDATION_FAILED', /nests deeper than 32 levels/],
+      ['32 levels: validated as usual', nested(31), 422, 'GRAPHQL_VALIDATION_FAILED', /must not have a selection/],
+      ['nested list argument', `query q { workspaceList(x: ${'['.repeat(5000)}) { id } }`, 422, 'GRAPHQL_VALIDATION_FAILED', /nests deeper/],
+      ['10001 tokens', `query q { workspaceList { ${'id '.repeat(9995)} } }`, 400, 'GRAPHQL_PARSE_FAILED', /more that 10000 tokens/],
+    ];
+    for (const [name, query, status, code, message] of cases) {
+      const res = await post({ query, operationName: 'q' });
+      assert.equal(res.status, status, name);
+      assert.equal(res.json.errors[0].extensions.code, code, name);
+      assert.match(res.json.errors[0].message, message, name);
+    }
+    assert.equal((await emu.gql(docs.listWorkspaces)).status, 200);
+  });
+
   it('refuses missing and unknown keys with 401 and a JSON body', async () => {
     const none = await post({ query: docs.listWorkspaces, operationName: 'listWorkspaces' }, {});
     assert.equal(none.status, 401);

@@ -5,6 +5,7 @@
 const http = require('node:http');
 const { before, after, beforeEach } = require('node:test');
 const https = require('node:https');
+const http2 = require('node:http2');
 const { createServer } = require('../src/server');
 const { readSeedFile, BUILTIN_SEED } = require('../src/seed');
 
@@ -52,6 +53,46 @@ function request(base, method, path, { body, headers = {}, ca, agent } = {}) {
   });
 }
 
+// One HTTP/2 connection to an HTTPS emulator; each request is a stream on it and resolves
+// like request() does (a reset stream rejects).
+function connectHTTP2(base, ca) {
+  const session = http2.connect(base, { ca });
+  session.on('error', () => {}); // failures show in the requests
+  return {
+    session,
+    request(method, path, { body, headers = {} } = {}) {
+      const payload = body === undefined ? undefined : typeof body === 'string' ? body : JSON.stringify(body);
+      return new Promise((resolve, reject) => {
+        const stream = session.request({
+          ':method': method,
+          ':path': path,
+          ...(payload !== undefined && typeof body !== 'string' ? { 'content-type': 'application/json' } : {}),
+          ...headers,
+        });
+        const chunks = [];
+        let head;
+        stream.on('response', (h) => {
+          head = h;
+        });
+        stream.on('data', (c) => chunks.push(c));
+        stream.on('end', () => {
+          const text = Buffer.concat(chunks).toString('utf8');
+          let json;
+          try {
+            json = JSON.parse(text);
+          } catch {
+            json = undefined;
+          }
+          resolve({ status: head[':status'], headers: head, text, json });
+        });
+        stream.on('error', reject);
+        stream.end(payload);
+      });
+    },
+    close: () => new Promise((resolve) => session.close(resolve)),
+  };
+}
+
 async function startEmulator({ seed, tls } = {}) {
   const { server, emulator } = createServer({ seed: seed || readSeedFile(BUILTIN_SEED), tls });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -82,7 +123,8 @@ async function startEmulator({ seed, tls } = {}) {
       return res.json.data;
     },
     async control(method, path, body) {
-      const res = await request(base, method, `/_emulator/${path}`, { body, ca });
+      const headers = { 'content-type': 'application/json' };
+      const res = await request(base, method, `/_emulator/${path}`, { body, ca, headers });
       if (res.status >= 300) throw new Error(`control ${method} ${path}: ${res.status} ${res.text}`);
       return res.json;
     },
@@ -105,4 +147,4 @@ function useEmulator(options) {
   return emu;
 }
 
-module.exports = { startEmulator, useEmulator, request, DEMO_KEY, ALICE_KEY, BOB_KEY };
+module.exports = { startEmulator, useEmulator, request, connectHTTP2, DEMO_KEY, ALICE_KEY, BOB_KEY };
