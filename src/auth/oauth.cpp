@@ -216,7 +216,7 @@ void startManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::stri
 
 Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions& options) {
   while (!base.empty() && base.back() == '/') base.pop_back();
-  sdk::TransportPtr transport = options.transport ? options.transport : sdk::DefaultTransport();
+  sys::TransportPtr transport = options.transport ? options.transport : sys::DefaultTransport();
   std::ostream& out = options.out != nullptr ? *options.out : std::cout;
 
   auto verifier = generatePKCEVerifier();
@@ -233,7 +233,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   sys::Json registration;
   registration["client_name"] = "orvex-cli";
   registration["redirect_uris"] = sys::Json::array({redirect});
-  sdk::HTTPRequest registerRequest;
+  sys::HTTPRequest registerRequest;
   registerRequest.method = "POST";
   registerRequest.url = base + "/oauth/register";
   registerRequest.setHeader("Content-Type", "application/json");
@@ -291,7 +291,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   server->shutdown();
   if (result.err) return fail(*result.err);
 
-  sdk::HTTPRequest tokenRequest;
+  sys::HTTPRequest tokenRequest;
   tokenRequest.method = "POST";
   tokenRequest.url = base + "/oauth/token";
   tokenRequest.setHeader("Content-Type", "application/x-www-form-urlencoded");

@@ -5,13 +5,13 @@
 
 namespace orvex::cmd::api {
 
-Result<sdk::HTTPResponse> clientHeaderTransport::RoundTrip(sdk::HTTPRequest request) {
+Result<sys::HTTPResponse> clientHeaderTransport::RoundTrip(sys::HTTPRequest request) {
   request.setHeader("X-Orvex-Client", "orvex-cli");
   return base_->RoundTrip(std::move(request));
 }
 
-sdk::TransportPtr NewClient() {
-  return std::make_shared<clientHeaderTransport>(sdk::DefaultTransport());
+sys::TransportPtr NewClient() {
+  return std::make_shared<clientHeaderTransport>(sys::DefaultTransport());
 }
 
 }  // namespace orvex::cmd::api

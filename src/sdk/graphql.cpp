@@ -225,7 +225,7 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
 
 Status GraphQLClient::exchange(const GraphQLRequest& request,
                                const std::function<void(const sys::Json& data)>& decodeData) const {
-  HTTPRequest http;
+  sys::HTTPRequest http;
   http.method = method_;
   http.url = endpoint_;
   http.body = encodeRequest(request);

@@ -22,9 +22,9 @@
 
 #include <curl/curl.h>
 
-#include "sdk/transport.h"
+#include "sys/http.h"
 
-namespace orvex::sdk {
+namespace orvex::sys {
 namespace {
 
 #ifdef __APPLE__
@@ -298,4 +298,4 @@ TransportPtr DefaultTransport() {
   return transport;
 }
 
-}  // namespace orvex::sdk
+}  // namespace orvex::sys
