@@ -1,6 +1,5 @@
-// File helpers of the configuration store: whole-file reads, atomic whole-file writes and
-// directory creation. Errors read like "open /path: Permission denied" and carry the errno
-// value as their detail (`SystemErrno`).
+// File helpers: whole-file reads, atomic whole-file writes and directory creation. Errors read like
+// "open /path: Permission denied" and carry the errno value as their detail (`SystemErrno`).
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +9,7 @@
 
 #include "sys/error.h"
 
-namespace orvex::config {
+namespace orvex::sys {
 
 struct SystemErrno {
   int code = 0;
@@ -36,4 +35,4 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
 // Creates `dir` and any missing parents with `mode`; an existing directory is fine.
 Status makeDirs(const std::string& dir, mode_t mode);
 
-}  // namespace orvex::config
+}  // namespace orvex::sys

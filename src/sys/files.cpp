@@ -1,4 +1,4 @@
-#include "config/files.h"
+#include "sys/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace orvex::config {
+namespace orvex::sys {
 namespace {
 
 // Closes a descriptor on every path out of a scope.
@@ -160,4 +160,4 @@ Status makeDirs(const std::string& dir, mode_t mode) {
   return {};
 }
 
-}  // namespace orvex::config
+}  // namespace orvex::sys
