@@ -38,18 +38,6 @@ std::string parentDir(const std::string& path) {
   return dir.empty() ? "." : dir;
 }
 
-bool writeAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Makes a completed rename durable. Some file systems cannot sync a directory; the new file is
 // in place either way, so failures here are not reported.
 void syncDir(const std::string& dir) {
@@ -158,6 +146,18 @@ Status makeDirs(const std::string& dir, mode_t mode) {
     return fail(systemError("mkdir", p, code));
   }
   return {};
+}
+
+bool writeAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace orvex::sys

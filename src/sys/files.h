@@ -1,5 +1,6 @@
-// File helpers: whole-file reads, atomic whole-file writes and directory creation. Errors read like
-// "open /path: Permission denied" and carry the errno value as their detail (`SystemErrno`).
+// File helpers: whole-file reads, atomic whole-file writes, directory creation and complete
+// writes to a descriptor. Errors read like "open /path: Permission denied" and carry the errno
+// value as their detail (`SystemErrno`).
 #pragma once
 
 #include <sys/types.h>
@@ -34,5 +35,9 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
 
 // Creates `dir` and any missing parents with `mode`; an existing directory is fine.
 Status makeDirs(const std::string& dir, mode_t mode);
+
+// Writes all of `content` to `fd`, going on after short writes and interruptions. False on
+// the first failure, with errno set. Async-signal-safe, so a signal handler may use it.
+bool writeAll(int fd, std::string_view content);
 
 }  // namespace orvex::sys

@@ -1,5 +1,5 @@
 // File helpers: atomic replacement (permissions, owner, links, and failures that leave the
-// target as it was), reads of regular files only, and directory creation.
+// target as it was), reads of regular files only, directory creation and complete writes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,28 @@ TEST_F(FilesTest, MakeDirsCreatesMissingParentsAndRefusesAFileInTheWay) {
   made = makeDirs(path("a/file"), 0700);
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().message(), "mkdir " + path("a/file") + ": Not a directory");
+}
+
+TEST(WriteAllTest, DeliversEverythingAndReportsAFailure) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string content(1 << 20, 'z');  // far more than the pipe holds at once
+  std::string received;
+  std::thread reader([&] {
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  EXPECT_TRUE(writeAll(fds[1], content));
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_EQ(received, content);
+
+  errno = 0;
+  EXPECT_FALSE(writeAll(-1, "x"));
+  EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace
