@@ -12,6 +12,20 @@ std::string_view trimSpace(std::string_view text) {
   return text;
 }
 
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 std::string lowerASCII(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(),
