@@ -318,28 +318,24 @@ class Screen {
   int cursorRow_ = 0;  // rows between the form's first row and the cursor
 };
 
-bool isContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 std::size_t previousBoundary(const std::string& text, std::size_t pos) {
   if (pos == 0) return 0;
   do --pos;
-  while (pos > 0 && isContinuation(text[pos]));
+  while (pos > 0 && isUTF8Continuation(text[pos]));
   return pos;
 }
 
 std::size_t nextBoundary(const std::string& text, std::size_t pos) {
   if (pos >= text.size()) return text.size();
   do ++pos;
-  while (pos < text.size() && isContinuation(text[pos]));
+  while (pos < text.size() && isUTF8Continuation(text[pos]));
   return pos;
 }
 
 std::string masked(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (!isContinuation(c)) out += "•";
+    if (!isUTF8Continuation(c)) out += "•";
   }
   return out;
 }
