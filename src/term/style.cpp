@@ -65,9 +65,6 @@ void setColorLevel(ColorLevel level) {
 ColorLevel colorLevel() {
   return gLevel.load(std::memory_order_relaxed);
 }
-void initColorLevel() {
-  setColorLevel(decideColorLevel(readColorEnv()));
-}
 
 int nearest256(RGB c) {
   static constexpr std::array<int, 6> kSteps = {0, 95, 135, 175, 215, 255};
