@@ -226,7 +226,7 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
 Status GraphQLClient::exchange(const GraphQLRequest& request,
                                const std::function<void(const sys::Json& data)>& decodeData) const {
   sys::HTTPRequest http;
-  http.method = method_;
+  http.method = "POST";
   http.url = endpoint_;
   http.body = encodeRequest(request);
   http.setHeader("Content-Type", "application/json");

@@ -78,7 +78,6 @@ class GraphQLClient {
       : endpoint_(std::move(endpoint)), transport_(std::move(transport)) {}
 
   const std::string& endpoint() const { return endpoint_; }
-  const std::string& method() const { return method_; }
   const sys::TransportPtr& transport() const { return transport_; }
 
   // Sends `request` and hands the answer's "data" (null when absent) to `decodeData`, which
@@ -89,7 +88,6 @@ class GraphQLClient {
 
  private:
   std::string endpoint_;
-  std::string method_ = "POST";
   sys::TransportPtr transport_;
 };
 

@@ -180,7 +180,6 @@ TEST(NewClientTest, DefaultsAndRequiredKey) {
   auto fake = std::make_shared<FakeTransport>();
   Client client = NewClient("k", "", "", fake);
   EXPECT_EQ(client.gql().endpoint(), settings::kDefaultAPIURL);
-  EXPECT_EQ(client.gql().method(), "POST");
   EXPECT_EQ(client.ExecBaseURL(), settings::kDefaultExecURL);
   EXPECT_EQ(NewClient("k", "", "wss://exec.test", fake).ExecBaseURL(), "wss://exec.test");
 
