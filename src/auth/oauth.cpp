@@ -61,7 +61,7 @@ void runManualFallback(const std::shared_ptr<OAuthResultQueue>& queue, const std
   std::string line;
   while (std::getline(*io.in, line)) {
     if (io.in->eof()) return;  // a last line without a line feed was not confirmed
-    std::string_view text = term::trimSpace(line);
+    std::string_view text = term::trimASCIISpace(line);
     if (text.empty()) {
       if (!queue->printWhileWaiting([&] { out << prompt << std::flush; })) return;
       continue;
@@ -185,7 +185,7 @@ std::string callbackPage(std::string_view title, std::string_view message, bool 
 
 Result<std::string> parseOAuthCallbackInput(std::string_view input,
                                             const std::string& expectedState) {
-  std::string_view text = term::trimSpace(input);
+  std::string_view text = term::trimASCIISpace(input);
   if (text.empty()) return fail("callback URL or code is required");
   if (text.find("://") == std::string_view::npos) return std::string(text);
   auto url = parseAbsoluteURL(text);

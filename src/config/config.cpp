@@ -133,7 +133,7 @@ const Environment& systemEnvironment() {
   return environment;
 }
 
-std::string trimSpace(std::string_view text) {
+std::string trimUnicodeSpace(std::string_view text) {
   while (size_t n = spaceLength(text, false)) text.remove_prefix(n);
   while (size_t n = spaceLength(text, true)) text.remove_suffix(n);
   return std::string(text);
@@ -150,7 +150,7 @@ void set(Resolved& resolved, std::string_view key, std::string_view value,
          std::string_view source) {
   std::string* field = fieldFor(resolved, key);
   if (field == nullptr) return;
-  std::string trimmed = trimSpace(value);
+  std::string trimmed = trimUnicodeSpace(value);
   if (trimmed.empty()) return;
   if (key == "oauth_url" || key == "web_url") trimmed = trimTrailingSlashes(std::move(trimmed));
   *field = std::move(trimmed);
@@ -230,9 +230,13 @@ Status writeConfig(const std::string& path, const Config& updates) {
   if (!updates.APIKey.empty()) stored.APIKey = updates.APIKey;
   if (!updates.Workspace.empty()) stored.Workspace = updates.Workspace;
   if (!updates.Project.empty()) stored.Project = updates.Project;
-  if (!updates.APIURL.empty()) stored.APIURL = trimSpace(updates.APIURL);
-  if (!updates.OAuthURL.empty()) stored.OAuthURL = trimTrailingSlashes(trimSpace(updates.OAuthURL));
-  if (!updates.WebURL.empty()) stored.WebURL = trimTrailingSlashes(trimSpace(updates.WebURL));
+  if (!updates.APIURL.empty()) stored.APIURL = trimUnicodeSpace(updates.APIURL);
+  if (!updates.OAuthURL.empty()) {
+    stored.OAuthURL = trimTrailingSlashes(trimUnicodeSpace(updates.OAuthURL));
+  }
+  if (!updates.WebURL.empty()) {
+    stored.WebURL = trimTrailingSlashes(trimUnicodeSpace(updates.WebURL));
+  }
 
   return sys::writeFileAtomic(path, encodeConfig(stored), 0600);
 }
@@ -266,7 +270,7 @@ void addToGitignore(const std::string& name, const Environment& env) {
   while (start <= content.size()) {
     size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
-    if (trimSpace(std::string_view(content).substr(start, end - start)) == name) return;
+    if (trimUnicodeSpace(std::string_view(content).substr(start, end - start)) == name) return;
     start = end + 1;
   }
 

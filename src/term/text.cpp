@@ -5,7 +5,7 @@
 
 namespace orvex::term {
 
-std::string_view trimSpace(std::string_view text) {
+std::string_view trimASCIISpace(std::string_view text) {
   auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
