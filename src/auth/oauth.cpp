@@ -61,7 +61,7 @@ void runManualFallback(const std::shared_ptr<OAuthResultQueue>& queue, const std
   std::string line;
   while (std::getline(*io.in, line)) {
     if (io.in->eof()) return;  // a last line without a line feed was not confirmed
-    std::string_view text = term::trimSpace(line);
+    std::string_view text = term::trimASCIISpace(line);
     if (text.empty()) {
       if (!queue->printWhileWaiting([&] { out << prompt << std::flush; })) return;
       continue;
@@ -185,7 +185,7 @@ std::string callbackPage(std::string_view title, std::string_view message, bool 
 
 Result<std::string> parseOAuthCallbackInput(std::string_view input,
                                             const std::string& expectedState) {
-  std::string_view text = term::trimSpace(input);
+  std::string_view text = term::trimASCIISpace(input);
   if (text.empty()) return fail("callback URL or code is required");
   if (text.find("://") == std::string_view::npos) return std::string(text);
   auto url = parseAbsoluteURL(text);
@@ -216,7 +216,7 @@ void startManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::stri
 
 Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions& options) {
   while (!base.empty() && base.back() == '/') base.pop_back();
-  sdk::TransportPtr transport = options.transport ? options.transport : sdk::DefaultTransport();
+  sys::TransportPtr transport = options.transport ? options.transport : sys::DefaultTransport();
   std::ostream& out = options.out != nullptr ? *options.out : std::cout;
 
   auto verifier = generatePKCEVerifier();
@@ -233,7 +233,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   sys::Json registration;
   registration["client_name"] = "orvex-cli";
   registration["redirect_uris"] = sys::Json::array({redirect});
-  sdk::HTTPRequest registerRequest;
+  sys::HTTPRequest registerRequest;
   registerRequest.method = "POST";
   registerRequest.url = base + "/oauth/register";
   registerRequest.setHeader("Content-Type", "application/json");
@@ -291,7 +291,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   server->shutdown();
   if (result.err) return fail(*result.err);
 
-  sdk::HTTPRequest tokenRequest;
+  sys::HTTPRequest tokenRequest;
   tokenRequest.method = "POST";
   tokenRequest.url = base + "/oauth/token";
   tokenRequest.setHeader("Content-Type", "application/x-www-form-urlencoded");

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/transport.h"
 #include "sys/error.h"
+#include "sys/http.h"
 
 namespace orvex::auth {
 
@@ -78,7 +78,7 @@ void startManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::stri
                               ManualFallbackIO io);
 
 struct OAuthLoginOptions {
-  sdk::TransportPtr transport;                          // null: sdk::DefaultTransport()
+  sys::TransportPtr transport;                          // null: sys::DefaultTransport()
   std::ostream* out = nullptr;                          // null: standard output
   std::shared_ptr<std::istream> in;                     // null: standard input
   std::function<void(const std::string&)> openBrowser;  // null: sys::openBrowser

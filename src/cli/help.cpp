@@ -80,8 +80,8 @@ std::string renderRows(const std::vector<Row>& rows, int column, int width) {
 
 // The usage line of a runnable command: its path, its arguments, and [flags].
 std::string useLine(const Command& c) {
-  std::string args(
-      term::trimSpace(std::string_view(c.use).substr(std::min(c.use.size(), c.use.find(' ')))));
+  std::string args(term::trimASCIISpace(
+      std::string_view(c.use).substr(std::min(c.use.size(), c.use.find(' ')))));
   std::string line = term::accentStyle(c.commandPath());
   if (!args.empty()) line += " " + args;
   if (args.find("[flags]") == std::string::npos) line += " " + term::dimStyle("[flags]");
@@ -91,16 +91,16 @@ std::string useLine(const Command& c) {
 // Example lines without their common indentation; comment lines dimmed.
 std::string renderExamples(const std::string& examples) {
   std::vector<std::string> lines = text::lines(examples);
-  while (!lines.empty() && term::trimSpace(lines.back()).empty()) lines.pop_back();
-  while (!lines.empty() && term::trimSpace(lines.front()).empty()) lines.erase(lines.begin());
+  while (!lines.empty() && term::trimASCIISpace(lines.back()).empty()) lines.pop_back();
+  while (!lines.empty() && term::trimASCIISpace(lines.front()).empty()) lines.erase(lines.begin());
   size_t common = std::string::npos;
   for (const std::string& line : lines) {
-    if (term::trimSpace(line).empty()) continue;
+    if (term::trimASCIISpace(line).empty()) continue;
     common = std::min(common, line.find_first_not_of(" \t"));
   }
   std::string out;
   for (const std::string& line : lines) {
-    if (term::trimSpace(line).empty()) {
+    if (term::trimASCIISpace(line).empty()) {
       out += "\n";
       continue;
     }
@@ -158,7 +158,7 @@ std::string helpText(const Command& c, int width) {
   std::string out = "\n";
 
   std::string description(
-      term::trimSpace(c.longDescription.empty() ? c.shortDescription : c.longDescription));
+      term::trimASCIISpace(c.longDescription.empty() ? c.shortDescription : c.longDescription));
   if (!description.empty()) {
     for (const std::string& line : wrapped(text::lines(description), width - 2)) {
       out += line.empty() ? "\n" : "  " + line + "\n";

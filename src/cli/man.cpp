@@ -34,8 +34,8 @@ std::string escapeLine(std::string_view line) {
 std::string escapeText(std::string_view text) {
   std::string out;
   bool pendingBreak = false;
-  for (const std::string& line : text::lines(term::trimSpace(text))) {
-    std::string_view trimmed = term::trimSpace(line);
+  for (const std::string& line : text::lines(term::trimASCIISpace(text))) {
+    std::string_view trimmed = term::trimASCIISpace(line);
     if (trimmed.empty()) {
       pendingBreak = true;
       continue;
@@ -73,7 +73,7 @@ std::string usageLine(const Command& c) {
   std::string line = c.commandPath();
   size_t space = c.use.find(' ');
   if (space != std::string::npos)
-    line += " " + std::string(term::trimSpace(std::string_view(c.use).substr(space)));
+    line += " " + std::string(term::trimASCIISpace(std::string_view(c.use).substr(space)));
   if (c.hasVisibleSubcommands() && !c.runnable()) line += " [command]";
   if (line.find("[flags]") == std::string::npos) line += " [flags]";
   return line;
@@ -111,7 +111,7 @@ void describeCommands(const Command& c, std::string& out) {
     }
     std::string description =
         child->longDescription.empty() ? child->shortDescription : child->longDescription;
-    if (!term::trimSpace(description).empty()) out += ".PP\n" + escapeText(description);
+    if (!term::trimASCIISpace(description).empty()) out += ".PP\n" + escapeText(description);
     // --help is listed once, under the root's options.
     std::vector<const Flag*> flags;
     for (const Flag* f : std::as_const(*child).localFlags()) {
@@ -126,7 +126,7 @@ void describeCommands(const Command& c, std::string& out) {
 
 void collectExamples(const Command& c, std::string& out) {
   std::vector<std::string> lines = text::lines(c.examples);
-  while (!lines.empty() && term::trimSpace(lines.back()).empty()) lines.pop_back();
+  while (!lines.empty() && term::trimASCIISpace(lines.back()).empty()) lines.pop_back();
   if (!c.hidden && !lines.empty()) {
     out += ".PP\n\\fB" + escapeLine(c.commandPath()) + "\\fR\n.PP\n.RS\n.nf\n";
     for (const std::string& line : lines) out += escapeLine(line) + "\n";
@@ -148,7 +148,7 @@ std::string manPage(const Command& root) {
          macroArgument("User Commands") + "\n";
 
   out += ".SH NAME\n" + escapeLine(name) + " \\- " +
-         escapeLine(term::trimSpace(root.shortDescription)) + "\n";
+         escapeLine(term::trimASCIISpace(root.shortDescription)) + "\n";
 
   out += ".SH SYNOPSIS\n\\fB" + escapeLine(name) + "\\fR";
   if (root.hasVisibleSubcommands()) out += " [\\fIcommand\\fR]";

@@ -5,12 +5,12 @@
 
 namespace orvex::cmd::api {
 
-Result<sdk::HTTPResponse> clientHeaderTransport::RoundTrip(sdk::HTTPRequest request) {
+Result<sys::HTTPResponse> clientHeaderTransport::RoundTrip(sys::HTTPRequest request) {
   request.setHeader("X-Orvex-Client", "orvex-cli");
   return base_->RoundTrip(std::move(request));
 }
 
-sdk::TransportPtr NewClient(sdk::TransportPtr base) {
+sys::TransportPtr NewClient(sys::TransportPtr base) {
   return std::make_shared<clientHeaderTransport>(std::move(base));
 }
 

@@ -20,8 +20,8 @@ sdk::Client Context::newClient() const {
                         api::NewClient(httpTransport()));
 }
 
-sdk::TransportPtr Context::httpTransport() const {
-  return transport != nullptr ? transport : sdk::DefaultTransport();
+sys::TransportPtr Context::httpTransport() const {
+  return transport != nullptr ? transport : sys::DefaultTransport();
 }
 
 }  // namespace orvex::cmd

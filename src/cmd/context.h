@@ -12,7 +12,7 @@
 #include "cli/command.h"
 #include "config/config.h"
 #include "sdk/client.h"
-#include "sdk/transport.h"
+#include "sys/http.h"
 #include "sys/clock.h"
 #include "term/forms.h"
 
@@ -39,7 +39,7 @@ struct Context : cli::RunContext {
   const config::Environment* environment = &config::systemEnvironment();
   // The bottom of every platform request's transport chain; null: the process-wide HTTP
   // transport.
-  sdk::TransportPtr transport;
+  sys::TransportPtr transport;
   const sys::Clock* clock = &sys::systemClock();
 
   // Text from outside (the platform, other people, files) as it may be written to `out` or
@@ -51,7 +51,7 @@ struct Context : cli::RunContext {
   // authenticated. Run: orvex login" when no API key is configured.
   sdk::Client newClient() const;
   // The transport for requests that are not platform calls (OAuth, releases).
-  sdk::TransportPtr httpTransport() const;
+  sys::TransportPtr httpTransport() const;
 };
 
 }  // namespace orvex::cmd

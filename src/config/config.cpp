@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "config/files.h"
+#include "sys/files.h"
 #include "sys/json.h"
 
 namespace orvex::config {
@@ -133,7 +133,7 @@ const Environment& systemEnvironment() {
   return environment;
 }
 
-std::string trimSpace(std::string_view text) {
+std::string trimUnicodeSpace(std::string_view text) {
   while (size_t n = spaceLength(text, false)) text.remove_prefix(n);
   while (size_t n = spaceLength(text, true)) text.remove_suffix(n);
   return std::string(text);
@@ -150,7 +150,7 @@ void set(Resolved& resolved, std::string_view key, std::string_view value,
          std::string_view source) {
   std::string* field = fieldFor(resolved, key);
   if (field == nullptr) return;
-  std::string trimmed = trimSpace(value);
+  std::string trimmed = trimUnicodeSpace(value);
   if (trimmed.empty()) return;
   if (key == "oauth_url" || key == "web_url") trimmed = trimTrailingSlashes(std::move(trimmed));
   *field = std::move(trimmed);
@@ -159,7 +159,7 @@ void set(Resolved& resolved, std::string_view key, std::string_view value,
 
 std::optional<Config> loadFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  Result<std::string> text = readWholeFile(path);
+  Result<std::string> text = sys::readWholeFile(path);
   if (!text) return std::nullopt;
   return decodeConfig(*text);
 }
@@ -219,10 +219,10 @@ std::string encodeConfig(const Config& config) {
 
 Status writeConfig(const std::string& path, const Config& updates) {
   Config stored;
-  if (Result<std::string> text = readWholeFile(path)) {
+  if (Result<std::string> text = sys::readWholeFile(path)) {
     // A malformed file is replaced by one holding only the new values.
     stored = decodeConfig(*text).value_or(Config{});
-  } else if (!hasErrno(text.error(), ENOENT)) {
+  } else if (!sys::hasErrno(text.error(), ENOENT)) {
     // An existing file that cannot be read would lose its other settings if overwritten.
     return fail(text.error());
   }
@@ -230,11 +230,15 @@ Status writeConfig(const std::string& path, const Config& updates) {
   if (!updates.APIKey.empty()) stored.APIKey = updates.APIKey;
   if (!updates.Workspace.empty()) stored.Workspace = updates.Workspace;
   if (!updates.Project.empty()) stored.Project = updates.Project;
-  if (!updates.APIURL.empty()) stored.APIURL = trimSpace(updates.APIURL);
-  if (!updates.OAuthURL.empty()) stored.OAuthURL = trimTrailingSlashes(trimSpace(updates.OAuthURL));
-  if (!updates.WebURL.empty()) stored.WebURL = trimTrailingSlashes(trimSpace(updates.WebURL));
+  if (!updates.APIURL.empty()) stored.APIURL = trimUnicodeSpace(updates.APIURL);
+  if (!updates.OAuthURL.empty()) {
+    stored.OAuthURL = trimTrailingSlashes(trimUnicodeSpace(updates.OAuthURL));
+  }
+  if (!updates.WebURL.empty()) {
+    stored.WebURL = trimTrailingSlashes(trimUnicodeSpace(updates.WebURL));
+  }
 
-  return writeFileAtomic(path, encodeConfig(stored), 0600);
+  return sys::writeFileAtomic(path, encodeConfig(stored), 0600);
 }
 
 Status SaveGlobal(const Config& updates, const Environment& env) {
@@ -242,9 +246,8 @@ Status SaveGlobal(const Config& updates, const Environment& env) {
   if (path.empty()) {
     return fail("cannot determine the home directory: $HOME is not set");
   }
-  if (Status made = makeDirs(std::filesystem::path(path).parent_path().string(), 0700); !made) {
-    return made;
-  }
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (Status made = sys::makeDirs(dir, 0700); !made) return made;
   return writeConfig(path, updates);
 }
 
@@ -257,9 +260,9 @@ Status SaveLocal(const Config& updates, const Environment& env) {
 void addToGitignore(const std::string& name, const Environment& env) {
   const std::string path = joinPath(env.workingDir(), ".gitignore");
   std::string content;
-  if (Result<std::string> text = readWholeFile(path)) {
+  if (Result<std::string> text = sys::readWholeFile(path)) {
     content = std::move(*text);
-  } else if (!hasErrno(text.error(), ENOENT)) {
+  } else if (!sys::hasErrno(text.error(), ENOENT)) {
     return;  // cannot tell whether the line is there: better no line than a duplicate
   }
 
@@ -267,7 +270,7 @@ void addToGitignore(const std::string& name, const Environment& env) {
   while (start <= content.size()) {
     size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
-    if (trimSpace(std::string_view(content).substr(start, end - start)) == name) return;
+    if (trimUnicodeSpace(std::string_view(content).substr(start, end - start)) == name) return;
     start = end + 1;
   }
 

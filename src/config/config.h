@@ -111,6 +111,6 @@ std::string firstEnv(const std::vector<std::string>& names,
 std::string encodeConfig(const Config& config);
 
 // `text` without leading and trailing white space (ASCII and Unicode spaces).
-std::string trimSpace(std::string_view text);
+std::string trimUnicodeSpace(std::string_view text);
 
 }  // namespace orvex::config

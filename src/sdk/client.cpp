@@ -17,15 +17,15 @@ std::optional<std::int64_t> optInt(std::int64_t number) {
   return number;
 }
 
-Result<HTTPResponse> authTransport::RoundTrip(HTTPRequest request) {
+Result<sys::HTTPResponse> authTransport::RoundTrip(sys::HTTPRequest request) {
   request.setHeader("Authorization", "Bearer " + apiKey_);
   return base_->RoundTrip(std::move(request));
 }
 
 Client NewClient(const std::string& apiKey, const std::string& endpoint, const std::string& execURL,
-                 TransportPtr httpClient) {
+                 sys::TransportPtr httpClient) {
   if (apiKey.empty()) throw std::invalid_argument("orvex: APIKey is required");
-  if (!httpClient) httpClient = DefaultTransport();
+  if (!httpClient) httpClient = sys::DefaultTransport();
   auto transport = std::make_shared<authTransport>(apiKey, std::move(httpClient));
   GraphQLClient gql(endpoint.empty() ? settings::kDefaultAPIURL : endpoint, std::move(transport));
   return Client(std::move(gql), execURL.empty() ? settings::kDefaultExecURL : execURL);

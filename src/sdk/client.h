@@ -11,8 +11,8 @@
 #include "sdk/graphql.h"
 #include "sdk/operations.h"
 #include "sdk/records.h"
-#include "sdk/transport.h"
 #include "sys/error.h"
+#include "sys/http.h"
 
 namespace orvex::sdk {
 
@@ -23,15 +23,15 @@ std::optional<std::int64_t> optInt(std::int64_t number);
 
 // Sets "Authorization: Bearer <key>" on every request, replacing any earlier value, then hands
 // the request to `base`.
-class authTransport : public Transport {
+class authTransport : public sys::Transport {
  public:
-  authTransport(std::string apiKey, TransportPtr base)
+  authTransport(std::string apiKey, sys::TransportPtr base)
       : apiKey_(std::move(apiKey)), base_(std::move(base)) {}
-  Result<HTTPResponse> RoundTrip(HTTPRequest request) override;
+  Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override;
 
  private:
   std::string apiKey_;
-  TransportPtr base_;
+  sys::TransportPtr base_;
 };
 
 class Client;
@@ -41,7 +41,7 @@ class Client;
 // chain is authTransport over `httpClient`. An empty `apiKey` is a programming fault: it throws
 // std::invalid_argument("orvex: APIKey is required") (callers check the key first).
 Client NewClient(const std::string& apiKey, const std::string& endpoint, const std::string& execURL,
-                 TransportPtr httpClient);
+                 sys::TransportPtr httpClient);
 
 class Client {
  public:
@@ -133,7 +133,8 @@ class Client {
   Status DeleteSecrets(const DeleteSecretsInput& input) const;
 
  private:
-  friend Client NewClient(const std::string&, const std::string&, const std::string&, TransportPtr);
+  friend Client NewClient(const std::string&, const std::string&, const std::string&,
+                          sys::TransportPtr);
   Client(GraphQLClient gql, std::string execURL)
       : gql_(std::move(gql)), execURL_(std::move(execURL)) {}
 

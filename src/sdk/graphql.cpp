@@ -225,8 +225,8 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
 
 Status GraphQLClient::exchange(const GraphQLRequest& request,
                                const std::function<void(const sys::Json& data)>& decodeData) const {
-  HTTPRequest http;
-  http.method = method_;
+  sys::HTTPRequest http;
+  http.method = "POST";
   http.url = endpoint_;
   http.body = encodeRequest(request);
   http.setHeader("Content-Type", "application/json");

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "sdk/transport.h"
 #include "sys/error.h"
+#include "sys/http.h"
 #include "sys/json.h"
 
 namespace orvex::sdk {
@@ -74,12 +74,11 @@ std::string errorListText(const std::vector<GraphQLError>& errors);
 // from several threads at once.
 class GraphQLClient {
  public:
-  GraphQLClient(std::string endpoint, TransportPtr transport)
+  GraphQLClient(std::string endpoint, sys::TransportPtr transport)
       : endpoint_(std::move(endpoint)), transport_(std::move(transport)) {}
 
   const std::string& endpoint() const { return endpoint_; }
-  const std::string& method() const { return method_; }
-  const TransportPtr& transport() const { return transport_; }
+  const sys::TransportPtr& transport() const { return transport_; }
 
   // Sends `request` and hands the answer's "data" (null when absent) to `decodeData`, which
   // fills the caller's data record and may throw codec::DecodeError. Returns the failure of the
@@ -89,8 +88,7 @@ class GraphQLClient {
 
  private:
   std::string endpoint_;
-  std::string method_ = "POST";
-  TransportPtr transport_;
+  sys::TransportPtr transport_;
 };
 
 }  // namespace orvex::sdk

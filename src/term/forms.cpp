@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "sys/files.h"
 #include "term/style.h"
 #include "term/width.h"
 
@@ -26,17 +27,6 @@ std::atomic<int> gDrawFd{-1};  // the terminal with bracketed paste on and maybe
 
 constexpr char kLeaveModes[] = "\x1b[?2004l\x1b[?25h";  // paste mode off, cursor shown
 constexpr int kEscapeTimeoutMs = 100;  // a lone Esc is not followed by more within this time
-
-void writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // Raw mode on the input terminal for the lifetime of the object; restored on every path out.
 class RawTerminal {
@@ -57,7 +47,7 @@ class RawTerminal {
     gRawFd.store(io.in);
     active_ = true;
     if (isatty(io.out) == 1) {
-      writeAll(io.out, hideCursor ? "\x1b[?2004h\x1b[?25l" : "\x1b[?2004h");
+      sys::writeAll(io.out, hideCursor ? "\x1b[?2004h\x1b[?25l" : "\x1b[?2004h");
       gDrawFd.store(io.out);
     }
   }
@@ -296,20 +286,20 @@ class Screen {
       if (column % columns > 0) out += fmt::format("\x1b[{}C", column % columns);
       cursorRow_ = targetRow;
     }
-    writeAll(fd_, out);
+    sys::writeAll(fd_, out);
   }
 
   // Erases what was drawn, leaving the cursor where the form began.
   void erase() {
     if (!live_) return;
-    writeAll(fd_, moveToTop() + "\x1b[J");
+    sys::writeAll(fd_, moveToTop() + "\x1b[J");
     cursorRow_ = 0;
   }
 
   // Replaces the form by one finished line.
   void finish(std::string_view summary) {
     erase();
-    writeAll(fd_, std::string(summary) + (live_ ? "\r\n" : "\n"));
+    sys::writeAll(fd_, std::string(summary) + (live_ ? "\r\n" : "\n"));
   }
 
  private:
@@ -328,28 +318,24 @@ class Screen {
   int cursorRow_ = 0;  // rows between the form's first row and the cursor
 };
 
-bool isContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 std::size_t previousBoundary(const std::string& text, std::size_t pos) {
   if (pos == 0) return 0;
   do --pos;
-  while (pos > 0 && isContinuation(text[pos]));
+  while (pos > 0 && isUTF8Continuation(text[pos]));
   return pos;
 }
 
 std::size_t nextBoundary(const std::string& text, std::size_t pos) {
   if (pos >= text.size()) return text.size();
   do ++pos;
-  while (pos < text.size() && isContinuation(text[pos]));
+  while (pos < text.size() && isUTF8Continuation(text[pos]));
   return pos;
 }
 
 std::string masked(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (!isContinuation(c)) out += "•";
+    if (!isUTF8Continuation(c)) out += "•";
   }
   return out;
 }
@@ -363,7 +349,7 @@ FormIO FormIO::standard() {
 void restoreTerminal() {
   int savedErrno = errno;
   int drawFd = gDrawFd.exchange(-1);
-  if (drawFd >= 0) writeAll(drawFd, std::string_view(kLeaveModes, sizeof kLeaveModes - 1));
+  if (drawFd >= 0) sys::writeAll(drawFd, std::string_view(kLeaveModes, sizeof kLeaveModes - 1));
   int rawFd = gRawFd.exchange(-1);
   if (rawFd >= 0) tcsetattr(rawFd, TCSANOW, &gSavedSettings);
   errno = savedErrno;

@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "term/text.h"
 #include "term/width.h"
 
 namespace orvex::term {
 namespace {
 
 constexpr Style kHeaderStyle = Style().bold().foreground("#64748B");
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
 
 std::string repeat(std::string_view piece, int count) {
   std::string out;

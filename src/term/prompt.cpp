@@ -22,7 +22,7 @@ Confirmation confirm(std::istream& in, std::ostream& out, std::string_view promp
     return Confirmation::Cancelled;
   }
 
-  std::string_view answer = trimSpace(line);
+  std::string_view answer = trimASCIISpace(line);
   return answer == "y" || answer == "Y" ? Confirmation::Yes : Confirmation::No;
 }
 

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "term/text.h"
+
 namespace orvex::term {
 namespace {
 
@@ -62,9 +64,6 @@ void setColorLevel(ColorLevel level) {
 }
 ColorLevel colorLevel() {
   return gLevel.load(std::memory_order_relaxed);
-}
-void initColorLevel() {
-  setColorLevel(decideColorLevel(readColorEnv()));
 }
 
 int nearest256(RGB c) {
@@ -137,25 +136,21 @@ std::string Style::render(std::string_view text, ColorLevel level) const {
 
   std::string out;
   out.reserve(text.size() + 16);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty()) {
+  bool first = true;
+  for (std::string_view line : splitLines(text)) {
+    if (!first) out += '\n';
+    first = false;
+    if (line.empty()) continue;
+    out += open;
+    // Re-open after every reset inside the line, so nested styles do not end this one.
+    std::size_t pos = 0;
+    for (std::size_t r; (r = line.find(kReset, pos)) != std::string_view::npos;) {
+      out.append(line.substr(pos, r + kReset.size() - pos));
       out += open;
-      // Re-open after every reset inside the line, so nested styles do not end this one.
-      std::size_t pos = 0;
-      for (std::size_t r; (r = line.find(kReset, pos)) != std::string_view::npos;) {
-        out.append(line.substr(pos, r + kReset.size() - pos));
-        out += open;
-        pos = r + kReset.size();
-      }
-      out.append(line.substr(pos));
-      out += kReset;
+      pos = r + kReset.size();
     }
-    if (end == text.size()) break;
-    out += '\n';
-    start = end + 1;
+    out.append(line.substr(pos));
+    out += kReset;
   }
   return out;
 }

@@ -37,8 +37,6 @@ ColorLevel decideColorLevel(const ColorEnv& env);
 // start-up, before any other thread runs.
 void setColorLevel(ColorLevel level);
 ColorLevel colorLevel();
-// setColorLevel(decideColorLevel(readColorEnv())).
-void initColorLevel();
 
 struct RGB {
   std::uint8_t r = 0, g = 0, b = 0;

@@ -19,10 +19,6 @@ bool inTable(const CodeRange* begin, const CodeRange* end, char32_t cp) {
   return it != begin && cp <= std::prev(it)->last;
 }
 
-bool isContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 int codePointWidth(char32_t cp) {
@@ -58,7 +54,7 @@ char32_t decodeUTF8(std::string_view text, std::size_t& pos) {
   }
   for (std::size_t i = 1; i < length; ++i) {
     auto c = static_cast<unsigned char>(text[pos + i]);
-    if (!isContinuation(c)) {
+    if (!isUTF8Continuation(c)) {
       ++pos;
       return kReplacement;
     }

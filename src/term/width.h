@@ -13,6 +13,11 @@ namespace orvex::term {
 // including box drawing and the ambiguous-width glyphs such as ● ◐ ○ ▸ ….
 int codePointWidth(char32_t cp);
 
+// Whether `byte` continues a UTF-8 sequence (10xxxxxx) rather than starting a code point.
+constexpr bool isUTF8Continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
 // The code point starting at byte `pos` of `text`, advancing `pos` past it. A malformed or
 // truncated sequence yields U+FFFD and advances by one byte. Requires pos < text.size().
 char32_t decodeUTF8(std::string_view text, std::size_t& pos);

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/transport.h"
+#include "sys/http.h"
 #include "sys/json.h"
 
 namespace orvex::testsupport {
 
-class FakeGraphQL : public sdk::Transport {
+class FakeGraphQL : public sys::Transport {
  public:
   ~FakeGraphQL() override {
     for (const Answer& answer : answers_) {
@@ -48,7 +48,7 @@ class FakeGraphQL : public sdk::Transport {
   std::vector<sys::Json> sent(const std::string& operation = "") const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<sys::Json> bodies;
-    for (const sdk::HTTPRequest& request : requests_) {
+    for (const sys::HTTPRequest& request : requests_) {
       sys::Json body = sys::parseJSON(request.body);
       if (operation.empty() || body.value("operationName", "") == operation) {
         bodies.push_back(std::move(body));
@@ -56,12 +56,12 @@ class FakeGraphQL : public sdk::Transport {
     }
     return bodies;
   }
-  std::vector<sdk::HTTPRequest> requests() const {
+  std::vector<sys::HTTPRequest> requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
   }
 
-  Result<sdk::HTTPResponse> RoundTrip(sdk::HTTPRequest request) override {
+  Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override {
     std::lock_guard<std::mutex> lock(mutex_);
     sys::Json body = sys::parseJSON(request.body);
     std::string operation = body.is_object() ? body.value("operationName", "") : "";
@@ -72,7 +72,7 @@ class FakeGraphQL : public sdk::Transport {
       if (answer.used || answer.operation != operation) continue;
       if (answer.variables && *answer.variables != variables) continue;
       answer.used = true;
-      return sdk::HTTPResponse{answer.status, answer.body};
+      return sys::HTTPResponse{answer.status, answer.body};
     }
     ADD_FAILURE() << "unexpected request: " << operation << " " << variables.dump();
     return fail("unexpected request " + operation);
@@ -95,7 +95,7 @@ class FakeGraphQL : public sdk::Transport {
 
   mutable std::mutex mutex_;
   std::vector<Answer> answers_;
-  std::vector<sdk::HTTPRequest> requests_;
+  std::vector<sys::HTTPRequest> requests_;
 };
 
 }  // namespace orvex::testsupport

@@ -18,30 +18,30 @@ using namespace std::chrono_literals;
 
 // Answers registration and token requests like a real OAuth server would, including the PKCE
 // check, and records every request. Fails the test on any other request.
-class FakeOAuthServer : public sdk::Transport {
+class FakeOAuthServer : public sys::Transport {
  public:
-  Result<sdk::HTTPResponse> RoundTrip(sdk::HTTPRequest request) override {
+  Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override {
     std::lock_guard<std::mutex> lock(mutex_);
     requests.push_back(request);
     if (request.url == "http://auth.test/oauth/register") {
       if (registerFailure) return fail(*registerFailure);
-      return sdk::HTTPResponse{201, R"({"client_id":"cid-1","client_name":"orvex-cli"})"};
+      return sys::HTTPResponse{201, R"({"client_id":"cid-1","client_name":"orvex-cli"})"};
     }
     if (request.url == "http://auth.test/oauth/token") {
       if (tokenFailure) return fail(*tokenFailure);
-      if (tokenBody) return sdk::HTTPResponse{400, *tokenBody};
+      if (tokenBody) return sys::HTTPResponse{400, *tokenBody};
       QueryParams form = parseQuery(request.body);
       if (pkceChallenge(firstValue(form, "code_verifier")) != expectedChallenge) {
-        return sdk::HTTPResponse{400, R"({"error":"invalid_grant","error_description":"PKCE"})"};
+        return sys::HTTPResponse{400, R"({"error":"invalid_grant","error_description":"PKCE"})"};
       }
-      return sdk::HTTPResponse{200, R"({"access_token":"orx_live_token-for-)" +
+      return sys::HTTPResponse{200, R"({"access_token":"orx_live_token-for-)" +
                                         firstValue(form, "code") + R"(","token_type":"bearer"})"};
     }
     ADD_FAILURE() << "unexpected request " << request.method << " " << request.url;
     return fail("unexpected request");
   }
 
-  std::vector<sdk::HTTPRequest> requests;
+  std::vector<sys::HTTPRequest> requests;
   std::string expectedChallenge;  // set by the browser from the authorization address
   std::optional<std::string> registerFailure, tokenFailure, tokenBody;
 
@@ -124,7 +124,7 @@ TEST_F(OAuthLoginTest, BrowserCallbackCompletesTheLogin) {
 
   // Registration: a compact JSON body and no credentials.
   ASSERT_EQ(server->requests.size(), 2u);
-  const sdk::HTTPRequest& reg = server->requests[0];
+  const sys::HTTPRequest& reg = server->requests[0];
   EXPECT_EQ(reg.method, "POST");
   const std::string redirect = firstValue(browser.authorize, "redirect_uri");
   EXPECT_EQ(redirect.rfind("http://127.0.0.1:", 0), 0u);
@@ -144,7 +144,7 @@ TEST_F(OAuthLoginTest, BrowserCallbackCompletesTheLogin) {
   EXPECT_EQ(state().size(), 22u);
 
   // Token exchange: a form with the verifier whose challenge was sent.
-  const sdk::HTTPRequest& tok = server->requests[1];
+  const sys::HTTPRequest& tok = server->requests[1];
   EXPECT_EQ(*tok.header("Content-Type"), "application/x-www-form-urlencoded");
   QueryParams form = parseQuery(tok.body);
   std::vector<std::string> formKeys;

@@ -1,5 +1,6 @@
-// Saving: merge-and-write, the file's exact form, permissions, atomic replacement and its
-// failures, the global directory, the local file and its .gitignore line.
+// Saving: merge-and-write, the file's exact form, its mode, files that must not be replaced, the
+// global directory, the local file and its .gitignore line. How the file is replaced (kept
+// permissions, links, failures) is the file helpers' part: tests/unit/sys/files_test.cpp.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,63 +66,35 @@ TEST_F(SaveTest, WriteConfigMergesIntoTheExactFileForm) {
   }
 }
 
-TEST_F(SaveTest, NewFilesAre0600AndRewritesKeepPermissionsAndOwner) {
-  ::umask(077);  // the mode must not depend on the umask
+TEST_F(SaveTest, NewFilesAre0600WhateverTheUmask) {
+  ::umask(077);
   const std::string fresh = work("fresh");
   ASSERT_TRUE(writeConfig(fresh, {.Workspace = "a"}));
   EXPECT_EQ(modeOf(fresh), 0600u);
-
-  const std::string shared = work("shared");
-  writeFile(shared, R"({"workspace": "a"})", 0640);
-  const uid_t owner = UnprivilegedScope::actingUser();  // another user's file when run as root
-  ASSERT_EQ(::chown(shared.c_str(), owner, -1), 0);
-  ASSERT_TRUE(writeConfig(shared, {.Project = "p"}));
-  EXPECT_EQ(modeOf(shared), 0640u);
-  struct stat st {};
-  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, owner);
-  EXPECT_EQ(readFile(shared), "{\n  \"workspace\": \"a\",\n  \"project\": \"p\"\n}\n");
 }
 
-TEST_F(SaveTest, FailedWriteReturnsTheSystemErrorAndLeavesTheFileIntact) {
-  struct Case {
-    const char* name;
-    mode_t dirMode;
-    mode_t fileMode;
-  };
-  const Case cases[] = {
-      {"read-only directory", 0555, 0666},
-      {"read-only file", 0777, 0444},
-      {"unreadable file", 0777, 0200},  // would lose its other settings if overwritten
-  };
+TEST_F(SaveTest, UnreadableFileIsNotOverwritten) {
+  // Its other settings would be lost.
   const std::string dir = work("locked");
   const std::string path = dir + "/.orvex";
   const std::string old = R"({"api_key": "keep-me", "workspace": "old"})";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms(0755));
-    writeFile(path, old, c.fileMode);
-    ASSERT_EQ(::chown(path.c_str(), UnprivilegedScope::actingUser(), -1), 0);
-    fs::permissions(dir, fs::perms(c.dirMode));
-    FakeEnvironment inLocked = env;
-    inLocked.cwd = dir;
+  writeFile(path, old, 0200);
+  ASSERT_EQ(::chown(path.c_str(), UnprivilegedScope::actingUser(), -1), 0);
+  FakeEnvironment inLocked = env;
+  inLocked.cwd = dir;
 
-    Status saved;
-    {
-      UnprivilegedScope unprivileged;
-      if (!unprivileged.ok()) GTEST_SKIP() << "cannot drop privileges";
-      saved = SaveLocal({.Workspace = "new"}, inLocked);
-    }
-
-    ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().message(), "open " + path + ": Permission denied");
-    fs::permissions(dir, fs::perms(0755));
-    fs::permissions(path, fs::perms(0600));
-    EXPECT_EQ(readFile(path), old);
-    EXPECT_EQ(entries(dir), std::set<std::string>{".orvex"});  // no temp file, no .gitignore
-    fs::remove_all(dir);
+  Status saved;
+  {
+    UnprivilegedScope unprivileged;
+    if (!unprivileged.ok()) GTEST_SKIP() << "cannot drop privileges";
+    saved = SaveLocal({.Workspace = "new"}, inLocked);
   }
+
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "open " + path + ": Permission denied");
+  fs::permissions(path, fs::perms(0600));
+  EXPECT_EQ(readFile(path), old);
+  EXPECT_EQ(entries(dir), std::set<std::string>{".orvex"});  // no temp file, no .gitignore
 }
 
 TEST_F(SaveTest, DirectoryInPlaceOfTheFileIsAnError) {
@@ -129,16 +102,6 @@ TEST_F(SaveTest, DirectoryInPlaceOfTheFileIsAnError) {
   Status saved = SaveLocal({.Workspace = "w"}, env);
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().message(), "read " + work(".orvex") + ": Is a directory");
-}
-
-TEST_F(SaveTest, SymbolicLinkIsKeptAndItsTargetRewritten) {
-  const std::string target = work("dotfiles/orvex.json");
-  writeFile(target, R"({"api_key": "k"})", 0600);
-  fs::create_symlink(target, work("config"));
-
-  ASSERT_TRUE(writeConfig(work("config"), {.Workspace = "w"}));
-  EXPECT_TRUE(fs::is_symlink(work("config")));
-  EXPECT_EQ(readFile(target), "{\n  \"api_key\": \"k\",\n  \"workspace\": \"w\"\n}\n");
 }
 
 TEST_F(SaveTest, SaveGlobalCreatesItsDirectoryWithParents) {

@@ -27,7 +27,7 @@ TEST_F(ExchangeTest, OperationWithoutVariablesSendsOnlyQueryAndOperationName) {
   ASSERT_TRUE(client.ListWorkspaces());
 
   ASSERT_EQ(fake->requests.size(), 1u);
-  const HTTPRequest& request = fake->requests[0];
+  const sys::HTTPRequest& request = fake->requests[0];
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.url, kEndpoint);
   EXPECT_EQ(
@@ -57,12 +57,12 @@ TEST_F(ExchangeTest, BodyIsCompactWithVariablesBetweenQueryAndOperationNameAndHT
 TEST_F(ExchangeTest, AuthorizationReplacesAnyEarlierValue) {
   fake->expect(200, R"({"data":null})");
   authTransport auth("orx_live_abc", fake);
-  HTTPRequest request;
+  sys::HTTPRequest request;
   request.method = "POST";
   request.url = kEndpoint;
   request.setHeader("authorization", "Basic old");
   ASSERT_TRUE(auth.RoundTrip(request));
-  const HTTPRequest& sent = fake->requests.at(0);
+  const sys::HTTPRequest& sent = fake->requests.at(0);
   ASSERT_EQ(sent.headers.size(), 1u);
   EXPECT_EQ(sent.headers[0].first, "Authorization");
   EXPECT_EQ(sent.headers[0].second, "Bearer orx_live_abc");
@@ -180,7 +180,6 @@ TEST(NewClientTest, DefaultsAndRequiredKey) {
   auto fake = std::make_shared<FakeTransport>();
   Client client = NewClient("k", "", "", fake);
   EXPECT_EQ(client.gql().endpoint(), settings::kDefaultAPIURL);
-  EXPECT_EQ(client.gql().method(), "POST");
   EXPECT_EQ(client.ExecBaseURL(), settings::kDefaultExecURL);
   EXPECT_EQ(NewClient("k", "", "wss://exec.test", fake).ExecBaseURL(), "wss://exec.test");
 

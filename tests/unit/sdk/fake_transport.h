@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/transport.h"
+#include "sys/http.h"
 #include "sys/json.h"
 
 namespace orvex::sdk::testing {
 
-class FakeTransport : public Transport {
+class FakeTransport : public sys::Transport {
  public:
   ~FakeTransport() override {
     EXPECT_TRUE(answers_.empty()) << answers_.size() << " expected request(s) never made";
@@ -23,14 +23,14 @@ class FakeTransport : public Transport {
 
   // The next request gets this status and body.
   void expect(int status, std::string body) {
-    answers_.push_back({HTTPResponse{status, std::move(body)}, ""});
+    answers_.push_back({sys::HTTPResponse{status, std::move(body)}, ""});
   }
   // The next request gets a 200 whose body is {"data": data}.
   void expectData(const sys::Json& data) { expect(200, sys::Json{{"data", data}}.dump()); }
   // The next request fails in the transport with this text.
   void expectFailure(std::string message) { answers_.push_back({{}, std::move(message)}); }
 
-  Result<HTTPResponse> RoundTrip(HTTPRequest request) override {
+  Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (answers_.empty()) {
       ADD_FAILURE() << "unexpected request: " << request.method << " " << request.url << " "
@@ -50,11 +50,11 @@ class FakeTransport : public Transport {
     return requests.empty() ? sys::Json() : sys::Json::parse(requests.back().body);
   }
 
-  std::vector<HTTPRequest> requests;
+  std::vector<sys::HTTPRequest> requests;
 
  private:
   struct Answer {
-    HTTPResponse response;
+    sys::HTTPResponse response;
     std::string failure;
   };
   std::mutex mutex_;

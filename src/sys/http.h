@@ -12,7 +12,7 @@
 
 #include "sys/error.h"
 
-namespace orvex::sdk {
+namespace orvex::sys {
 
 struct HTTPRequest {
   std::string method = "GET";
@@ -47,4 +47,4 @@ using TransportPtr = std::shared_ptr<Transport>;
 // libcurl itself is loaded at the first request.
 TransportPtr DefaultTransport();
 
-}  // namespace orvex::sdk
+}  // namespace orvex::sys

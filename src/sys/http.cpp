@@ -1,8 +1,8 @@
-#include "sdk/transport.h"
+#include "sys/http.h"
 
 #include <strings.h>
 
-namespace orvex::sdk {
+namespace orvex::sys {
 namespace {
 
 // Header names compare without regard to case, as HTTP defines them.
@@ -26,4 +26,4 @@ const std::string* HTTPRequest::header(const std::string& name) const {
   return nullptr;
 }
 
-}  // namespace orvex::sdk
+}  // namespace orvex::sys

@@ -22,9 +22,9 @@
 
 #include <curl/curl.h>
 
-#include "sdk/transport.h"
+#include "sys/http.h"
 
-namespace orvex::sdk {
+namespace orvex::sys {
 namespace {
 
 #ifdef __APPLE__
@@ -213,9 +213,11 @@ class CurlTransport : public Transport {
     if (!lib.error.empty()) return failure(lib.error);
     const CurlAPI& api = lib.api;
 
-    // Declared before the lease: the handle points at both until it goes back to the pool.
+    // Declared before the lease: the handle points at all three until it goes back to the pool.
     char errorText[CURL_ERROR_SIZE] = {0};
     HTTPResponse response;
+    auto freeList = [&api](curl_slist* list) { api.slistFreeAll(list); };
+    std::unique_ptr<curl_slist, decltype(freeList)> headers(nullptr, freeList);
     Lease lease(handlePool(api));
     CURL* curl = lease.get();
     if (curl == nullptr) return failure("cannot create a libcurl handle");
@@ -257,8 +259,6 @@ class CurlTransport : public Transport {
 
     // Only the headers of the request; libcurl's own "Accept" and "Expect" are dropped (the
     // latter would cost a round trip on larger bodies).
-    auto freeList = [&api](curl_slist* list) { api.slistFreeAll(list); };
-    std::unique_ptr<curl_slist, decltype(freeList)> headers(nullptr, freeList);
     auto addHeader = [&](const std::string& line) {
       if (curl_slist* list = api.slistAppend(headers.get(), line.c_str())) {
         headers.release();
@@ -298,4 +298,4 @@ TransportPtr DefaultTransport() {
   return transport;
 }
 
-}  // namespace orvex::sdk
+}  // namespace orvex::sys

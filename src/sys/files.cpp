@@ -1,4 +1,4 @@
-#include "config/files.h"
+#include "sys/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace orvex::config {
+namespace orvex::sys {
 namespace {
 
 // Closes a descriptor on every path out of a scope.
@@ -36,18 +36,6 @@ class FileDescriptor {
 std::string parentDir(const std::string& path) {
   std::string dir = std::filesystem::path(path).parent_path().string();
   return dir.empty() ? "." : dir;
-}
-
-bool writeAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // Makes a completed rename durable. Some file systems cannot sync a directory; the new file is
@@ -160,4 +148,16 @@ Status makeDirs(const std::string& dir, mode_t mode) {
   return {};
 }
 
-}  // namespace orvex::config
+bool writeAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace orvex::sys

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/transport.h"
+#include "sys/http.h"
 
-namespace orvex::sdk {
+namespace orvex::sys {
 namespace {
 
 // A loopback port with nothing listening on it.
@@ -89,4 +89,4 @@ TEST(HTTPRequestTest, SetHeaderReplacesWithoutRegardToCase) {
 }
 
 }  // namespace
-}  // namespace orvex::sdk
+}  // namespace orvex::sys

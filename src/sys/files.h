@@ -1,5 +1,5 @@
-// File helpers of the configuration store: whole-file reads, atomic whole-file writes and
-// directory creation. Errors read like "open /path: Permission denied" and carry the errno
+// File helpers: whole-file reads, atomic whole-file writes, directory creation and complete
+// writes to a descriptor. Errors read like "open /path: Permission denied" and carry the errno
 // value as their detail (`SystemErrno`).
 #pragma once
 
@@ -10,7 +10,7 @@
 
 #include "sys/error.h"
 
-namespace orvex::config {
+namespace orvex::sys {
 
 struct SystemErrno {
   int code = 0;
@@ -36,4 +36,8 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
 // Creates `dir` and any missing parents with `mode`; an existing directory is fine.
 Status makeDirs(const std::string& dir, mode_t mode);
 
-}  // namespace orvex::config
+// Writes all of `content` to `fd`, going on after short writes and interruptions. False on
+// the first failure, with errno set. Async-signal-safe, so a signal handler may use it.
+bool writeAll(int fd, std::string_view content);
+
+}  // namespace orvex::sys
