@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvex::cli {
@@ -98,6 +99,14 @@ struct ArgsVerdict {
   static ArgsVerdict helpAndFail() { return {Kind::HelpAndFail, {}}; }
 };
 
+// A section the application adds to its manual page after the commands: running text, then
+// tagged entries (a term in bold and its description).
+struct ManSection {
+  std::string title;  // "ENVIRONMENT"
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
 using ArgsRule = std::function<ArgsVerdict(const Command&, const std::vector<std::string>&)>;
 using Handler = std::function<void(RunContext&, Command&, const std::vector<std::string>&)>;
 
@@ -124,6 +133,8 @@ class Command {
   // Runs before the handler of this command or any descendant (set on the root). Only the
   // nearest one up the tree runs.
   Handler persistentPreRun;
+  // Extra sections of the manual page (read from the root).
+  std::vector<ManSection> manSections;
 
   FlagSet& flags() { return flags_; }
   FlagSet& persistentFlags() { return persistentFlags_; }

@@ -173,6 +173,13 @@ std::string manPage(const Command& root) {
   std::string examples;
   collectExamples(root, examples);
   if (!examples.empty()) out += ".SH EXAMPLES\n" + examples;
+
+  for (const ManSection& section : root.manSections) {
+    out += ".SH " + macroArgument(section.title) + "\n" + escapeText(section.text);
+    for (const auto& [term, description] : section.entries) {
+      out += ".TP\n\\fB" + escapeLine(term) + "\\fR\n" + escapeText(description);
+    }
+  }
   return out;
 }
 

@@ -198,13 +198,17 @@ TEST(CliManPage, CoversTheTreeAndEscapesRoffSpecials) {
   CliTree tree;
   Command& run = tree.find({"run"});
   run.longDescription = ".starts with a dot\n'and a quote\nback\\slash and \"quotes\"";
+  tree.root().manSections = {
+      {"EXIT STATUS", "How it ends.", {{"0", "Success."}, {"-1", "Never."}}}};
   tree.run({"--help"}, "9.9");
   std::string page = manPage(tree.root());
 
   for (const char* section :
        {".TH \"APP\" \"1\"", "\n.SH NAME\napp \\- A test application\n", "\n.SH SYNOPSIS\n",
         "\n.SH DESCRIPTION\n", "\n.SH OPTIONS\n", "\n.SH COMMANDS\n", "\n.SS \"app run\"\n",
-        "\n.SS \"app group one\"\n", "\n.SH EXAMPLES\n"}) {
+        "\n.SS \"app group one\"\n", "\n.SH EXAMPLES\n",
+        "\n.SH \"EXIT STATUS\"\nHow it "
+        "ends.\n.TP\n\\fB0\\fR\nSuccess.\n.TP\n\\fB\\-1\\fR\nNever.\n"}) {
     EXPECT_NE(page.find(section), std::string::npos) << section << "\n" << page;
   }
   EXPECT_LT(page.find(".SS \"app run\""), page.find(".SS \"app group\""));
