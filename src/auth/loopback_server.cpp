@@ -204,40 +204,53 @@ void LoopbackServer::acceptLoop() {
       if (errno == EINTR) continue;
       return;
     }
-    if (fds[1].revents != 0) return;
+    if (fds[1].revents != 0) break;
     if ((fds[0].revents & POLLIN) == 0) continue;
-    int fd = ::accept(listenFd_, nullptr, nullptr);
-    if (fd < 0) {
-      // Out of descriptors and similar: back off instead of spinning on a ready listener.
-      if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      continue;
-    }
-    setCloseOnExec(fd);
-    setNonBlocking(fd);
-    preventSigpipe(fd);
-    reapFinished();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (connections_.size() >= maxConnections) {
-      ::close(fd);
-      continue;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    try {
-      connections_.push_back(Connection{std::thread([this, fd, done] {
-                                          handleConnection(fd);
-                                          done->store(true);
-                                        }),
-                                        done});
-    } catch (const std::system_error&) {
-      ::close(fd);  // no thread to serve it: the client sees the connection closed
-    }
+    acceptOne();
+  }
+  // Shutting down: a request that raced the first one (a second callback) may already wait in
+  // the backlog; it gets its answer rather than a reset.
+  for (size_t i = 0; i < maxConnections; ++i) {
+    pollfd pending{listenFd_, POLLIN, 0};
+    if (::poll(&pending, 1, 0) <= 0 || (pending.revents & POLLIN) == 0) return;
+    if (!acceptOne()) return;
   }
 }
 
+bool LoopbackServer::acceptOne() {
+  int fd = ::accept(listenFd_, nullptr, nullptr);
+  if (fd < 0) {
+    // Out of descriptors and similar: back off instead of spinning on a ready listener.
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  setCloseOnExec(fd);
+  setNonBlocking(fd);
+  preventSigpipe(fd);
+  reapFinished();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (connections_.size() >= maxConnections) {
+    ::close(fd);
+    return true;
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  try {
+    connections_.push_back(Connection{std::thread([this, fd, done] {
+                                        handleConnection(fd);
+                                        done->store(true);
+                                      }),
+                                      done});
+  } catch (const std::system_error&) {
+    ::close(fd);  // no thread to serve it: the client sees the connection closed
+  }
+  return true;
+}
+
 void LoopbackServer::handleConnection(int fd) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMillis);
+  auto deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMillis);
+  bool graceSet = false;
   std::string head;
   char buffer[4096];
   bool complete = false;
@@ -252,12 +265,19 @@ void LoopbackServer::handleConnection(int fd) {
       tooLarge = true;
       break;
     }
+    // Shutting down: a request that has begun gets a moment to arrive whole and be answered; a
+    // connection that has sent nothing (a browser's speculative one) is closed at once.
+    if (stopping_ && !graceSet) {
+      graceSet = true;
+      deadline = std::min(deadline, Clock::now() + (head.empty() ? kIdleGrace : kRequestGrace));
+    }
     int left = millisLeft(deadline);
     if (left == 0) break;
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    int ready = ::poll(fds, 2, left);
+    int ready = ::poll(fds, graceSet ? 1 : 2, left);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || fds[1].revents != 0) break;  // timeout, error or shutting down
+    if (ready <= 0) break;                           // timeout or error
+    if (!graceSet && fds[1].revents != 0) continue;  // shutting down: set the grace above
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n > 0) {
       head.append(buffer, static_cast<size_t>(n));
@@ -301,9 +321,9 @@ void LoopbackServer::handleConnection(int fd) {
         response = plainResponse(400, "400 Bad Request\n");
       } else if (*path != path_) {
         response = plainResponse(404, "404 page not found\n");
-      } else if (line.method != "GET" && line.method != "HEAD") {
-        response = plainResponse(405, "405 method not allowed\n");
       } else {
+        // Whatever the method, the route answers with its page, so a browser never shows an
+        // error for the callback.
         response = handler_(LoopbackRequest{line.method, *path, parseQuery(rawQuery)});
       }
     }
@@ -311,9 +331,8 @@ void LoopbackServer::handleConnection(int fd) {
 
   std::string out = fmt::format(
       "HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nCache-Control: no-store\r\n"
-      "X-Content-Type-Options: nosniff\r\n{}Connection: close\r\n\r\n",
-      response.status, reasonPhrase(response.status), response.contentType, response.body.size(),
-      response.status == 405 ? "Allow: GET, HEAD\r\n" : "");
+      "X-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n",
+      response.status, reasonPhrase(response.status), response.contentType, response.body.size());
   if (!headOnly) out += response.body;
   const auto writeDeadline = Clock::now() + std::chrono::milliseconds(readTimeoutMillis);
   if (sendAll(fd, out, writeDeadline)) {
@@ -324,10 +343,10 @@ void LoopbackServer::handleConnection(int fd) {
     while (true) {
       int left = millisLeft(drainDeadline);
       if (left == 0) break;
-      pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-      int ready = ::poll(fds, 2, left);
+      pollfd drain{fd, POLLIN, 0};  // bounded by its own deadline, also while shutting down
+      int ready = ::poll(&drain, 1, left);
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || fds[1].revents != 0) break;
+      if (ready <= 0) break;
       ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
     }

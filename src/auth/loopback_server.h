@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,12 +47,13 @@ class LoopbackServer {
 
   int port() const { return port_; }
 
-  // Starts accepting on a thread of its own. GET and HEAD of exactly `path` go to `handler`;
-  // other paths get 404 and other methods on `path` 405, without calling it.
+  // Starts accepting on a thread of its own. Every request for exactly `path` goes to
+  // `handler` (HEAD gets only the head of its answer); other paths get 404 without calling it.
   void serve(std::string path, LoopbackHandler handler);
 
-  // Stops accepting, drops connections that have not sent a whole request yet, lets answers
-  // being written finish, and waits for every thread. Safe to call more than once.
+  // Stops accepting and waits for every thread. Requests already begun, or waiting to be
+  // accepted, get up to a second to arrive whole and are answered; connections that have sent
+  // nothing are closed. Safe to call more than once.
   void shutdown();
 
   // Limits, adjustable before serve() (tests use small ones).
@@ -60,7 +62,11 @@ class LoopbackServer {
   size_t maxConnections = 32;
 
  private:
+  static constexpr std::chrono::milliseconds kIdleGrace{100};
+  static constexpr std::chrono::milliseconds kRequestGrace{1000};
+
   void acceptLoop();
+  bool acceptOne();  // false when nothing could be accepted
   void handleConnection(int fd);
   void reapFinished();
 

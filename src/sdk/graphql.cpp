@@ -130,7 +130,7 @@ GraphQLResponse parseStatusBody(const std::string& body) {
     try {
       GraphQLResponse response;
       decodeEnvelope(json, response);
-      if (auto data = json.find("data"); data != json.end()) response.Data = *data;
+      if (auto data = json.find("data"); data != json.end()) response.Data = std::move(*data);
       return response;
     } catch (const std::exception&) {
       // Malformed errors or extensions: the whole body below.
@@ -240,13 +240,15 @@ Status GraphQLClient::exchange(const GraphQLRequest& request,
     return fail(Error::withDetail(std::move(text), std::move(statusError)));
   }
 
+  Result<sys::Json> parsed = sys::decodeJSON(response->body);
+  if (!parsed) return fail("decoding response: " + parsed.error().message());
   GraphQLResponse envelope;
   try {
-    sys::Json body = sys::Json::parse(response->body);
+    sys::Json& body = *parsed;
     decodeEnvelope(body, envelope);
     sys::Json data;
     if (body.is_object()) {
-      if (auto it = body.find("data"); it != body.end()) data = *it;
+      if (auto it = body.find("data"); it != body.end()) data = std::move(*it);
     }
     try {
       decodeData(data);

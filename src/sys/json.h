@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "sys/error.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +19,15 @@ using Json = nlohmann::ordered_json;
 std::string encodeJSON(const Json& value, int indent = -1);
 std::string encodeJSON(const nlohmann::json& value, int indent = -1);
 
-// Parses text as JSON; returns a discarded value when it is not valid JSON.
-Json parseJSON(const std::string& text);
+// Outside input nests no deeper than this; deeper text is refused while it is parsed, so no
+// tree is ever built whose recursive copy could exhaust the stack.
+inline constexpr int kMaxJSONDepth = 256;
+
+// Parses text from outside as one JSON value. Fails with the parser's message on invalid JSON,
+// on anything after the value (a NUL byte included), and on nesting deeper than kMaxJSONDepth.
+Result<Json> decodeJSON(std::string_view text);
+
+// decodeJSON without the reason: a discarded value when the text is refused.
+Json parseJSON(std::string_view text);
 
 }  // namespace orvex::sys

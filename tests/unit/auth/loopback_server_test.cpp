@@ -73,7 +73,6 @@ TEST_F(LoopbackServerTest, OtherPathsAndMethodsNeverReachTheHandler) {
       {"GET /callback/?code=x HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
       {"GET /Callback?code=x HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
       {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
-      {"POST /callback?code=x HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 405"},
       {"GET /callback?code=x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"GET  /callback HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"GET callback HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
@@ -86,6 +85,36 @@ TEST_F(LoopbackServerTest, OtherPathsAndMethodsNeverReachTheHandler) {
     EXPECT_NE(answer.find("Connection: close"), std::string::npos);
   }
   EXPECT_TRUE(requests().empty());
+}
+
+// Whatever reaches the callback route is answered with its page, so the browser shows it.
+TEST_F(LoopbackServerTest, AnyMethodOnTheRouteGetsThePage) {
+  serve();
+  std::string answer =
+      sendRaw(server->port(), "POST /callback?code=p HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc");
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+  EXPECT_EQ(bodyOf(answer), "<p>p</p>");
+  ASSERT_EQ(requests().size(), 1u);
+  EXPECT_EQ(requests()[0].method, "POST");
+}
+
+// A second callback racing the first still gets its page while the server shuts down: one
+// whose request is under way, and one still waiting in the backlog.
+TEST_F(LoopbackServerTest, RequestsRacingTheShutdownAreAnswered) {
+  serve();
+  int begun = testing::connectLoopback(server->port());
+  ASSERT_GE(begun, 0);
+  const std::string line = "GET /callback?code=late HTTP/1.1\r\n";
+  ::send(begun, line.data(), line.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(50ms);  // picked up, head not yet complete
+  std::thread stopper([&] { server->shutdown(); });
+  std::this_thread::sleep_for(100ms);
+  ::send(begun, "\r\n", 2, MSG_NOSIGNAL);
+  std::string answer = testing::readAll(begun);
+  ::close(begun);
+  stopper.join();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+  EXPECT_EQ(bodyOf(answer), "<p>late</p>");
 }
 
 TEST_F(LoopbackServerTest, AcceptsHeadAbsoluteFormAndBareLineFeeds) {

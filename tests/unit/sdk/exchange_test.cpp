@@ -137,6 +137,42 @@ TEST_F(ExchangeTest, BodyThatIsNotJSONGivesTheParserDescription) {
   }
 }
 
+// An answer nested tens of thousands of levels deep, wherever the nesting sits, is refused
+// while it is parsed instead of overflowing the stack; so is anything after the value.
+TEST_F(ExchangeTest, DeeplyNestedOrTrailingBytesAreDecodingFailures) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string deep = nested(48000);
+  struct Case {
+    const char* label;
+    int status;
+    std::string body;
+    std::string text;  // expected start of the failure text
+  };
+  const Case cases[] = {
+      {"in data", 200, R"({"data":{"workspaceList":)" + deep + "}}",
+       "decoding response: JSON nested deeper than 256 levels"},
+      {"in an error's extensions", 200,
+       R"({"errors":[{"message":"x","extensions":{"a":)" + deep + "}}]}",
+       "decoding response: JSON nested deeper than 256 levels"},
+      {"under a key no record reads", 200, R"({"data":{"workspaceList":[]},"zzz":)" + deep + "}",
+       "decoding response: JSON nested deeper than 256 levels"},
+      {"in a non-200 body", 500, R"({"errors":)" + deep + "}", "returned error 500: "},
+      {"NUL and junk after the value", 200,
+       std::string(R"({"data":{"workspaceList":[]}})") + '\0' + "junk",
+       "decoding response: invalid JSON: NUL byte at offset 29"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fake->expect(c.status, c.body);
+    auto result = client.ListWorkspaces();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message().substr(0, c.text.size()), c.text);
+  }
+  // Nesting a real answer could have stays fine.
+  fake->expect(200, R"({"data":{"workspaceList":[]},"extensions":{"x":)" + nested(200) + "}}");
+  EXPECT_TRUE(client.ListWorkspaces());
+}
+
 TEST_F(ExchangeTest, TransportFailureIsReturnedUnchanged) {
   const std::string text = R"(Post "http://platform.test/graphql": Could not resolve host: x)";
   fake->expectFailure(text);
