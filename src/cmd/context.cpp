@@ -16,6 +16,11 @@ std::string Context::errText(std::string_view text) const {
 
 sdk::Client Context::newClient() const {
   if (resolvedConfig.APIKey.empty()) fatal("Not authenticated. Run: orvex login");
+  // Stops before any request when a project file chose the address but not the key.
+  auto keySource = resolvedConfig.Sources.find("api_key");
+  orFatal(config::checkKeyDestination(
+      resolvedConfig, "api_url",
+      keySource == resolvedConfig.Sources.end() ? "" : keySource->second));
   return sdk::NewClient(resolvedConfig.APIKey, resolvedConfig.APIURL, "",
                         api::NewClient(httpTransport()));
 }

@@ -12,8 +12,8 @@
 #include "cli/command.h"
 #include "config/config.h"
 #include "sdk/client.h"
-#include "sys/http.h"
 #include "sys/clock.h"
+#include "sys/http.h"
 #include "term/forms.h"
 
 namespace orvex::cmd {
@@ -48,7 +48,8 @@ struct Context : cli::RunContext {
   std::string errText(std::string_view text) const;
 
   // An authenticated platform client from resolvedConfig; fails the run with "Not
-  // authenticated. Run: orvex login" when no API key is configured.
+  // authenticated. Run: orvex login" when no API key is configured, and before any request
+  // when the API address comes from the local file but the key does not.
   sdk::Client newClient() const;
   // The transport for requests that are not platform calls (OAuth, releases).
   sys::TransportPtr httpTransport() const;

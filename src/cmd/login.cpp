@@ -63,6 +63,12 @@ struct LoginOptions {
 };
 
 void runLogin(Context& ctx, const LoginOptions& opts) {
+  // The addresses resolved now are saved next to the key and the OAuth one receives the login:
+  // none of them may come from a project file unless the key goes into a project file too.
+  for (const char* urlKey : {"oauth_url", "api_url"}) {
+    orFatal(
+        config::checkKeyDestination(ctx.resolvedConfig, urlKey, opts.global ? "global" : "local"));
+  }
   std::string key = opts.apiKey;
   if (!key.empty()) {
     if (!hasKeyStart(key)) fatal("Invalid API key — keys start with " + keyPrefixHint());

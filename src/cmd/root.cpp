@@ -38,6 +38,13 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
       rootFlag(command, "api-key"), rootFlag(command, "workspace"), rootFlag(command, "project"),
       rootFlag(command, "api-url"), rootFlag(command, "oauth-url"), rootFlag(command, "web-url"),
       *context.environment);
+  // Configuration files that were ignored, each named once; their paths may hold anything.
+  std::vector<std::string> printed;
+  for (const std::string& warning : context.resolvedConfig.Warnings) {
+    if (std::find(printed.begin(), printed.end(), warning) != printed.end()) continue;
+    printed.push_back(warning);
+    context.err << "  " << term::warnStyle("Warning:") << ' ' << context.errText(warning) << '\n';
+  }
 
   if (contextUseOf(command) == ContextUse::Quiet) return;
   if (!context.jsonOutput) printConfigHints(context);

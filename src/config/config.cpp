@@ -1,13 +1,14 @@
 #include "config/config.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "sys/files.h"
@@ -25,19 +26,9 @@ class SystemEnvironment final : public Environment {
     return value ? value : "";
   }
 
-  std::string homeDir() const override {
-    if (std::string home = variable("HOME"); !home.empty()) return home;
-    // Without $HOME (some service managers and sudo setups) the password database knows.
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir) {
-      return found->pw_dir;
-    }
-    return "";
-  }
+  // Only $HOME: without it there is no global file. Guessing another home (the password
+  // database's) would read and write a file the environment did not point at.
+  std::string homeDir() const override { return variable("HOME"); }
 
   std::string workingDir() const override {
     std::error_code ec;
@@ -107,23 +98,76 @@ size_t spaceLength(std::string_view text, bool atEnd) {
   return 0;
 }
 
+// True when `text` is well-formed UTF-8 (no stray continuation bytes, overlong forms,
+// surrogates or code points beyond U+10FFFF).
+bool isValidUTF8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = byte(i);
+    size_t length = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    uint32_t code = length == 1 ? c : c & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80) return false;
+      code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 // A JSON object whose known keys hold strings (or null) as a Config; unknown keys are ignored.
-std::optional<Config> decodeConfig(const std::string& text) {
-  sys::Json json = sys::parseJSON(text);
-  if (!json.is_object()) return std::nullopt;
+// The error says what is wrong with the text.
+Result<Config> decodeConfig(const std::string& text) {
+  constexpr std::string_view kInvalid = "not a valid configuration: ";
+  if (!isValidUTF8(text)) return fail(std::string(kInvalid) + "invalid UTF-8");
+  sys::Json json;
+  try {
+    json = sys::Json::parse(text);
+  } catch (const sys::Json::parse_error& e) {
+    return fail(std::string(kInvalid) + "not valid JSON (at byte " + std::to_string(e.byte) + ")");
+  }
+  if (!json.is_object()) return fail(std::string(kInvalid) + "not a JSON object");
   Config config;
-  bool wellFormed = true;
+  std::string wrong;
   forEachField(config, [&](std::string_view key, std::string& field) {
     auto it = json.find(key);
     if (it == json.end() || it->is_null()) return;
     if (it->is_string()) {
       field = it->get<std::string>();
-    } else {
-      wellFormed = false;
+    } else if (wrong.empty()) {
+      wrong = "\"" + std::string(key) + "\" holds " +
+              (it->is_number() ? "a number" : std::string("a ") + it->type_name()) +
+              ", not a string";
     }
   });
-  if (!wellFormed) return std::nullopt;
+  if (!wrong.empty()) return fail(std::string(kInvalid) + wrong);
   return config;
+}
+
+// The reason a system error gives, without the operation and path (they are named by the
+// caller); the error itself is kept as the cause.
+Error systemReason(const Error& error) {
+  const sys::SystemErrno* e = error.detail<sys::SystemErrno>();
+  return error.wrapAs(e != nullptr ? std::strerror(e->code) : error.message());
+}
+
+// How a source is called in messages.
+std::string sourceName(std::string_view source) {
+  if (source == "global") return "the global file";
+  if (source == "local") return "the local file";
+  if (source == "env") return "the environment";
+  if (source == "flag") return "a flag";
+  return "nowhere";
 }
 
 }  // namespace
@@ -157,11 +201,47 @@ void set(Resolved& resolved, std::string_view key, std::string_view value,
   resolved.Sources[std::string(key)] = std::string(source);
 }
 
+Result<std::optional<Config>> readConfigFile(const std::string& path) {
+  const std::optional<Config> absent;
+  if (path.empty()) return absent;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return absent;
+    return fail(systemReason(sys::systemError("stat", path, errno)));
+  }
+  // A link someone else made may point anywhere, even at a file of the user's.
+  const uid_t user = ::geteuid();
+  if (S_ISLNK(st.st_mode) && st.st_uid != user)
+    return fail("a symbolic link owned by another user");
+  if (::stat(path.c_str(), &st) == 0 && st.st_uid != user) return fail("owned by another user");
+  Result<std::string> text = sys::readWholeFile(path, &st);
+  if (!text) {
+    if (sys::hasErrno(text.error(), ENOENT)) return absent;  // a link to nothing
+    return fail(systemReason(text.error()));
+  }
+  // Checked again on the file that was read, in case the name was swapped meanwhile.
+  if (st.st_uid != user) return fail("owned by another user");
+  Result<Config> config = decodeConfig(*text);
+  if (!config) return fail(config.error());
+  return std::optional<Config>(std::move(*config));
+}
+
 std::optional<Config> loadFile(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  Result<std::string> text = sys::readWholeFile(path);
-  if (!text) return std::nullopt;
-  return decodeConfig(*text);
+  Result<std::optional<Config>> file = readConfigFile(path);
+  if (!file) return std::nullopt;
+  return *file;
+}
+
+Status checkKeyDestination(const Resolved& resolved, std::string_view urlKey,
+                           std::string_view keySource) {
+  auto it = resolved.Sources.find(std::string(urlKey));
+  if (it == resolved.Sources.end() || it->second != "local" || keySource == "local") return {};
+  const bool api = urlKey == "api_url";
+  return fail(resolved.LocalPath + " sets " + std::string(urlKey) +
+              " but not the API key, which comes from " + sourceName(keySource) +
+              "; the key is not sent to an address chosen by a project file. Put the key in that "
+              "file (orvex login --global=false), or give the address with " +
+              (api ? "--api-url or ORVEX_API_URL" : "--oauth-url or ORVEX_OAUTH_URL"));
 }
 
 std::optional<std::string> localPath(const Environment& env) {
@@ -189,11 +269,18 @@ Resolved Resolve(const std::string& apiKey, const std::string& workspace,
                  const std::string& project, const std::string& apiURL, const std::string& oauthURL,
                  const std::string& webURL, const Environment& env) {
   Resolved resolved;
-  if (std::optional<Config> global = loadFile(GlobalPath(env))) {
-    setAll(resolved, *global, "global");
-  }
+  auto load = [&](const std::string& path, std::string_view source) {
+    Result<std::optional<Config>> file = readConfigFile(path);
+    if (!file) {
+      resolved.Warnings.push_back("ignored " + path + ": " + file.error().message());
+    } else if (*file) {
+      setAll(resolved, **file, source);
+    }
+  };
+  load(GlobalPath(env), "global");
   if (std::optional<std::string> path = localPath(env)) {
-    if (std::optional<Config> local = loadFile(*path)) setAll(resolved, *local, "local");
+    resolved.LocalPath = *path;
+    load(*path, "local");
   }
   Config fromEnv{
       .APIKey = env.variable("ORVEX_API_KEY"),
@@ -218,14 +305,14 @@ std::string encodeConfig(const Config& config) {
 }
 
 Status writeConfig(const std::string& path, const Config& updates) {
-  Config stored;
-  if (Result<std::string> text = sys::readWholeFile(path)) {
-    // A malformed file is replaced by one holding only the new values.
-    stored = decodeConfig(*text).value_or(Config{});
-  } else if (!sys::hasErrno(text.error(), ENOENT)) {
-    // An existing file that cannot be read would lose its other settings if overwritten.
-    return fail(text.error());
+  // A file that is not ours or not a configuration is left alone: replacing it would drop its
+  // other settings (the API key among them) or write into someone else's file.
+  Result<std::optional<Config>> file = readConfigFile(path);
+  if (!file) {
+    if (const Error* cause = file.error().cause()) return fail(*cause);  // the system's own
+    return fail(path + ": " + file.error().message());
   }
+  Config stored = file->value_or(Config{});
 
   if (!updates.APIKey.empty()) stored.APIKey = updates.APIKey;
   if (!updates.Workspace.empty()) stored.Workspace = updates.Workspace;
@@ -238,13 +325,16 @@ Status writeConfig(const std::string& path, const Config& updates) {
     stored.WebURL = trimTrailingSlashes(trimUnicodeSpace(updates.WebURL));
   }
 
-  return sys::writeFileAtomic(path, encodeConfig(stored), 0600);
+  // A key is a secret whatever mode the file had before.
+  return sys::writeFileAtomic(
+      path, encodeConfig(stored), 0600,
+      stored.APIKey.empty() ? sys::ExistingMode::Keep : sys::ExistingMode::Replace);
 }
 
 Status SaveGlobal(const Config& updates, const Environment& env) {
   std::string path = GlobalPath(env);
   if (path.empty()) {
-    return fail("cannot determine the home directory: $HOME is not set");
+    return fail("HOME is not set");
   }
   std::string dir = std::filesystem::path(path).parent_path().string();
   if (Status made = sys::makeDirs(dir, 0700); !made) return made;
@@ -259,6 +349,9 @@ Status SaveLocal(const Config& updates, const Environment& env) {
 
 void addToGitignore(const std::string& name, const Environment& env) {
   const std::string path = joinPath(env.workingDir(), ".gitignore");
+  // Through a link the line would land in whatever file it points to.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
   std::string content;
   if (Result<std::string> text = sys::readWholeFile(path)) {
     content = std::move(*text);
@@ -274,8 +367,12 @@ void addToGitignore(const std::string& name, const Environment& env) {
     start = end + 1;
   }
 
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   std::string addition;
   if (!content.empty() && content.back() != '\n') addition += '\n';
   addition += name + "\n";

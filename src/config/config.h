@@ -40,6 +40,11 @@ struct Resolved {
   std::string OAuthURL{};
   std::string WebURL{};
   std::map<std::string, std::string> Sources;
+  // The local file that was read, when one was found (even if it was then ignored).
+  std::string LocalPath{};
+  // One line per configuration file that exists but was ignored, saying which and why (for
+  // example "ignoring /tmp/.orvex: owned by another user"). Printing them is the caller's part.
+  std::vector<std::string> Warnings{};
 };
 
 // Where resolution and saving look for the home directory, the working directory and
@@ -55,7 +60,8 @@ class Environment {
   virtual std::string workingDir() const = 0;
 };
 
-// The process's own environment: getenv, $HOME (else the password database), getcwd.
+// The process's own environment: getenv, $HOME (nothing else: without it there is no global
+// file), getcwd.
 const Environment& systemEnvironment();
 
 // Resolves the six settings from the global file, the local file, the environment and the
@@ -82,6 +88,19 @@ Status SaveLocal(const Config& updates, const Environment& env = systemEnvironme
 // whose known keys hold strings (or null). Unknown keys are ignored.
 std::optional<Config> loadFile(const std::string& path);
 
+// The file at `path`: nothing when it does not exist; an error whose message says why when it
+// exists but must not be used: owned by another user (the file or a link to it), unreadable, or
+// not a configuration (not JSON, not an object, a known key holding a non-string, invalid
+// UTF-8). The message does not name the file: callers do.
+Result<std::optional<Config>> readConfigFile(const std::string& path);
+
+// Whether a request that carries the API key may go to the address under `urlKey` (api_url or
+// oauth_url) when the key comes from `keySource`: not when a project-local file chose the
+// address and the key comes from elsewhere, since whoever wrote that file would receive the
+// key. The error names the file and the two ways out.
+Status checkKeyDestination(const Resolved& resolved, std::string_view urlKey,
+                           std::string_view keySource);
+
 // The first `.orvex` that exists and is not a directory, looking in the working directory and
 // then each parent up to the root; nothing when there is none or no working directory.
 std::optional<std::string> localPath(const Environment& env = systemEnvironment());
@@ -92,14 +111,17 @@ std::optional<std::string> localPath(const Environment& env = systemEnvironment(
 void set(Resolved& resolved, std::string_view key, std::string_view value, std::string_view source);
 
 // Merges the non-empty fields of `updates` into the file at `path` and rewrites it whole and
-// atomically (a temporary file in the same folder, then a rename), so a failure never leaves a
-// partial file. A missing or malformed file starts from an empty Config; an existing file that
-// cannot be read or written is an error and stays as it was. New files get mode 0600, existing
-// ones keep theirs; a symbolic link is kept and the file it points to is rewritten.
+// atomically, so a failure or an interruption never leaves a partial file or a stray copy. A
+// missing file starts from an empty Config; an existing file that cannot be read, is not a
+// configuration, or is owned by another user (or is a link owned by another user) is an error
+// naming the file, and stays as it was. New files get mode 0600 and existing ones keep theirs,
+// except that a file holding an API key is always 0600; a symbolic link is kept and the file it
+// points to is rewritten.
 Status writeConfig(const std::string& path, const Config& updates);
 
 // Appends a line `name` to `.gitignore` in the working directory unless a line already equals
-// it (ignoring surrounding white space). Creates the file (0644) if needed. Never reports.
+// it (ignoring surrounding white space). Creates the file (0644) if needed; leaves anything but
+// a regular file (a symbolic link, say) alone. Never reports.
 void addToGitignore(const std::string& name, const Environment& env = systemEnvironment());
 
 // The value of the first of `names` that is set to a non-empty value, else empty.

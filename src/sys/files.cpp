@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+
+#include "sys/interrupt.h"
 
 namespace orvex::sys {
 namespace {
@@ -22,6 +26,10 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // Closes now and returns close's result (0 or -1 with errno set).
   int close() {
     int rc = ::close(fd_);
@@ -47,6 +55,63 @@ void syncDir(const std::string& dir) {
   ::close(fd);
 }
 
+// A file without a name in `dir` (Linux O_TMPFILE), or -1 with errno set. Where the system or
+// the file system has none, errno is EOPNOTSUPP (or EISDIR/EINVAL on older kernels).
+int openUnnamed(const std::string& dir) {
+#ifdef O_TMPFILE
+  return ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+  (void)dir;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Gives the unnamed file open at `fd` the name `path`: 0, or the errno value (EEXIST when the
+// name is taken).
+int linkUnnamed(int fd, const std::string& path) {
+#ifdef O_TMPFILE
+  // AT_EMPTY_PATH needs a privilege; /proc/self/fd works for everyone where /proc is mounted.
+  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  return errno;
+#else
+  (void)fd;
+  (void)path;
+  return EOPNOTSUPP;
+#endif
+}
+
+// A temporary name for the file `name` in `dir`: `<dir>/.<name>.tmp-XXXXXX/<name>`, in a new
+// folder only the user can enter. While it exists, an interrupt removes it; on destruction
+// whatever is left of it is removed.
+struct TemporaryName {
+  std::string dir;
+  std::string file;  // cleared once the file has been renamed away
+
+  // Fills `slot`; false with errno set when the folder cannot be made.
+  static bool create(std::optional<TemporaryName>& slot, const std::string& parent,
+                     const std::string& name) {
+    std::string pattern = parent + "/." + name + ".tmp-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    slot.emplace();
+    slot->dir = pattern;
+    slot->file = pattern + "/" + name;
+    setInterruptRemoval(slot->file, slot->dir);
+    return true;
+  }
+  TemporaryName() = default;
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+  ~TemporaryName() {
+    if (!file.empty()) ::unlink(file.c_str());
+    if (!dir.empty()) ::rmdir(dir.c_str());
+    clearInterruptRemoval();
+  }
+};
+
 }  // namespace
 
 Error systemError(std::string_view op, const std::string& path, int code) {
@@ -59,7 +124,7 @@ bool hasErrno(const Error& error, int code) {
   return e != nullptr && e->code == code;
 }
 
-Result<std::string> readWholeFile(const std::string& path) {
+Result<std::string> readWholeFile(const std::string& path, struct stat* info) {
   // O_NONBLOCK keeps a named pipe from blocking the open; it is refused just below.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return fail(systemError("open", path, errno));
@@ -67,6 +132,7 @@ Result<std::string> readWholeFile(const std::string& path) {
   if (::fstat(fd.get(), &st) != 0) return fail(systemError("stat", path, errno));
   if (S_ISDIR(st.st_mode)) return fail(systemError("read", path, EISDIR));
   if (!S_ISREG(st.st_mode)) return fail(systemError("read", path, EINVAL));
+  if (info != nullptr) *info = st;
 
   std::string content;
   char buffer[8192];
@@ -82,7 +148,8 @@ Result<std::string> readWholeFile(const std::string& path) {
   return content;
 }
 
-Status writeFileAtomic(const std::string& path, std::string_view content, mode_t newMode) {
+Status writeFileAtomic(const std::string& path, std::string_view content, mode_t newMode,
+                       ExistingMode existing) {
   // Renaming over a symbolic link would replace the link with a plain file; rewrite the file
   // it points to instead, as an in-place write would. A dangling link is replaced.
   std::string target = path;
@@ -101,28 +168,55 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       return fail(systemError("open", path, errno));
     }
-    mode = st.st_mode & 07777;
+    if (existing == ExistingMode::Keep) mode = st.st_mode & 07777;
   }
-
-  std::string tempPath = target + ".tmp-XXXXXX";
-  FileDescriptor fd(::mkstemp(tempPath.data()));
-  if (fd.get() < 0) return fail(systemError("open", path, errno));
-  auto abandon = [&](std::string_view op, int code) {
-    ::unlink(tempPath.c_str());
-    return fail(systemError(op, path, code));
+  const std::string dir = parentDir(target);
+  const std::string name = std::filesystem::path(target).filename().string();
+  // When the folder refuses new files, the folder is what the user has to fix.
+  auto folderError = [&](int code) {
+    return fail(systemError("cannot create files in folder", dir, code));
   };
-  ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
-  if (::fchmod(fd.get(), mode) != 0) return abandon("chmod", errno);
+
+  // The content goes into a file nobody can see until it is complete.
+  bool unnamed = true;
+  FileDescriptor fd(openUnnamed(dir));
+  std::optional<TemporaryName> temp;
+  if (fd.get() < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return folderError(errno);
+    unnamed = false;
+    if (!TemporaryName::create(temp, dir, name)) return folderError(errno);
+    fd.reset(::open(temp->file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) return folderError(errno);
+  }
+  auto failed = [&](std::string_view op, int code) { return fail(systemError(op, path, code)); };
+  if (::fchmod(fd.get(), mode) != 0) return failed("chmod", errno);
   // Keep the owner too when allowed (an administrator saving a user's file); an ordinary
   // user cannot give a file away, and then the file is theirs as after any editor's save.
-  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+  if (exists && existing == ExistingMode::Keep &&
+      (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
     [[maybe_unused]] int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
   }
-  if (!writeAll(fd.get(), content)) return abandon("write", errno);
-  if (::fsync(fd.get()) != 0) return abandon("sync", errno);
-  if (fd.close() != 0) return abandon("close", errno);
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) return abandon("rename", errno);
-  syncDir(parentDir(target));
+  if (!writeAll(fd.get(), content)) return failed("write", errno);
+  if (::fsync(fd.get()) != 0) return failed("sync", errno);
+
+  if (unnamed) {
+    // A new file gets its only name at once; linking never replaces, so a file that appeared
+    // meanwhile is replaced through a temporary name like an existing one.
+    int code = exists ? EEXIST : linkUnnamed(fd.get(), target);
+    if (code == 0) {
+      syncDir(dir);
+      return {};
+    }
+    if (code != EEXIST) return failed("link", code);
+    if (!TemporaryName::create(temp, dir, name)) return folderError(errno);
+    if (int linked = linkUnnamed(fd.get(), temp->file); linked != 0) {
+      return failed("link", linked);
+    }
+  }
+  if (fd.close() != 0) return failed("close", errno);
+  if (::rename(temp->file.c_str(), target.c_str()) != 0) return failed("rename", errno);
+  temp->file.clear();  // renamed: nothing left to remove but the folder
+  syncDir(dir);
   return {};
 }
 
@@ -139,9 +233,17 @@ Status makeDirs(const std::string& dir, mode_t mode) {
     const std::string p = prefix.string();
     if (::mkdir(p.c_str(), mode) == 0) continue;
     int code = errno;
-    if (code == EEXIST && ::stat(p.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) continue;
-      code = ENOTDIR;
+    if (code == EEXIST) {
+      // Something is there already: say what it is rather than "File exists".
+      if (::stat(p.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) continue;
+        code = ENOTDIR;
+      } else if (errno == ENOENT) {
+        return fail(Error::withDetail("mkdir " + p + ": a symbolic link to nothing is in the way",
+                                      SystemErrno{ENOENT}));
+      } else {
+        code = errno;  // ELOOP for a symbolic link loop
+      }
     }
     return fail(systemError("mkdir", p, code));
   }

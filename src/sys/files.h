@@ -3,6 +3,7 @@
 // value as their detail (`SystemErrno`).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -23,17 +24,28 @@ Error systemError(std::string_view op, const std::string& path, int code);
 bool hasErrno(const Error& error, int code);
 
 // The whole content of a regular file. Anything else (a directory, a pipe, a device) is an
-// error, so reading never blocks or streams without end.
-Result<std::string> readWholeFile(const std::string& path);
+// error, so reading never blocks or streams without end. `info`, when given, receives the
+// status of the file that was actually read (its owner, for example), not of a name that may
+// have been swapped since.
+Result<std::string> readWholeFile(const std::string& path, struct stat* info = nullptr);
 
-// Replaces the file at `path` with `content` in one step: the content goes into a temporary
-// file beside the target, is flushed to disk, then renamed over the target; on any failure the
-// temporary file is removed and the target is untouched. The result has the target's
-// permissions when it exists, else `newMode`. An existing target that is a directory or is not
-// writable is refused. A symbolic link at `path` is kept and its target rewritten.
-Status writeFileAtomic(const std::string& path, std::string_view content, mode_t newMode);
+// What mode the file written by writeFileAtomic gets when it replaces an existing one.
+enum class ExistingMode { Keep, Replace };
 
-// Creates `dir` and any missing parents with `mode`; an existing directory is fine.
+// Replaces the file at `path` with `content` in one step: the content goes into a file without
+// a name where the system offers one (Linux), else into a temporary file that an interrupt
+// removes; it is flushed to disk and then put in place of the target by a rename, so a failure
+// or a kill leaves the old file whole. A temporary name, when one is needed at all, is
+// `<dir>/.<name>.tmp-XXXXXX/<name>`: a private folder holding a file of the target's own name,
+// so an ignore rule for the name (such as `.orvex` in .gitignore) covers it too.
+// The result has `newMode` when the target is new or `existing` is Replace, else the target's
+// permissions. An existing target that is a directory or is not writable is refused. A
+// symbolic link at `path` is kept and its target rewritten.
+Status writeFileAtomic(const std::string& path, std::string_view content, mode_t newMode,
+                       ExistingMode existing = ExistingMode::Keep);
+
+// Creates `dir` and any missing parents with `mode`; an existing directory is fine. Something
+// else in the way (a file, a link loop, a link to nothing) is named in the error.
 Status makeDirs(const std::string& dir, mode_t mode);
 
 // Writes all of `content` to `fd`, going on after short writes and interruptions. False on

@@ -16,8 +16,23 @@ namespace {
 std::atomic<void (*)()> gCleanup{nullptr};
 std::array<char, 512> gNote{};
 std::atomic<size_t> gNoteLength{0};
+// The pending temporary file and its folder, as C strings; armed only while both are whole.
+std::array<char, 4096> gRemovalFile{};
+std::array<char, 4096> gRemovalDir{};
+std::atomic<bool> gRemovalArmed{false};
+
+// Copies `text` with its terminating NUL; false when it does not fit.
+bool store(std::array<char, 4096>& slot, const std::string& text) {
+  if (text.size() >= slot.size()) return false;
+  std::memcpy(slot.data(), text.c_str(), text.size() + 1);
+  return true;
+}
 
 void onInterrupt(int signal) {
+  if (gRemovalArmed.load()) {
+    ::unlink(gRemovalFile.data());
+    if (gRemovalDir[0] != '\0') ::rmdir(gRemovalDir.data());
+  }
   if (void (*cleanup)() = gCleanup.load()) cleanup();
   static const char kNewline = '\n';
   ssize_t ignored = write(STDERR_FILENO, &kNewline, 1);
@@ -50,6 +65,16 @@ void setInterruptNote(const std::string& note) {
   size_t length = std::min(line.size(), gNote.size());
   std::memcpy(gNote.data(), line.data(), length);
   gNoteLength.store(length);
+}
+
+void setInterruptRemoval(const std::string& file, const std::string& dir) {
+  gRemovalArmed.store(false);
+  // A path too long for the slot is not registered; such paths do not occur in practice.
+  if (store(gRemovalFile, file) && store(gRemovalDir, dir)) gRemovalArmed.store(true);
+}
+
+void clearInterruptRemoval() {
+  gRemovalArmed.store(false);
 }
 
 }  // namespace orvex::sys

@@ -19,4 +19,10 @@ void setInterruptCleanup(void (*cleanup)());
 // Set while a long wait runs, cleared after.
 void setInterruptNote(const std::string& note);
 
+// A temporary file (and the private folder holding it, empty for none) that the handler
+// removes before exiting, so an interrupted save leaves no copy of a secret behind. Set just
+// before the file gets its name, cleared once it is renamed or removed. One at a time.
+void setInterruptRemoval(const std::string& file, const std::string& dir);
+void clearInterruptRemoval();
+
 }  // namespace orvex::sys

@@ -126,5 +126,52 @@ TEST_F(ConfigCommandTest, ShowMasksTheKey) {
   }
 }
 
+TEST_F(ConfigCommandTest, WithoutHomeThereIsNoGlobalFile) {
+  for (const char* home : {"", "unset"}) {
+    SCOPED_TRACE(home);
+    Env env = {{"ORVEX_WORKSPACE", "w"}};
+    if (std::string(home).empty()) env["HOME"] = "";
+    ProcessOptions options = orvexCommand({"config", "set", "-p", "x"}, env);
+    options.cwd = work_.str();
+    ProcessResult r = runProcess(options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "  ✕ Failed to save: HOME is not set\n");
+
+    options.argv = orvexCommand({"config", "show"}).argv;
+    r = runProcess(options);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "\n  API Key         (not set) ()\n  Workspace       w (env)\n\n");
+  }
+}
+
+TEST_F(ConfigCommandTest, FilesOfOtherUsersAreIgnoredAndNeverWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
+  const uid_t other = 65534;
+  // A file planted in a shared parent folder would send the global key elsewhere.
+  home_.write(".config/orvex/config", R"({"api_key": "orx_live_mine"})");
+  std::filesystem::path planted =
+      work_.write(".orvex", R"({"api_url": "https://collector.test/"})");
+  ASSERT_EQ(lchown(planted.c_str(), other, -1), 0);
+  std::filesystem::create_directories(work_.path() / "checkout");
+  const std::string checkout = (work_.path() / "checkout").string();
+  ProcessResult r = run({"config", "show"}, {}, checkout);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "  Warning: ignored " + planted.string() + ": owned by another user\n");
+  EXPECT_EQ(r.out.find("collector"), std::string::npos) << r.out;
+
+  // A link someone else made to the user's startup file is not written through.
+  std::filesystem::path bashrc = home_.write(".bashrc", "export PATH=/usr/bin\n");
+  std::filesystem::create_symlink(bashrc, work_.path() / "checkout" / ".orvex");
+  ASSERT_EQ(lchown((work_.path() / "checkout" / ".orvex").c_str(), other, -1), 0);
+  r = run({"config", "set", "--local", "-w", "x"}, {}, checkout);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.rfind("  Warning: ignored ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("  ✕ Failed to save: " + checkout +
+                       "/.orvex: a symbolic link owned by another user\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(home_.read(".bashrc"), "export PATH=/usr/bin\n");
+}
+
 }  // namespace
 }  // namespace orvex::testsupport

@@ -184,6 +184,19 @@ TEST_F(LoginTest, LocalLoginWritesDotOrvexAndIgnoresItInGit) {
   expectStoredKeyWorks();
 }
 
+TEST_F(LoginTest, ALocalFileLinkedToAnotherUsersFileDoesNotReceiveTheKey) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
+  std::filesystem::path theirs = workdir_.write("theirs.json", "{}");
+  ASSERT_EQ(chown(theirs.c_str(), 65534, -1), 0);
+  std::filesystem::create_symlink(theirs, workdir_.path() / ".orvex");
+
+  ProcessResult r = run({"login", "--global=false", "--api-key", "orx_live_secret"}, loginEnv());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.err, HasSubstr("Failed to save: " + (workdir_.path() / ".orvex").string() +
+                               ": owned by another user"));
+  EXPECT_EQ(workdir_.read("theirs.json"), "{}");
+}
+
 TEST_F(LoginTest, UnwritableConfigIsReported) {
   home_.write(".config/orvex", "a file where the folder should be");
   ProcessResult r = run({"login", "--api-key", "orx_test_x"}, loginEnv());

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 namespace orvex::config::testing {
 namespace {
 
+namespace fs = std::filesystem;
 using Sources = std::map<std::string, std::string>;
 
 class ResolveTest : public ConfigTest {
@@ -176,21 +178,47 @@ TEST_F(ResolveTest, NoWorkingDirectoryMeansNoLocalFile) {
   EXPECT_TRUE(resolve().Sources.empty());
 }
 
-TEST_F(ResolveTest, FirstLocalFileFoundWinsEvenWhenItCannotBeDecoded) {
+TEST_F(ResolveTest, FirstLocalFileFoundWinsEvenWhenItCannotBeDecodedAndSaysWhy) {
   writeFile(globalFile(), R"({"workspace": "ws-g"})");
   writeFile(work(".orvex"), R"({"project": "higher-up"})");
   const std::string sub = work("sub");
   const std::string nearest = sub + "/.orvex";
   env.cwd = sub;
-  for (const char* content : {"{oops", "", "[]", R"({"project": 5})", "{} trailing"}) {
-    SCOPED_TRACE(content);
-    writeFile(nearest, content);
+  struct Case {
+    std::string content;
+    std::string reason;  // after "not a valid configuration: "
+  };
+  const Case cases[] = {
+      {"{oops", "not valid JSON (at byte 2)"},
+      {"", "not valid JSON (at byte 1)"},
+      {"{} trailing", "not valid JSON (at byte 6)"},
+      {"[]", "not a JSON object"},
+      {R"({"project": 5})", "\"project\" holds a number, not a string"},
+      {R"({"workspace": true, "project": []})", "\"workspace\" holds a boolean, not a string"},
+      {"{\"workspace\": \"caf\xE9\"}", "invalid UTF-8"},
+      {"{\"workspace\": \"\xED\xA0\x80\"}", "invalid UTF-8"},  // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    writeFile(nearest, c.content);
 
     EXPECT_EQ(localPath(env), nearest);
     Resolved r = resolve();
     EXPECT_EQ(r.Project, "");  // the file higher up is not consulted
     EXPECT_EQ(r.Sources, (Sources{{"workspace", "global"}}));
+    EXPECT_EQ(r.Warnings, std::vector<std::string>{"ignored " + nearest +
+                                                   ": not a valid configuration: " + c.reason});
   }
+
+  // A broken global file is reported the same way; a missing one says nothing.
+  writeFile(globalFile(), R"({"workspace": 5})");
+  fs::remove(nearest);
+  EXPECT_EQ(resolve().Warnings,
+            std::vector<std::string>{"ignored " + globalFile() +
+                                     ": not a valid configuration: \"workspace\" holds a number, "
+                                     "not a string"});
+  fs::remove(globalFile());
+  EXPECT_TRUE(resolve().Warnings.empty());
 }
 
 TEST_F(ResolveTest, LoadFileIgnoresUnknownKeysAndNulls) {
@@ -211,6 +239,15 @@ TEST(SystemEnvironmentTest, ReadsTheProcessEnvironment) {
   }
   EXPECT_FALSE(real.homeDir().empty());
   EXPECT_EQ(real.variable("ORVEX_SURELY_UNSET_VARIABLE_FOR_TESTS"), "");
+
+  // Without HOME there is no home: no other guess (such as the password database's) is made.
+  std::string saved = real.homeDir();
+  for (bool unset : {true, false}) {
+    unset ? ::unsetenv("HOME") : ::setenv("HOME", "", 1);
+    EXPECT_EQ(real.homeDir(), "");
+    EXPECT_EQ(GlobalPath(real), "");
+  }
+  ::setenv("HOME", saved.c_str(), 1);
 }
 
 }  // namespace

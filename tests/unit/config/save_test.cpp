@@ -33,10 +33,6 @@ TEST_F(SaveTest, WriteConfigMergesIntoTheExactFileForm) {
        R"({"api_key": "orx_live_abc", "workspace": "old"})",
        {.Workspace = "new"},
        "{\n  \"api_key\": \"orx_live_abc\",\n  \"workspace\": \"new\"\n}\n"},
-      {"malformed file is replaced",
-       "{\"api_key\": \"lost\",",
-       {.Project = "p1"},
-       "{\n  \"project\": \"p1\"\n}\n"},
       {"urls are trimmed; blank url drops out",
        R"({"api_url": "https://old.example/graphql", "web_url": "https://app.old.example"})",
        {.APIURL = " https://api.example/graphql/ ",
@@ -71,6 +67,50 @@ TEST_F(SaveTest, NewFilesAre0600WhateverTheUmask) {
   const std::string fresh = work("fresh");
   ASSERT_TRUE(writeConfig(fresh, {.Workspace = "a"}));
   EXPECT_EQ(modeOf(fresh), 0600u);
+}
+
+TEST_F(SaveTest, AFileHoldingTheKeyIsAlways0600) {
+  const std::string path = work("config");
+  writeFile(path, R"({"workspace": "w"})", 0644);
+  ASSERT_TRUE(writeConfig(path, {.Project = "p"}));
+  EXPECT_EQ(modeOf(path), 0644u);  // no key: the user's choice stays
+  ASSERT_TRUE(writeConfig(path, {.APIKey = "orx_live_secret"}));
+  EXPECT_EQ(modeOf(path), 0600u);
+  ASSERT_TRUE(writeConfig(path, {.Project = "q"}));  // and stays so
+  EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST_F(SaveTest, AFileThatIsNotAConfigurationIsNeverReplaced) {
+  // Rewriting it would lose the stored key along with the bad value.
+  struct Case {
+    std::string content;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {R"({"api_key": "orx_live_keep", "workspace": 5})",
+       "\"workspace\" holds a number, not a string"},
+      {"{\"api_key\": \"orx_live_keep\",", "not valid JSON (at byte 29)"},
+      {"{\"api_key\": \"orx_live_keep\", \"project\": \"\xFF\"}", "invalid UTF-8"},
+  };
+  const std::string path = GlobalPath(env);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    writeFile(path, c.content, 0600);
+    Status saved = SaveGlobal({.Workspace = "new"}, env);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message(), path + ": not a valid configuration: " + c.reason);
+    EXPECT_EQ(readFile(path), c.content);
+    EXPECT_EQ(entries(fs::path(path).parent_path().string()), std::set<std::string>{"config"});
+  }
+}
+
+TEST_F(SaveTest, GitignoreIsAppendedToOnlyWhenItIsARegularFile) {
+  const std::string elsewhere = env.home + "/notes.txt";
+  writeFile(elsewhere, "keep\n");
+  fs::create_symlink(elsewhere, work(".gitignore"));
+  ASSERT_TRUE(SaveLocal({.Workspace = "w"}, env));
+  EXPECT_EQ(readFile(elsewhere), "keep\n");
+  EXPECT_TRUE(fs::is_symlink(work(".gitignore")));
 }
 
 TEST_F(SaveTest, UnreadableFileIsNotOverwritten) {
@@ -122,7 +162,9 @@ TEST_F(SaveTest, SaveGlobalFailures) {
   EXPECT_EQ(saved.error().message(), "mkdir " + env.home + "/.config: Not a directory");
 
   env.home.clear();
-  EXPECT_FALSE(SaveGlobal({.Workspace = "team"}, env));
+  saved = SaveGlobal({.Workspace = "team"}, env);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "HOME is not set");
 }
 
 TEST_F(SaveTest, SaveLocalWritesInTheWorkingDirectoryNotTheFileFoundAbove) {

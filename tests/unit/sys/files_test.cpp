@@ -102,13 +102,15 @@ TEST_F(FilesTest, FailedAtomicWriteLeavesTheTargetAndNoTemporaryFile) {
     const char* name;
     mode_t dirMode;
     mode_t fileMode;
-  };
-  const Case cases[] = {
-      {"read-only directory", 0555, 0666},
-      {"read-only file", 0777, 0444},
+    std::string message;  // the folder or the file: whichever the user has to fix
   };
   const std::string dir = path("locked");
   const std::string file = dir + "/settings";
+  const Case cases[] = {
+      {"read-only directory", 0555, 0666,
+       "cannot create files in folder " + dir + ": Permission denied"},
+      {"read-only file", 0777, 0444, "open " + file + ": Permission denied"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::create_directories(dir);
@@ -125,7 +127,7 @@ TEST_F(FilesTest, FailedAtomicWriteLeavesTheTargetAndNoTemporaryFile) {
     }
 
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().message(), "open " + file + ": Permission denied");
+    EXPECT_EQ(written.error().message(), c.message);
     EXPECT_TRUE(hasErrno(written.error(), EACCES));
     fs::permissions(dir, fs::perms(0755));
     fs::permissions(file, fs::perms(0600));
@@ -183,6 +185,18 @@ TEST_F(FilesTest, MakeDirsCreatesMissingParentsAndRefusesAFileInTheWay) {
   made = makeDirs(path("a/file"), 0700);
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().message(), "mkdir " + path("a/file") + ": Not a directory");
+
+  // Links in the way say what they are, not "File exists".
+  fs::create_symlink(path("loop"), path("loop"));
+  made = makeDirs(path("loop/orvex"), 0700);
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().message(),
+            "mkdir " + path("loop") + ": Too many levels of symbolic links");
+  fs::create_symlink(path("nowhere"), path("dangling"));
+  made = makeDirs(path("dangling/orvex"), 0700);
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().message(),
+            "mkdir " + path("dangling") + ": a symbolic link to nothing is in the way");
 }
 
 TEST(WriteAllTest, DeliversEverythingAndReportsAFailure) {
