@@ -107,25 +107,6 @@ size_t spaceLength(std::string_view text, bool atEnd) {
   return 0;
 }
 
-// A JSON object whose known keys hold strings (or null) as a Config; unknown keys are ignored.
-std::optional<Config> decodeConfig(const std::string& text) {
-  sys::Json json = sys::parseJSON(text);
-  if (!json.is_object()) return std::nullopt;
-  Config config;
-  bool wellFormed = true;
-  forEachField(config, [&](std::string_view key, std::string& field) {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return;
-    if (it->is_string()) {
-      field = it->get<std::string>();
-    } else {
-      wellFormed = false;
-    }
-  });
-  if (!wellFormed) return std::nullopt;
-  return config;
-}
-
 }  // namespace
 
 const Environment& systemEnvironment() {
@@ -155,6 +136,24 @@ void set(Resolved& resolved, std::string_view key, std::string_view value,
   if (key == "oauth_url" || key == "web_url") trimmed = trimTrailingSlashes(std::move(trimmed));
   *field = std::move(trimmed);
   resolved.Sources[std::string(key)] = std::string(source);
+}
+
+std::optional<Config> decodeConfig(const std::string& text) {
+  sys::Json json = sys::parseJSON(text);
+  if (!json.is_object()) return std::nullopt;
+  Config config;
+  bool wellFormed = true;
+  forEachField(config, [&](std::string_view key, std::string& field) {
+    auto it = json.find(key);
+    if (it == json.end() || it->is_null()) return;
+    if (it->is_string()) {
+      field = it->get<std::string>();
+    } else {
+      wellFormed = false;
+    }
+  });
+  if (!wellFormed) return std::nullopt;
+  return config;
 }
 
 std::optional<Config> loadFile(const std::string& path) {

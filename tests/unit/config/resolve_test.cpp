@@ -203,6 +203,20 @@ TEST_F(ResolveTest, LoadFileIgnoresUnknownKeysAndNulls) {
   EXPECT_EQ(loadFile(""), std::nullopt);
 }
 
+TEST(DecodeConfigTest, OnlyAnObjectWithStringOrNullKnownKeysDecodes) {
+  EXPECT_EQ(decodeConfig(R"({"project": "p", "api_url": null, "extra": 1})"),
+            (Config{.Project = "p"}));
+  EXPECT_EQ(decodeConfig("{}"), Config{});
+  EXPECT_EQ(decodeConfig(R"({"api_key": "a\u0000b"})"), (Config{.APIKey = std::string("a\0b", 3)}));
+  for (const char* text : {
+           "", "   ", "[]", "\"text\"", "null", "{", R"({"workspace": "w"} x)",
+           R"({"workspace": 1})", R"({"oauth_url": ["x"]})", R"({"web_url": {}})",
+           "{\"project\": \"\xff\"}",  // not UTF-8
+       }) {
+    EXPECT_EQ(decodeConfig(text), std::nullopt) << text;
+  }
+}
+
 TEST(SystemEnvironmentTest, ReadsTheProcessEnvironment) {
   const Environment& real = systemEnvironment();
   EXPECT_EQ(real.workingDir(), std::filesystem::current_path().string());
