@@ -123,6 +123,48 @@ size_t headEnd(const std::string& head) {
 
 }  // namespace
 
+RequestHead parseRequestHead(std::string_view head, std::string_view route) {
+  RequestHead parsed;
+  RequestLine line;
+  if (!parseRequestLine(head, line)) {
+    parsed.status = 400;
+    return parsed;
+  }
+  if (line.version != "HTTP/1.1" && line.version != "HTTP/1.0") {
+    parsed.status = 505;
+    return parsed;
+  }
+  parsed.request.method = line.method;
+  std::string_view target = line.target;
+  // Absolute form (as sent to proxies): keep only the path and query.
+  if (target.substr(0, 7) == "http://") {
+    size_t slash = target.find('/', 7);
+    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+  }
+  if (target.empty() || target[0] != '/') {
+    parsed.status = 400;
+    return parsed;
+  }
+  size_t question = target.find('?');
+  auto path = percentDecode(target.substr(0, question), false);
+  std::string_view rawQuery =
+      question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+  if (size_t hash = rawQuery.find('#'); hash != std::string_view::npos) {
+    rawQuery = rawQuery.substr(0, hash);
+  }
+  if (!path) {
+    parsed.status = 400;
+  } else if (*path != route) {
+    parsed.status = 404;
+  } else {
+    // Whatever the method, the route answers with its page, so a browser never shows an
+    // error for the callback.
+    parsed.request.path = std::move(*path);
+    parsed.request.query = parseQuery(rawQuery);
+  }
+  return parsed;
+}
+
 Result<std::unique_ptr<LoopbackServer>> LoopbackServer::listen() {
   const std::string where = "listen tcp 127.0.0.1:0";
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -291,41 +333,24 @@ void LoopbackServer::handleConnection(int fd) {
   }
 
   LoopbackResponse response;
-  RequestLine line;
   bool headOnly = false;
   if (tooLarge) {
     response = plainResponse(431, "431 Request Header Fields Too Large\n");
-  } else if (!parseRequestLine(head, line)) {
-    response = plainResponse(400, "400 Bad Request\n");
-  } else if (line.version != "HTTP/1.1" && line.version != "HTTP/1.0") {
-    response = plainResponse(505, "505 HTTP Version Not Supported\n");
   } else {
-    headOnly = line.method == "HEAD";
-    std::string_view target = line.target;
-    // Absolute form (as sent to proxies): keep only the path and query.
-    if (target.substr(0, 7) == "http://") {
-      size_t slash = target.find('/', 7);
-      target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
-    }
-    if (target.empty() || target[0] != '/') {
-      response = plainResponse(400, "400 Bad Request\n");
-    } else {
-      size_t question = target.find('?');
-      auto path = percentDecode(target.substr(0, question), false);
-      std::string_view rawQuery =
-          question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
-      if (size_t hash = rawQuery.find('#'); hash != std::string_view::npos) {
-        rawQuery = rawQuery.substr(0, hash);
-      }
-      if (!path) {
-        response = plainResponse(400, "400 Bad Request\n");
-      } else if (*path != path_) {
+    RequestHead parsed = parseRequestHead(head, path_);
+    headOnly = parsed.request.method == "HEAD";
+    switch (parsed.status) {
+      case 200:
+        response = handler_(parsed.request);
+        break;
+      case 404:
         response = plainResponse(404, "404 page not found\n");
-      } else {
-        // Whatever the method, the route answers with its page, so a browser never shows an
-        // error for the callback.
-        response = handler_(LoopbackRequest{line.method, *path, parseQuery(rawQuery)});
-      }
+        break;
+      case 505:
+        response = plainResponse(505, "505 HTTP Version Not Supported\n");
+        break;
+      default:
+        response = plainResponse(400, "400 Bad Request\n");
     }
   }
 

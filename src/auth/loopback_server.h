@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,21 @@ struct LoopbackResponse {
   std::string contentType = "text/html";
   std::string body;
 };
+
+// What a complete request head asks of a server whose one route is `route`.
+struct RequestHead {
+  // 200: `request` goes to the handler. Otherwise the refusal: 400 (a malformed request line,
+  // target or escape), 404 (another path) or 505 (neither HTTP/1.1 nor HTTP/1.0). Any method
+  // on the route is a request for its page.
+  int status = 200;
+  // The method is set once the request line and version are acceptable; path and query only
+  // with status 200.
+  LoopbackRequest request;
+};
+
+// Parses the head of a request, from its request line up to the blank line that ends it; the
+// header fields are not looked at. Never fails: a malformed head is a refusal.
+RequestHead parseRequestHead(std::string_view head, std::string_view route);
 
 // Called on the connection's own thread; may run for several requests at once.
 using LoopbackHandler = std::function<LoopbackResponse(const LoopbackRequest&)>;

@@ -125,17 +125,22 @@ bool isValidUTF8(std::string_view text) {
   return true;
 }
 
+}  // namespace
+
 // A JSON object whose known keys hold strings (or null) as a Config; unknown keys are ignored.
 // The error says what is wrong with the text.
 Result<Config> decodeConfig(const std::string& text) {
   constexpr std::string_view kInvalid = "not a valid configuration: ";
   if (!isValidUTF8(text)) return fail(std::string(kInvalid) + "invalid UTF-8");
-  sys::Json json;
-  try {
-    json = sys::Json::parse(text);
-  } catch (const sys::Json::parse_error& e) {
-    return fail(std::string(kInvalid) + "not valid JSON (at byte " + std::to_string(e.byte) + ")");
+  Result<sys::Json> parsed = sys::decodeJSON(text);
+  if (!parsed) {
+    const sys::JSONSyntaxError* syntax = parsed.error().detail<sys::JSONSyntaxError>();
+    return fail(
+        std::string(kInvalid) + "not valid JSON (" +
+        (syntax != nullptr ? "at byte " + std::to_string(syntax->byte) : parsed.error().message()) +
+        ")");
   }
+  sys::Json& json = *parsed;
   if (!json.is_object()) return fail(std::string(kInvalid) + "not a JSON object");
   Config config;
   std::string wrong;
@@ -153,6 +158,8 @@ Result<Config> decodeConfig(const std::string& text) {
   if (!wrong.empty()) return fail(std::string(kInvalid) + wrong);
   return config;
 }
+
+namespace {
 
 // The reason a system error gives, without the operation and path (they are named by the
 // caller); the error itself is kept as the cause.

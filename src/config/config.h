@@ -84,6 +84,10 @@ Status SaveLocal(const Config& updates, const Environment& env = systemEnvironme
 
 // ---- Building blocks of the above, exposed for tests and for callers needing one step. ----
 
+// The text of a configuration file as a Config, or an error saying why it is not one: a JSON
+// object whose known keys hold strings (or null), in valid UTF-8. Unknown keys are ignored.
+Result<Config> decodeConfig(const std::string& text);
+
 // The file at `path` as a Config, or nothing when it cannot be read or is not a JSON object
 // whose known keys hold strings (or null). Unknown keys are ignored.
 std::optional<Config> loadFile(const std::string& path);

@@ -69,6 +69,8 @@ Result<Json> decodeJSON(std::string_view text) {
     return Json::parse(text, bounded);
   } catch (const TooDeep&) {
     return fail("JSON nested deeper than " + std::to_string(kMaxJSONDepth) + " levels");
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail(Error::withDetail(withoutIdentifier(e.what()), JSONSyntaxError{e.byte}));
   } catch (const nlohmann::json::exception& e) {
     return fail(withoutIdentifier(e.what()));
   }

@@ -23,8 +23,14 @@ std::string encodeJSON(const nlohmann::json& value, int indent = -1);
 // tree is ever built whose recursive copy could exhaust the stack.
 inline constexpr int kMaxJSONDepth = 256;
 
-// Parses text from outside as one JSON value. Fails with the parser's message on invalid JSON,
-// on anything after the value (a NUL byte included), and on nesting deeper than kMaxJSONDepth.
+// Where invalid JSON text went wrong, kept as the detail of decodeJSON's error.
+struct JSONSyntaxError {
+  std::size_t byte = 0;  // 1-based position of the byte where parsing stopped
+};
+
+// Parses text from outside as one JSON value. Fails with the parser's message on invalid JSON
+// (with a JSONSyntaxError detail), on anything after the value (a NUL byte included), and on
+// nesting deeper than kMaxJSONDepth.
 Result<Json> decodeJSON(std::string_view text);
 
 // decodeJSON without the reason: a discarded value when the text is refused.

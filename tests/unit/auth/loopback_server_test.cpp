@@ -130,6 +130,43 @@ TEST_F(LoopbackServerTest, AcceptsHeadAbsoluteFormAndBareLineFeeds) {
   EXPECT_EQ(requests().size(), 3u);
 }
 
+TEST(ParseRequestHeadTest, DecodesTheRouteAndDropsTheFragment) {
+  RequestHead parsed =
+      parseRequestHead("HEAD /cb%2Fx?code=a+b&state=s#frag HTTP/1.1\r\nHost: h\r\n\r\n", "/cb/x");
+  EXPECT_EQ(parsed.status, 200);
+  EXPECT_EQ(parsed.request.method, "HEAD");
+  EXPECT_EQ(parsed.request.path, "/cb/x");
+  EXPECT_EQ(parsed.request.query, (QueryParams{{"code", "a b"}, {"state", "s"}}));
+}
+
+TEST(ParseRequestHeadTest, RefusalsAndTheMethodTheyKeep) {
+  struct Case {
+    std::string head;
+    int status;
+    std::string method;  // kept for a HEAD answer without a body
+  };
+  const std::vector<Case> cases = {
+      {"", 400, ""},
+      {"\r\n\r\n", 400, ""},
+      {"GET /cb HTTP/1.1 extra\r\n\r\n", 400, ""},
+      {"HEAD /cb HTTP/0.9\r\n\r\n", 505, ""},
+      {"HEAD /other HTTP/1.1\r\n\r\n", 404, "HEAD"},
+      {"GET http://127.0.0.1 HTTP/1.1\r\n\r\n", 404, "GET"},  // absolute form, no path: "/"
+      {"GET *?x HTTP/1.1\r\n\r\n", 400, "GET"},
+      {"GET /c%b HTTP/1.1\r\n\r\n", 400, "GET"},
+  };
+  for (const Case& c : cases) {
+    RequestHead parsed = parseRequestHead(c.head, "/cb");
+    EXPECT_EQ(parsed.status, c.status) << c.head;
+    EXPECT_EQ(parsed.request.method, c.method) << c.head;
+    EXPECT_EQ(parsed.request.path, "") << c.head;
+  }
+  // Any method on the route is a request for its page.
+  RequestHead other = parseRequestHead("DELETE /cb HTTP/1.0\n\n", "/cb");
+  EXPECT_EQ(other.status, 200);
+  EXPECT_EQ(other.request.method, "DELETE");
+}
+
 TEST_F(LoopbackServerTest, RefusesAnOversizedHeadAndDropsASilentClient) {
   server->maxHeadBytes = 1024;
   server->readTimeoutMillis = 200;

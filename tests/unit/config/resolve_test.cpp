@@ -231,6 +231,21 @@ TEST_F(ResolveTest, LoadFileIgnoresUnknownKeysAndNulls) {
   EXPECT_EQ(loadFile(""), std::nullopt);
 }
 
+TEST(DecodeConfigTest, OnlyAnObjectWithStringOrNullKnownKeysDecodes) {
+  EXPECT_EQ(decodeConfig(R"({"project": "p", "api_url": null, "extra": 1})").value(),
+            (Config{.Project = "p"}));
+  EXPECT_EQ(decodeConfig("{}").value(), Config{});
+  EXPECT_EQ(decodeConfig(R"({"api_key": "a\u0000b"})").value(),
+            (Config{.APIKey = std::string("a\0b", 3)}));
+  for (const char* text : {
+           "", "   ", "[]", "\"text\"", "null", "{", R"({"workspace": "w"} x)",
+           R"({"workspace": 1})", R"({"oauth_url": ["x"]})", R"({"web_url": {}})",
+           "{\"project\": \"\xff\"}",  // not UTF-8
+       }) {
+    EXPECT_FALSE(decodeConfig(text)) << text;
+  }
+}
+
 TEST(SystemEnvironmentTest, ReadsTheProcessEnvironment) {
   const Environment& real = systemEnvironment();
   EXPECT_EQ(real.workingDir(), std::filesystem::current_path().string());
