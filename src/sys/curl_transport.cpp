@@ -10,7 +10,7 @@
 // (https_proxy/HTTPS_PROXY, ALL_PROXY, http_proxy, NO_PROXY); the CA variables, which libcurl
 // ignores when called from a program, are read here: SSL_CERT_FILE (else CURL_CA_BUNDLE) as the
 // CA bundle and SSL_CERT_DIR as the CA directory. No time limit unless the request sets one; no
-// retries; nothing printed.
+// retries; nothing printed. A body is read up to 64 MiB.
 #include <dlfcn.h>
 
 #include <cctype>
@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <curl/curl.h>
@@ -155,8 +157,35 @@ class Lease {
   CURL* handle_;
 };
 
+// A body beyond this is refused: an answer that never ends must not grow the process without
+// bound. The platform's largest answers (logs, metrics) are a few megabytes.
+constexpr curl_off_t kMaxBodyBytes = curl_off_t{64} << 20;
+
+// What the callbacks of one transfer write into.
+struct Received {
+  std::string body;
+  bool bodyTooLarge = false;
+  // Between a status line and the blank line that ends its header block; libcurl reports a
+  // header line it will not hold as "out of memory".
+  bool inHeader = true;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  auto* received = static_cast<Received*>(target);
+  const size_t bytes = size * count;
+  if (static_cast<curl_off_t>(received->body.size() + bytes) > kMaxBodyBytes) {
+    received->bodyTooLarge = true;
+    return 0;  // anything but `bytes` ends the transfer
+  }
+  received->body.append(data, bytes);
+  return bytes;
+}
+
+size_t noteHeader(char* data, size_t size, size_t count, void* target) {
+  auto* received = static_cast<Received*>(target);
+  std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) received->inHeader = true;
+  if (line == "\r\n" || line == "\n") received->inHeader = false;
   return size * count;
 }
 
@@ -215,7 +244,7 @@ class CurlTransport : public Transport {
 
     // Declared before the lease: the handle points at all three until it goes back to the pool.
     char errorText[CURL_ERROR_SIZE] = {0};
-    HTTPResponse response;
+    Received received;
     auto freeList = [&api](curl_slist* list) { api.slistFreeAll(list); };
     std::unique_ptr<curl_slist, decltype(freeList)> headers(nullptr, freeList);
     Lease lease(handlePool(api));
@@ -273,9 +302,19 @@ class CurlTransport : public Transport {
     api.easySetopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
     api.easySetopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
-    api.easySetopt(curl, CURLOPT_WRITEDATA, &response.body);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &received);
+    api.easySetopt(curl, CURLOPT_HEADERFUNCTION, &noteHeader);
+    api.easySetopt(curl, CURLOPT_HEADERDATA, &received);
+    // Refuses an announced length at once, before any of it is read.
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
 
     CURLcode code = api.easyPerform(curl);
+    if (received.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      return failure("response body larger than 64 MiB");
+    }
+    if (code == CURLE_OUT_OF_MEMORY && received.inHeader) {
+      return failure("response header too large");
+    }
     if (code != CURLE_OK) {
       std::string cause = errorText;
       while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
@@ -286,7 +325,9 @@ class CurlTransport : public Transport {
     }
     long status = 0;
     api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    HTTPResponse response;
     response.status = static_cast<int>(status);
+    response.body = std::move(received.body);
     return response;
   }
 };
