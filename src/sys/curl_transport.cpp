@@ -10,7 +10,8 @@
 // (https_proxy/HTTPS_PROXY, ALL_PROXY, http_proxy, NO_PROXY); the CA variables, which libcurl
 // ignores when called from a program, are read here: SSL_CERT_FILE (else CURL_CA_BUNDLE) as the
 // CA bundle and SSL_CERT_DIR as the CA directory. No time limit unless the request sets one; no
-// retries; nothing printed. A body is read up to 64 MiB.
+// retries of our own, and none of libcurl's for a request that is not repeatable; nothing
+// printed. A body is read up to 64 MiB.
 #include <dlfcn.h>
 
 #include <cctype>
@@ -284,6 +285,13 @@ class CurlTransport : public Transport {
       api.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
       api.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.body.size()));
+    }
+
+    // A request that must arrive at most once gets a connection of its own, opened for it and
+    // closed after it: libcurl resends only what it wrote on a reused connection.
+    if (!request.repeatable && request.method != "GET" && request.method != "HEAD") {
+      api.easySetopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+      api.easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
     }
 
     // Only the headers of the request; libcurl's own "Accept" and "Expect" are dropped (the
