@@ -2,8 +2,11 @@
 //
 // At-most-once delivery: a connection kept alive by an earlier request dies while a request is
 // on it (the emulator's drop fault). A query may be sent again; a mutation or an OAuth POST
-// must not.
+// must not. Concurrency: requests beyond the per-host cap of parallel connections wait.
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,36 @@ TEST_F(SDKConnectionTest, QueryOnADroppedConnectionIsResentAndSucceeds) {
   auto projects = shared.ListProjects("demo");
   ASSERT_TRUE(projects) << projects.error().message();
   EXPECT_EQ(recorded("operation=listProjects"), 2);
+}
+
+TEST_F(SDKConnectionTest, ConcurrentRequestsStayWithinThePerHostCap) {
+  sdk::Client shared = client();
+  constexpr int kThreads = 30;
+  emulator().injectFault(
+      {{"operation", "listWorkspaces"}, {"latencyMs", 200}, {"times", kThreads}});
+
+  std::latch start(kThreads);
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      auto result = shared.ListWorkspaces();
+      if (!result) failures[i] = result.error().message();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& failure : failures) EXPECT_EQ(failure, "");
+
+  sys::Json counters = emulator().counters();
+  EXPECT_EQ(counters["protocols"]["http/1.1"], kThreads);
+  const int opened = counters["connections"].get<int>();
+  EXPECT_GE(opened, 1);
+  EXPECT_LE(opened, 6);
+
+  // Sequential requests afterwards use the connections already open.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(shared.ListWorkspaces());
+  EXPECT_EQ(emulator().counters()["connections"], opened);
 }
 
 }  // namespace
