@@ -1,5 +1,7 @@
 #include "sdk/graphql.h"
 
+#include <cctype>
+#include <string_view>
 #include <utility>
 
 #include "sdk/codec.h"
@@ -167,6 +169,49 @@ sys::Json encodeError(const GraphQLError& error) {
   return out;
 }
 
+// True when every operation the document defines is a query (the shorthand "{ ... }" is one
+// too): asking again changes nothing on the platform. Any mutation or subscription, or
+// anything this light scan does not understand, counts as not repeatable.
+bool onlyQueries(std::string_view document) {
+  int depth = 0;  // braces and parentheses: operation keywords stand at depth 0
+  for (size_t i = 0; i < document.size();) {
+    const char c = document[i];
+    if (c == '#') {
+      i = document.find_first_of("\r\n", i);
+      if (i == std::string_view::npos) break;
+    } else if (c == '"') {
+      // A block string """...""" ends at the next unescaped """; a plain one at an
+      // unescaped quote.
+      const bool block = document.substr(i, 3) == "\"\"\"";
+      const std::string_view close = block ? "\"\"\"" : "\"";
+      size_t j = i + close.size();
+      while (j < document.size() && document.substr(j, close.size()) != close) {
+        j += document[j] == '\\' ? 2 : 1;
+      }
+      if (j >= document.size()) return false;
+      i = j + close.size();
+    } else if (c == '{' || c == '(' || c == '[') {
+      ++depth;
+      ++i;
+    } else if (c == '}' || c == ')' || c == ']') {
+      --depth;
+      ++i;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t end = i;
+      while (end < document.size() &&
+             (std::isalnum(static_cast<unsigned char>(document[end])) || document[end] == '_')) {
+        ++end;
+      }
+      std::string_view word = document.substr(i, end - i);
+      if (depth == 0 && (word == "mutation" || word == "subscription")) return false;
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return depth == 0;
+}
+
 }  // namespace
 
 std::string encodeRequest(const GraphQLRequest& request) {
@@ -230,6 +275,7 @@ Status GraphQLClient::exchange(const GraphQLRequest& request,
   http.url = endpoint_;
   http.body = encodeRequest(request);
   http.setHeader("Content-Type", "application/json");
+  http.repeatable = onlyQueries(request.Query);
 
   auto response = transport_->RoundTrip(std::move(http));
   if (!response) return fail(response.error());

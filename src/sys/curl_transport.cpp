@@ -1,23 +1,31 @@
 // The process-wide HTTP transport, on libcurl.
 //
 // libcurl and the ~38 libraries it pulls in are loaded with dlopen at the first request, so
-// commands that make no request start without them. Each transfer runs on an easy handle taken
-// from a pool and given back afterwards: an easy handle keeps its connections alive, so
-// sequential requests reuse one connection, and concurrent requests never share a handle
-// (libcurl's shared connection cache is not safe for simultaneous transfers).
+// commands that make no request start without them. Every transfer of the process runs on one
+// curl multi handle, driven by one I/O thread; a caller hands its transfer over and waits for
+// the result. The multi handle keeps one connection cache (and, through a share handle, one
+// TLS session cache) for all of them, so sequential requests reuse a connection, concurrent
+// requests to a server that offers HTTP/2 multiplex over one connection, and over HTTP/1.1 at
+// most kMaxHostConnections run at once per host while the rest queue.
 //
 // TLS peers are always verified. Proxies come from libcurl's own environment handling
 // (https_proxy/HTTPS_PROXY, ALL_PROXY, http_proxy, NO_PROXY); the CA variables, which libcurl
 // ignores when called from a program, are read here: SSL_CERT_FILE (else CURL_CA_BUNDLE) as the
 // CA bundle and SSL_CERT_DIR as the CA directory. No time limit unless the request sets one; no
-// retries; nothing printed.
+// retries of our own, and none of libcurl's for a request that is not repeatable; nothing
+// printed. A body is read up to 64 MiB.
 #include <dlfcn.h>
 
 #include <cctype>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <curl/curl.h>
@@ -38,13 +46,23 @@ struct CurlAPI {
   decltype(&curl_global_init) globalInit = nullptr;
   decltype(&curl_easy_init) easyInit = nullptr;
   decltype(&curl_easy_setopt) easySetopt = nullptr;
-  decltype(&curl_easy_perform) easyPerform = nullptr;
   decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-  decltype(&curl_easy_reset) easyReset = nullptr;
   decltype(&curl_easy_cleanup) easyCleanup = nullptr;
   decltype(&curl_easy_strerror) easyStrerror = nullptr;
   decltype(&curl_slist_append) slistAppend = nullptr;
   decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+  decltype(&curl_multi_init) multiInit = nullptr;
+  decltype(&curl_multi_setopt) multiSetopt = nullptr;
+  decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
+  decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
+  decltype(&curl_multi_perform) multiPerform = nullptr;
+  decltype(&curl_multi_poll) multiPoll = nullptr;
+  decltype(&curl_multi_wakeup) multiWakeup = nullptr;
+  decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+  decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+  decltype(&curl_share_init) shareInit = nullptr;
+  decltype(&curl_share_setopt) shareSetopt = nullptr;
+  decltype(&curl_share_cleanup) shareCleanup = nullptr;
 };
 
 struct CurlLibrary {
@@ -71,13 +89,23 @@ CurlLibrary loadCurl() {
   bool ok = resolve(handle, "curl_global_init", api.globalInit, lib.error) &&
             resolve(handle, "curl_easy_init", api.easyInit, lib.error) &&
             resolve(handle, "curl_easy_setopt", api.easySetopt, lib.error) &&
-            resolve(handle, "curl_easy_perform", api.easyPerform, lib.error) &&
             resolve(handle, "curl_easy_getinfo", api.easyGetinfo, lib.error) &&
-            resolve(handle, "curl_easy_reset", api.easyReset, lib.error) &&
             resolve(handle, "curl_easy_cleanup", api.easyCleanup, lib.error) &&
             resolve(handle, "curl_easy_strerror", api.easyStrerror, lib.error) &&
             resolve(handle, "curl_slist_append", api.slistAppend, lib.error) &&
-            resolve(handle, "curl_slist_free_all", api.slistFreeAll, lib.error);
+            resolve(handle, "curl_slist_free_all", api.slistFreeAll, lib.error) &&
+            resolve(handle, "curl_multi_init", api.multiInit, lib.error) &&
+            resolve(handle, "curl_multi_setopt", api.multiSetopt, lib.error) &&
+            resolve(handle, "curl_multi_add_handle", api.multiAddHandle, lib.error) &&
+            resolve(handle, "curl_multi_remove_handle", api.multiRemoveHandle, lib.error) &&
+            resolve(handle, "curl_multi_perform", api.multiPerform, lib.error) &&
+            resolve(handle, "curl_multi_poll", api.multiPoll, lib.error) &&
+            resolve(handle, "curl_multi_wakeup", api.multiWakeup, lib.error) &&
+            resolve(handle, "curl_multi_info_read", api.multiInfoRead, lib.error) &&
+            resolve(handle, "curl_multi_cleanup", api.multiCleanup, lib.error) &&
+            resolve(handle, "curl_share_init", api.shareInit, lib.error) &&
+            resolve(handle, "curl_share_setopt", api.shareSetopt, lib.error) &&
+            resolve(handle, "curl_share_cleanup", api.shareCleanup, lib.error);
   if (ok && api.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     lib.error = "cannot initialise libcurl";
   }
@@ -85,79 +113,200 @@ CurlLibrary loadCurl() {
 }
 
 // Loaded once, at the first request. The TLS library registers its exit handler while this is
-// initialised, so this (and the pool below, made after it) is torn down before that handler
+// initialised, so this (and the engine below, made after it) is torn down before that handler
 // runs.
 const CurlLibrary& curlLibrary() {
   static const CurlLibrary lib = loadCurl();
   return lib;
 }
 
-// Idle easy handles, most recently used last, so a sequential request gets the handle (and the
-// open connection) of the one before it.
-class HandlePool {
- public:
-  explicit HandlePool(const CurlAPI& api) : api_(api) {}
-  ~HandlePool() {
-    for (CURL* handle : idle_) api_.easyCleanup(handle);
-  }
-  HandlePool(const HandlePool&) = delete;
-  HandlePool& operator=(const HandlePool&) = delete;
+// A body beyond this is refused: an answer that never ends must not grow the process without
+// bound. The platform's largest answers (logs, metrics) are a few megabytes.
+constexpr curl_off_t kMaxBodyBytes = curl_off_t{64} << 20;
 
-  CURL* take() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!idle_.empty()) {
-        CURL* handle = idle_.back();
-        idle_.pop_back();
-        return handle;
-      }
-    }
-    return api_.easyInit();
-  }
-
-  void give(CURL* handle) {
-    api_.easyReset(handle);  // drops this request's options; keeps the live connections
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (idle_.size() < kMaxIdle) {
-        idle_.push_back(handle);
-        return;
-      }
-    }
-    api_.easyCleanup(handle);
-  }
-
- private:
-  static constexpr std::size_t kMaxIdle = 16;
-  const CurlAPI& api_;
-  std::mutex mutex_;
-  std::vector<CURL*> idle_;
-};
-
-HandlePool& handlePool(const CurlAPI& api) {
-  static HandlePool pool(api);
-  return pool;
-}
-
-// An easy handle for the length of one transfer.
-class Lease {
- public:
-  explicit Lease(HandlePool& pool) : pool_(pool), handle_(pool.take()) {}
-  ~Lease() {
-    if (handle_ != nullptr) pool_.give(handle_);
-  }
-  Lease(const Lease&) = delete;
-  Lease& operator=(const Lease&) = delete;
-  CURL* get() const { return handle_; }
-
- private:
-  HandlePool& pool_;
-  CURL* handle_;
+// What the callbacks of one transfer write into.
+struct Received {
+  std::string body;
+  bool bodyTooLarge = false;
+  // Between a status line and the blank line that ends its header block; libcurl reports a
+  // header line it will not hold as "out of memory".
+  bool inHeader = true;
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  auto* received = static_cast<Received*>(target);
+  const size_t bytes = size * count;
+  if (static_cast<curl_off_t>(received->body.size() + bytes) > kMaxBodyBytes) {
+    received->bodyTooLarge = true;
+    return 0;  // anything but `bytes` ends the transfer
+  }
+  received->body.append(data, bytes);
+  return bytes;
+}
+
+size_t noteHeader(char* data, size_t size, size_t count, void* target) {
+  auto* received = static_cast<Received*>(target);
+  std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) received->inHeader = true;
+  if (line == "\r\n" || line == "\n") received->inHeader = false;
   return size * count;
+}
+
+// One request on its way. The caller sets the easy handle up and hands it over; the I/O
+// thread runs it, fills in the outcome, cleans the handle up and marks it done. The caller's
+// buffers that the handle points at (error text, header list, body) outlive it.
+struct Transfer {
+  CURL* easy = nullptr;
+  char errorText[CURL_ERROR_SIZE] = {0};
+  Received received;
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  bool done = false;  // guarded by the engine's mutex
+};
+
+// Parallel HTTP/1.1 connections to one host; more requests wait for one of them. An HTTP/2
+// connection counts once however many requests it carries.
+constexpr long kMaxHostConnections = 6;
+// Idle connections kept open for later requests, all hosts together.
+constexpr long kMaxIdleConnections = 16;
+
+// The multi handle and the I/O thread that drives it. Every libcurl call on the multi handle,
+// the share handle and handed-over easy handles happens on that thread, except the wake-up,
+// which libcurl allows from any thread.
+class Engine {
+ public:
+  explicit Engine(const CurlAPI& api) : api_(api) {
+    multi_ = api_.multiInit();
+    share_ = api_.shareInit();
+    if (multi_ == nullptr || share_ == nullptr) return;
+    api_.shareSetopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    api_.multiSetopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+    api_.multiSetopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    api_.multiSetopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    started_ = true;
+    thread_ = std::thread([this] { loop(); });
+  }
+
+  // Stops the I/O thread (transfers still in flight fail) and waits until every caller has
+  // taken its result, so no caller is left with a destroyed engine.
+  ~Engine() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    if (started_) {
+      api_.multiWakeup(multi_);
+      thread_.join();
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (Transfer* transfer : incoming_) abandon(*transfer);
+      incoming_.clear();
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return callers_ == 0; });
+    }
+    if (multi_ != nullptr) api_.multiCleanup(multi_);
+    if (share_ != nullptr) api_.shareCleanup(share_);
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Runs the transfer and returns when it is done; takes the easy handle over in any case.
+  void run(Transfer& transfer) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!started_ || stopping_) {
+      abandon(transfer, started_ ? kAbandoned : "cannot create a libcurl multi handle");
+      return;
+    }
+    ++callers_;
+    incoming_.push_back(&transfer);
+    api_.multiWakeup(multi_);
+    changed_.wait(lock, [&] { return transfer.done; });
+    --callers_;
+    changed_.notify_all();
+  }
+
+ private:
+  void loop() {
+    std::vector<Transfer*> running;
+    for (;;) {
+      std::vector<Transfer*> added;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) break;
+        added.swap(incoming_);
+      }
+      for (Transfer* transfer : added) {
+        api_.easySetopt(transfer->easy, CURLOPT_SHARE, share_);
+        api_.easySetopt(transfer->easy, CURLOPT_PRIVATE, transfer);
+        if (api_.multiAddHandle(multi_, transfer->easy) == CURLM_OK) {
+          running.push_back(transfer);
+        } else {
+          finish(*transfer, CURLE_FAILED_INIT, false);
+        }
+      }
+
+      int active = 0;
+      api_.multiPerform(multi_, &active);
+      int queued = 0;
+      while (CURLMsg* message = api_.multiInfoRead(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        void* owner = nullptr;
+        api_.easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        auto* transfer = static_cast<Transfer*>(owner);
+        const CURLcode code = message->data.result;  // `message` ends with the removal below
+        std::erase(running, transfer);
+        finish(*transfer, code, true);
+      }
+      // Returns early on socket activity, on libcurl's own timers and on a wake-up.
+      api_.multiPoll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    for (Transfer* transfer : running) {
+      std::snprintf(transfer->errorText, CURL_ERROR_SIZE, "%s", kAbandoned);
+      finish(*transfer, CURLE_ABORTED_BY_CALLBACK, true);
+    }
+  }
+
+  // Ends a transfer on the I/O thread: takes its status, releases its handle, wakes its caller.
+  void finish(Transfer& transfer, CURLcode code, bool inMulti) {
+    api_.easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.status);
+    if (inMulti) api_.multiRemoveHandle(multi_, transfer.easy);
+    api_.easyCleanup(transfer.easy);
+    transfer.easy = nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    transfer.code = code;
+    transfer.done = true;
+    changed_.notify_all();
+  }
+
+  // Ends a transfer that never reached the multi handle. Called with the mutex held.
+  void abandon(Transfer& transfer, const char* reason = kAbandoned) {
+    api_.easyCleanup(transfer.easy);
+    transfer.easy = nullptr;
+    std::snprintf(transfer.errorText, CURL_ERROR_SIZE, "%s", reason);
+    transfer.code = CURLE_ABORTED_BY_CALLBACK;
+    transfer.done = true;
+  }
+
+  static constexpr const char* kAbandoned = "abandoned as the program ends";
+
+  const CurlAPI& api_;
+  CURLM* multi_ = nullptr;
+  CURLSH* share_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a transfer is done, or a caller has left
+  std::vector<Transfer*> incoming_;  // handed over, not yet on the multi handle
+  int callers_ = 0;                  // callers waiting in run()
+  bool started_ = false;             // set before the thread starts, never changed after
+  bool stopping_ = false;
+  std::thread thread_;  // last: started once everything above is ready
+};
+
+// Made at the first request, after the library; its destructor stops and joins the I/O
+// thread at exit, before libcurl and the TLS library are torn down.
+Engine& engine(const CurlAPI& api) {
+  static Engine instance(api);
+  return instance;
 }
 
 const char* nonEmptyEnv(const char* name) {
@@ -213,22 +362,27 @@ class CurlTransport : public Transport {
     if (!lib.error.empty()) return failure(lib.error);
     const CurlAPI& api = lib.api;
 
-    // Declared before the lease: the handle points at all three until it goes back to the pool.
-    char errorText[CURL_ERROR_SIZE] = {0};
-    HTTPResponse response;
+    // Declared before the transfer: its handle points at the list until the I/O thread has
+    // cleaned it up.
     auto freeList = [&api](curl_slist* list) { api.slistFreeAll(list); };
     std::unique_ptr<curl_slist, decltype(freeList)> headers(nullptr, freeList);
-    Lease lease(handlePool(api));
-    CURL* curl = lease.get();
+    Transfer transfer;
+    transfer.easy = api.easyInit();
+    CURL* curl = transfer.easy;
     if (curl == nullptr) return failure("cannot create a libcurl handle");
 
-    api.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api.easySetopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText);
     api.easySetopt(curl, CURLOPT_URL, request.url.c_str());
     api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     api.easySetopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    // HTTP/2 when the server offers it over TLS. There a request waits for a connection being
+    // opened to learn whether it can share it, rather than opening one more; plain HTTP is
+    // HTTP/1.1, nothing to wait for.
+    api.easySetopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    if (scheme == "https") api.easySetopt(curl, CURLOPT_PIPEWAIT, 1L);
     if (const char* file = nonEmptyEnv("SSL_CERT_FILE")) {
       api.easySetopt(curl, CURLOPT_CAINFO, file);
     } else if (const char* bundle = nonEmptyEnv("CURL_CA_BUNDLE")) {
@@ -257,6 +411,13 @@ class CurlTransport : public Transport {
                      static_cast<curl_off_t>(request.body.size()));
     }
 
+    // A request that must arrive at most once gets a connection of its own, opened for it and
+    // closed after it: libcurl resends only what it wrote on a reused connection.
+    if (!request.repeatable && request.method != "GET" && request.method != "HEAD") {
+      api.easySetopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+      api.easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
+
     // Only the headers of the request; libcurl's own "Accept" and "Expect" are dropped (the
     // latter would cost a round trip on larger bodies).
     auto addHeader = [&](const std::string& line) {
@@ -273,20 +434,31 @@ class CurlTransport : public Transport {
     api.easySetopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
     api.easySetopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
-    api.easySetopt(curl, CURLOPT_WRITEDATA, &response.body);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &transfer.received);
+    api.easySetopt(curl, CURLOPT_HEADERFUNCTION, &noteHeader);
+    api.easySetopt(curl, CURLOPT_HEADERDATA, &transfer.received);
+    // Refuses an announced length at once, before any of it is read.
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
 
-    CURLcode code = api.easyPerform(curl);
-    if (code != CURLE_OK) {
-      std::string cause = errorText;
+    engine(api).run(transfer);
+    const Received& received = transfer.received;
+    if (received.bodyTooLarge || transfer.code == CURLE_FILESIZE_EXCEEDED) {
+      return failure("response body larger than 64 MiB");
+    }
+    if (transfer.code == CURLE_OUT_OF_MEMORY && received.inHeader) {
+      return failure("response header too large");
+    }
+    if (transfer.code != CURLE_OK) {
+      std::string cause = transfer.errorText;
       while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
         cause.pop_back();
       }
-      if (cause.empty()) cause = api.easyStrerror(code);
+      if (cause.empty()) cause = api.easyStrerror(transfer.code);
       return failure(cause);
     }
-    long status = 0;
-    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    response.status = static_cast<int>(status);
+    HTTPResponse response;
+    response.status = static_cast<int>(transfer.status);
+    response.body = std::move(transfer.received.body);
     return response;
   }
 };

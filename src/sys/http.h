@@ -22,6 +22,11 @@ struct HTTPRequest {
   std::string body;
   // Whole-request time limit; none by default (platform calls are never time-limited).
   std::optional<std::chrono::milliseconds> timeout;
+  // Whether delivering the request twice would do no harm (a GraphQL query, say). A reused
+  // keep-alive connection can turn out dead after the request was written, and then libcurl
+  // sends it again on a new one: a request that is not repeatable (a mutation, a one-use OAuth
+  // code) is therefore never sent over a reused connection. GET and HEAD are always repeatable.
+  bool repeatable = false;
 
   void setHeader(const std::string& name, const std::string& value);
   const std::string* header(const std::string& name) const;

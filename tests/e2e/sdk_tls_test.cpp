@@ -1,5 +1,5 @@
 // The curl transport over HTTPS against the emulator: certificate verification with the CA
-// variables, and connection reuse for sequential and concurrent requests.
+// variables, and connection reuse for sequential and concurrent (HTTP/2) requests.
 #include <cstdlib>
 #include <fstream>
 #include <latch>
@@ -138,11 +138,11 @@ TEST_F(SDKTLSTest, SequentialRequestsShareOneConnection) {
   EXPECT_EQ(connections.size(), 1u);
 }
 
-TEST_F(SDKTLSTest, ConcurrentRequestsOpenNoMoreConnectionsThanAreInFlight) {
+TEST_F(SDKTLSTest, ConcurrentRequestsShareOneHTTP2Connection) {
   setenv("SSL_CERT_FILE", certs_.ca.c_str(), 1);
   sdk::Client shared = client();
-  constexpr int kThreads = 10;
-  // Slow answers keep all ten in flight at once.
+  constexpr int kThreads = 30;
+  // Slow answers keep all thirty in flight at once.
   emulator_->injectFault(
       {{"operation", "listWorkspaces"}, {"latencyMs", 300}, {"times", kThreads}});
 
@@ -160,17 +160,16 @@ TEST_F(SDKTLSTest, ConcurrentRequestsOpenNoMoreConnectionsThanAreInFlight) {
   for (const auto& failure : failures) EXPECT_EQ(failure, "");
 
   EXPECT_EQ(counter("graphql"), kThreads);
-  int opened = counter("connections");
-  EXPECT_GE(opened, 1);
-  EXPECT_LE(opened, kThreads);
-  EXPECT_EQ(counter("tlsHandshakes"), opened);
+  EXPECT_EQ(counter("connections"), 1);
+  EXPECT_EQ(counter("tlsHandshakes"), 1);
+  EXPECT_EQ(emulator_->counters()["protocols"]["h2"], kThreads);
 
-  // Afterwards the open connections serve sequential requests: none is added.
-  for (int i = 0; i < kThreads; ++i) {
+  // Afterwards the same connection serves sequential requests.
+  for (int i = 0; i < 5; ++i) {
     auto result = shared.ListWorkspaces();
     ASSERT_TRUE(result) << result.error().message();
   }
-  EXPECT_EQ(counter("connections"), opened);
+  EXPECT_EQ(counter("connections"), 1);
 }
 
 }  // namespace

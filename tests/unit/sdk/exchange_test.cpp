@@ -212,6 +212,37 @@ TEST_F(ExchangeTest, DecodeErrorComesBeforeGraphQLErrors) {
             "decoding response: data.workspaceList: expected list, got integer");
 }
 
+// Only a request made of queries may be sent twice; the transport keeps the rest to one
+// delivery. Anything unclear counts as a mutation.
+TEST(ExchangeRepeatableTest, OnlyQueriesAreMarkedRepeatable) {
+  const struct {
+    const char* document;
+    bool repeatable;
+  } cases[] = {
+      {"query listWorkspaces { workspaceList { id } }", true},
+      {"{ workspaceList { id } }", true},
+      {"# mutation in a comment\nquery q($mutation: String = \"mutation {\") { a(b: $mutation) }",
+       true},
+      {"query q { a(text: \"\"\" } mutation \\\"\"\" \"\"\") }", true},
+      {"fragment F on Workspace { id }\nquery q { workspaceList { ...F } }", true},
+      {"\nmutation createProject($input: ProjectInput!) { projectCreate(input: $input) { id } }",
+       false},
+      {"query a { x }\nmutation b { y }", false},
+      {"subscription s { events }", false},
+      {"query q { a(text: \"unterminated) }", false},
+      {"query q { a ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    auto fake = std::make_shared<FakeTransport>();
+    fake->expectData(nullptr);
+    GraphQLClient gql(kEndpoint, fake);
+    ASSERT_TRUE(gql.exchange({c.document, std::nullopt, "op"}, [](const sys::Json&) {}));
+    ASSERT_EQ(fake->requests.size(), 1u);
+    EXPECT_EQ(fake->requests[0].repeatable, c.repeatable);
+  }
+}
+
 TEST(NewClientTest, DefaultsAndRequiredKey) {
   auto fake = std::make_shared<FakeTransport>();
   Client client = NewClient("k", "", "", fake);

@@ -1,11 +1,14 @@
-// Failure texts of the curl transport that need no server: they name the method, the URL and
-// the cause.
+// Failure texts of the curl transport: without a server, or against a small loopback server
+// that misbehaves in ways the emulator does not. They name the method, the URL and the cause.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,119 @@ int closedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
+}
+
+// Answers the first connection on a loopback port: reads the request head, then lets `answer`
+// write to the socket. Writes fail quietly once the client has hung up.
+class RawServer {
+ public:
+  explicit RawServer(std::function<void(int fd)> answer) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, answer = std::move(answer)] {
+      pollfd ready{listener_, POLLIN, 0};
+      if (poll(&ready, 1, 10000) != 1) return;
+      int fd = accept(listener_, nullptr, nullptr);
+      std::string head;
+      char buffer[4096];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        head.append(buffer, static_cast<size_t>(n));
+      }
+      answer(fd);
+      close(fd);
+    });
+  }
+  ~RawServer() {
+    thread_.join();
+    close(listener_);
+  }
+  RawServer(const RawServer&) = delete;
+  RawServer& operator=(const RawServer&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big"; }
+
+  // Writes all of `data`; false once the peer is gone.
+  static bool send(int fd, const std::string& data) {
+    for (size_t sent = 0; sent < data.size();) {
+      ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+TEST(CurlTransportTest, OversizedAnswersFailWithWhatWasTooLarge) {
+  const std::string chunk(kMiB, 'x');
+  char chunkSize[32];
+  snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", chunk.size());
+  const struct {
+    const char* name;
+    std::function<void(int fd)> answer;
+    std::string cause;
+  } cases[] = {
+      {"endless chunked body",
+       [&](int fd) {
+         if (!RawServer::send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+         while (RawServer::send(fd, chunkSize + chunk + "\r\n")) {
+         }
+       },
+       "response body larger than 64 MiB"},
+      {"announced length over the cap",
+       [](int fd) {
+         RawServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(64 * kMiB + 1) +
+                                 "\r\n\r\n");
+       },
+       "response body larger than 64 MiB"},
+      {"1 MB header line",
+       [](int fd) {
+         RawServer::send(fd, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(kMiB, 'h') +
+                                 "\r\nContent-Length: 0\r\n\r\n");
+       },
+       "response header too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(c.answer);
+    HTTPRequest request;
+    request.url = server.url();
+    auto response = DefaultTransport()->RoundTrip(request);
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().message(), "Get \"" + server.url() + "\": " + c.cause);
+  }
+}
+
+TEST(CurlTransportTest, BodyOfExactlyTheCapArrivesWhole) {
+  RawServer server([](int fd) {
+    std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(64 * kMiB) + "\r\n\r\n";
+    if (!RawServer::send(fd, head)) return;
+    const std::string block(kMiB, 'y');
+    for (int i = 0; i < 64 && RawServer::send(fd, block); ++i) {
+    }
+  });
+  HTTPRequest request;
+  request.url = server.url();
+  auto response = DefaultTransport()->RoundTrip(request);
+  ASSERT_TRUE(response) << response.error().message();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body.size(), 64 * kMiB);
 }
 
 TEST(CurlTransportTest, URLWithoutHTTPSchemeIsRefusedBeforeSending) {

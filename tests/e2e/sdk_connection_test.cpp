@@ -1,0 +1,103 @@
+// Connections of the curl transport against the emulator over plain HTTP/1.1.
+//
+// At-most-once delivery: a connection kept alive by an earlier request dies while a request is
+// on it (the emulator's drop fault). A query may be sent again; a mutation or an OAuth POST
+// must not. Concurrency: requests beyond the per-host cap of parallel connections wait.
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sdk/client.h"
+#include "support/emulator.h"
+#include "sys/http.h"
+
+namespace orvex::testsupport {
+namespace {
+
+class SDKConnectionTest : public EmulatorTest {
+ protected:
+  sdk::Client client() const {
+    return sdk::NewClient(emulator().apiKey(), emulator().graphqlUrl(), "", nullptr);
+  }
+  int recorded(const std::string& query) const {
+    return static_cast<int>(emulator().control("GET", "requests?" + query).size());
+  }
+};
+
+TEST_F(SDKConnectionTest, MutationOnADroppedConnectionIsSentOnceAndFails) {
+  sdk::Client shared = client();
+  ASSERT_TRUE(shared.ListWorkspaces());  // leaves a kept-alive connection behind
+  emulator().injectFault({{"operation", "createProject"}, {"drop", true}, {"times", 1}});
+
+  auto created = shared.CreateProject("once", "demo");
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().message(),
+            "Post \"" + emulator().graphqlUrl() + "\": Empty reply from server");
+  EXPECT_EQ(recorded("operation=createProject"), 1);
+}
+
+TEST_F(SDKConnectionTest, OAuthCodeExchangeOnADroppedConnectionIsSentOnce) {
+  const std::string base = emulator().url();
+  sys::HTTPRequest earlier;
+  earlier.url = base + "/repos/brimlab/cli/releases/latest";
+  ASSERT_TRUE(sys::DefaultTransport()->RoundTrip(earlier));
+  emulator().injectFault({{"path", "/oauth/token"}, {"drop", true}, {"times", 1}});
+
+  sys::HTTPRequest exchange;  // as the login sends it: no mark, so not repeatable
+  exchange.method = "POST";
+  exchange.url = base + "/oauth/token";
+  exchange.setHeader("Content-Type", "application/x-www-form-urlencoded");
+  exchange.body = "grant_type=authorization_code&code=one-use";
+  auto answered = sys::DefaultTransport()->RoundTrip(exchange);
+  ASSERT_FALSE(answered);
+  EXPECT_EQ(answered.error().message(), "Post \"" + exchange.url + "\": Empty reply from server");
+  EXPECT_EQ(recorded("path=/oauth/token"), 1);
+}
+
+// The other side: a query may be repeated, and libcurl's resend on a fresh connection saves it.
+// This also shows the fault reaches a reused connection, which the tests above rely on.
+TEST_F(SDKConnectionTest, QueryOnADroppedConnectionIsResentAndSucceeds) {
+  sdk::Client shared = client();
+  ASSERT_TRUE(shared.ListWorkspaces());
+  emulator().injectFault({{"operation", "listProjects"}, {"drop", true}, {"times", 1}});
+
+  auto projects = shared.ListProjects("demo");
+  ASSERT_TRUE(projects) << projects.error().message();
+  EXPECT_EQ(recorded("operation=listProjects"), 2);
+}
+
+TEST_F(SDKConnectionTest, ConcurrentRequestsStayWithinThePerHostCap) {
+  sdk::Client shared = client();
+  constexpr int kThreads = 30;
+  emulator().injectFault(
+      {{"operation", "listWorkspaces"}, {"latencyMs", 200}, {"times", kThreads}});
+
+  std::latch start(kThreads);
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      auto result = shared.ListWorkspaces();
+      if (!result) failures[i] = result.error().message();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& failure : failures) EXPECT_EQ(failure, "");
+
+  sys::Json counters = emulator().counters();
+  EXPECT_EQ(counters["protocols"]["http/1.1"], kThreads);
+  const int opened = counters["connections"].get<int>();
+  EXPECT_GE(opened, 1);
+  EXPECT_LE(opened, 6);
+
+  // Sequential requests afterwards use the connections already open.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(shared.ListWorkspaces());
+  EXPECT_EQ(emulator().counters()["connections"], opened);
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
