@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/client.h"
+#include "support/concurrent.h"
 #include "support/emulator.h"
 #include "support/process.h"
 
@@ -146,17 +147,10 @@ TEST_F(SDKTLSTest, ConcurrentRequestsShareOneHTTP2Connection) {
   emulator_->injectFault(
       {{"operation", "listWorkspaces"}, {"latencyMs", 300}, {"times", kThreads}});
 
-  std::latch start(kThreads);
-  std::vector<std::string> failures(kThreads);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i) {
-    threads.emplace_back([&, i] {
-      start.arrive_and_wait();
-      auto result = shared.ListWorkspaces();
-      if (!result) failures[i] = result.error().message();
-    });
-  }
-  for (auto& thread : threads) thread.join();
+  std::vector<std::string> failures = callAtOnce(kThreads, [&]() -> std::string {
+    auto result = shared.ListWorkspaces();
+    return result ? "" : result.error().message();
+  });
   for (const auto& failure : failures) EXPECT_EQ(failure, "");
 
   EXPECT_EQ(counter("graphql"), kThreads);

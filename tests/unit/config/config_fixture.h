@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 #include "config/config.h"
 #include "support/fake_environment.h"
 #include "support/unprivileged.h"
@@ -52,17 +54,10 @@ class ConfigTest : public ::testing::Test {
   }
 
   static void writeFile(const std::string& path, const std::string& content, mode_t mode = 0644) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    fs::permissions(path, fs::perms(mode));
+    testsupport::writeTestFile(path, content, mode);
   }
 
-  static std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string readFile(const std::string& path) { return testsupport::readTestFile(path); }
 
   static mode_t modeOf(const std::string& path) {
     struct stat st {};

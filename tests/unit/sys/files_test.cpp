@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 #include "support/emulator.h"
 #include "support/unprivileged.h"
 #include "sys/files.h"
@@ -34,17 +36,10 @@ class FilesTest : public ::testing::Test {
   std::string path(const std::string& rel) const { return (dir_.path() / rel).string(); }
 
   static void writeFile(const std::string& path, const std::string& content, mode_t mode) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    fs::permissions(path, fs::perms(mode));
+    testsupport::writeTestFile(path, content, mode);
   }
 
-  static std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string readFile(const std::string& path) { return testsupport::readTestFile(path); }
 
   static struct stat statOf(const std::string& path) {
     struct stat st {};
