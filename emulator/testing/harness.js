@@ -34,16 +34,7 @@ function request(base, method, path, { body, headers = {}, ca, agent } = {}) {
       (res) => {
         const chunks = [];
         res.on('data', (c) => chunks.push(c));
-        res.on('end', () => {
-          const text = Buffer.concat(chunks).toString('utf8');
-          let json;
-          try {
-            json = JSON.parse(text);
-          } catch {
-            json = undefined;
-          }
-          resolve({ status: res.statusCode, headers: res.headers, text, json });
-        });
+        res.on('end', () => resolve(answer(res.statusCode, res.headers, chunks)));
         res.on('error', reject);
       },
     );
@@ -51,6 +42,18 @@ function request(base, method, path, { body, headers = {}, ca, agent } = {}) {
     if (payload !== undefined) req.write(payload);
     req.end();
   });
+}
+
+// An answer as the helpers resolve it: status, headers, text, and the text as JSON when it is.
+function answer(status, headers, chunks) {
+  const text = Buffer.concat(chunks).toString('utf8');
+  let json;
+  try {
+    json = JSON.parse(text);
+  } catch {
+    json = undefined;
+  }
+  return { status, headers, text, json };
 }
 
 // One HTTP/2 connection to an HTTPS emulator; each request is a stream on it and resolves
@@ -75,16 +78,7 @@ function connectHTTP2(base, ca) {
           head = h;
         });
         stream.on('data', (c) => chunks.push(c));
-        stream.on('end', () => {
-          const text = Buffer.concat(chunks).toString('utf8');
-          let json;
-          try {
-            json = JSON.parse(text);
-          } catch {
-            json = undefined;
-          }
-          resolve({ status: head[':status'], headers: head, text, json });
-        });
+        stream.on('end', () => resolve(answer(head[':status'], head, chunks)));
         stream.on('error', reject);
         stream.end(payload);
       });

@@ -56,8 +56,6 @@ const char* reasonPhrase(int status) {
       return "Bad Request";
     case 404:
       return "Not Found";
-    case 405:
-      return "Method Not Allowed";
     case 431:
       return "Request Header Fields Too Large";
     case 505:
