@@ -41,7 +41,8 @@ std::string webBaseURL(const config::Resolved& resolved) {
 std::string promptForKey(const Context& ctx) {
   ctx.out << "\n"
           << term::dimStyle("  Create an API key at: ")
-          << term::accentStyle(webBaseURL(ctx.resolvedConfig) + "/account/api-keys") << "\n\n"
+          << term::accentStyle(ctx.outText(webBaseURL(ctx.resolvedConfig)) + "/account/api-keys")
+          << "\n\n"
           << std::flush;
   term::TextInput input;
   input.title = "API key";
