@@ -14,7 +14,6 @@
 #include "sys/json.h"
 #include "term/style.h"
 #include "term/text.h"
-#include "term/visible.h"
 
 namespace orvex::auth {
 namespace {
@@ -270,11 +269,8 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
 
   out << "\n"
       << term::dimStyle("  Opening browser to log in...") << "\n"
-      << term::dimStyle("  If the browser doesn't open, visit:")
-      << "\n"
-      // The server's address may come from a file someone else wrote; a real address has no
-      // control characters, so showing them visibly changes nothing for a usable one.
-      << term::dimStyle("  " + term::visibleControls(authorizeURL)) << "\n"
+      << term::dimStyle("  If the browser doesn't open, visit:") << "\n"
+      << term::dimStyle("  " + authorizeURL) << "\n"
       << "\n"
       << std::flush;
 
