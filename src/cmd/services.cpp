@@ -9,8 +9,8 @@ std::vector<endpointPort> orvexServicePorts(const std::vector<sdk::ServicePort>&
   std::vector<endpointPort> result;
   result.reserve(ports.size());
   for (const sdk::ServicePort& p : ports) {
-    result.push_back({p.Name, p.Port, p.Protocol, p.Visibility, p.InternalEndpoint,
-                      p.PublicEndpoint});
+    result.push_back(
+        {p.Name, p.Port, p.Protocol, p.Visibility, p.InternalEndpoint, p.PublicEndpoint});
   }
   return result;
 }
@@ -38,8 +38,8 @@ std::string preferredServiceEndpoint(const std::vector<endpointPort>& ports,
 }
 
 Result<std::optional<sdk::Service>> findServiceWithClientE(const Context& ctx,
-                                                            const sdk::Client& client,
-                                                            const std::string& name) {
+                                                           const sdk::Client& client,
+                                                           const std::string& name) {
   Result<std::vector<sdk::Service>> services =
       client.ListServices(ctx.resolvedConfig.Workspace, ctx.resolvedConfig.Project);
   if (!services) return fail(services.error());

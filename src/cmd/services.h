@@ -38,8 +38,8 @@ std::string preferredServiceEndpoint(const std::vector<endpointPort>& ports,
 // The first service named exactly `name` in the configured workspace and project (empty ones
 // are sent as null). A missing service is no error here: callers say what fits them.
 Result<std::optional<sdk::Service>> findServiceWithClientE(const Context& ctx,
-                                                            const sdk::Client& client,
-                                                            const std::string& name);
+                                                           const sdk::Client& client,
+                                                           const std::string& name);
 // As above; a failed request ends the run with its text.
 std::optional<sdk::Service> findServiceWithClient(const Context& ctx, const sdk::Client& client,
                                                   const std::string& name);

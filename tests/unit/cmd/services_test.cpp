@@ -74,8 +74,7 @@ TEST_F(ServiceLookupTest, TakesTheFirstExactNameInTheConfiguredScope) {
   // Nothing configured: no workspace is put in, both are sent as null.
   platform->respondTo("listServices", {{"ws", nullptr}, {"proj", nullptr}},
                       serviceList({{"s1", "API"}, {"s2", "api"}, {"s3", "api"}}));
-  Result<std::optional<sdk::Service>> found =
-      findServiceWithClientE(ctx, ctx.newClient(), "api");
+  Result<std::optional<sdk::Service>> found = findServiceWithClientE(ctx, ctx.newClient(), "api");
   ASSERT_TRUE(found) << found.error().message();
   ASSERT_TRUE(found->has_value());
   EXPECT_EQ((*found)->ID, "s2");
