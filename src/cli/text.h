@@ -1,5 +1,5 @@
-// Text helpers of the command tree: quoting, name distance, lines. Internal to
-// orvex_cli.
+// Text helpers of the command tree: quoting, name distance, lines. Commands quote names in
+// their messages with `quote` too.
 #pragma once
 
 #include <string>

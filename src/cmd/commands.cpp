@@ -6,6 +6,8 @@ namespace orvex::cmd {
 
 void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
+  root.addCommand(newDeployCommand());
+  root.addCommand(newRedeployCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
 }

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -50,6 +53,21 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   if (!context.jsonOutput) printConfigHints(context);
   if (!shouldValidateContext(command)) return;
   orFatal(validateConfiguredContext(context, context.newClient()));
+}
+
+// How many times faster than real time the run's clock goes: the variable
+// ORVEX_TEST_TIME_SCALE, a whole number from 2 to 10000, lets end-to-end tests run the
+// deployment wait (its pauses and its limit) quickly. It is no user setting and no help text
+// names it; any other value leaves the clock alone.
+std::optional<std::int64_t> testTimeScale() {
+  const char* text = std::getenv("ORVEX_TEST_TIME_SCALE");
+  if (text == nullptr) return std::nullopt;
+  std::string_view digits(text);
+  std::int64_t factor = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), factor);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (factor < 2 || factor > 10000) return std::nullopt;
+  return factor;
 }
 
 cli::ArgsRule countRule(int min, int max) {
@@ -136,6 +154,10 @@ int Execute(int argc, char** argv) {
   context.errIsTerminal = isatty(STDERR_FILENO) == 1;
   context.width = sys::terminalColumns(STDOUT_FILENO);
   context.forms = term::FormIO::standard();
+  std::optional<sys::ScaledClock> fastClock;
+  if (std::optional<std::int64_t> factor = testTimeScale()) {
+    context.clock = &fastClock.emplace(sys::systemClock(), *factor);
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return run(context, args);

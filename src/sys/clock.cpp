@@ -22,4 +22,15 @@ const Clock& systemClock() {
   return clock;
 }
 
+ScaledClock::ScaledClock(const Clock& base, std::int64_t factor)
+    : base_(base), factor_(factor < 1 ? 1 : factor), start_(base.now()) {}
+
+std::chrono::system_clock::time_point ScaledClock::now() const {
+  return start_ + (base_.now() - start_) * factor_;
+}
+
+void ScaledClock::sleep(std::chrono::milliseconds duration) const {
+  base_.sleep(duration / factor_);
+}
+
 }  // namespace orvex::sys

@@ -41,8 +41,10 @@ TEST_F(FrameTest, GroupsAndHelpFlagsShowHelpWithoutEscapeCodes) {
   std::string root = run({}).out;
   EXPECT_NE(root.find("Deploy apps and services to the cloud in seconds (orvex.cloud)"),
             std::string::npos);
-  // Commands in the order they were attached, not alphabetically.
-  size_t login = root.find("login"), project = root.find("project"), config = root.find("config");
+  // Commands in the order they were attached, not alphabetically (a name at the start of its
+  // line: descriptions mention other commands' names).
+  auto listed = [&](const std::string& name) { return root.find("\n    " + name + " "); };
+  size_t login = listed("login"), project = listed("project"), config = listed("config");
   ASSERT_NE(login, std::string::npos);
   EXPECT_LT(login, project);
   EXPECT_LT(project, config);

@@ -1,0 +1,443 @@
+// `orvex deploy` and `orvex redeploy`: one create or update request built from the flags given
+// on the command line, its outcome, and with --wait the deployment wait.
+#include "cmd/deploy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cli/text.h"
+#include "cmd/command.h"
+#include "cmd/commands.h"
+#include "cmd/env_input.h"
+#include "cmd/fatal.h"
+#include "cmd/root.h"
+#include "cmd/services.h"
+#include "sys/interrupt.h"
+#include "term/print.h"
+#include "term/style.h"
+
+namespace orvex::cmd {
+namespace {
+
+// ---- the deployment wait
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool succeeded(const std::string& lowerStatus) {
+  return lowerStatus == "active" || lowerStatus == "running";
+}
+
+bool failed(const std::string& lowerStatus) {
+  return lowerStatus == "failed" || lowerStatus == "crashed" || lowerStatus == "error";
+}
+
+std::string deploymentFailure(const std::string& name, const sdk::Service& service) {
+  std::string text =
+      fmt::format("service {} deployment {}", cli::text::quote(name), service.Status);
+  if (!service.ErrorMessage.empty()) text += ": " + service.ErrorMessage;
+  return text + fmt::format(". Run: orvex logs {} --build", name);
+}
+
+std::string timeoutFailure(const std::string& name, const std::string& lastResult) {
+  if (lastResult.empty()) {
+    return fmt::format("timed out waiting for service {} to become active. Run: orvex status {}",
+                       cli::text::quote(name), name);
+  }
+  return fmt::format(
+      "timed out waiting for service {} to become active (last result: {}). Run: orvex status {}",
+      cli::text::quote(name), lastResult, name);
+}
+
+// While the wait runs, Ctrl-C ends the program at once; this says what that leaves behind.
+class InterruptNote {
+ public:
+  InterruptNote(const Context& ctx, const std::string& name) : set_(!ctx.jsonOutput) {
+    if (set_) {
+      sys::setInterruptNote(fmt::format(
+          "  Stopped waiting; the deployment goes on on the platform. Run: orvex status {}",
+          ctx.errText(name)));
+    }
+  }
+  ~InterruptNote() {
+    if (set_) sys::setInterruptNote("");
+  }
+  InterruptNote(const InterruptNote&) = delete;
+  InterruptNote& operator=(const InterruptNote&) = delete;
+
+ private:
+  bool set_;
+};
+
+}  // namespace
+
+Result<sdk::Service> waitForServiceActive(const Context& ctx, const sdk::Client& client,
+                                          const std::string& name) {
+  InterruptNote note(ctx, name);
+  const auto deadline = ctx.clock->now() + kWaitLimit;
+  // The last value that made a progress line, and the last status or error seen (for the
+  // time-out message).
+  std::string lastPrinted;
+  std::string lastResult;
+  for (;;) {
+    Result<std::optional<sdk::Service>> found = findServiceWithClientE(ctx, client, name);
+    if (!found) {
+      // A platform failure text ends with a line feed; the progress line and the time-out
+      // message bring their own ends.
+      std::string text = found.error().message();
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      if (text != lastPrinted && !ctx.jsonOutput) {
+        ctx.err << "  " << term::dimStyle("status") << ' ' << term::errorStyle("error") << "  "
+                << term::dimStyle(ctx.errText(text)) << '\n';
+      }
+      lastPrinted = text;
+      lastResult = text;
+    } else if (found->has_value()) {
+      const sdk::Service& service = **found;
+      std::string status = lowerCase(service.Status);
+      lastResult = service.Status;
+      if (status != lastPrinted) {
+        if (!ctx.jsonOutput) {
+          ctx.err << "  " << term::dimStyle("status") << ' '
+                  << term::renderStatus(ctx.errText(service.Status)) << '\n';
+        }
+        lastPrinted = status;
+      }
+      if (succeeded(status)) return service;
+      if (failed(status)) return fail(deploymentFailure(name, service));
+    }
+    if (ctx.clock->now() > deadline) return fail(timeoutFailure(name, lastResult));
+    ctx.clock->sleep(kWaitPollPause);
+  }
+}
+
+namespace {
+
+// ---- deploy and redeploy
+
+// The value of each flag given on the command line, whatever it is; absent when the flag was
+// not given or the command has no such flag. Defaults shown in help are never sent.
+struct ServiceFlags {
+  std::optional<std::string> image;
+  std::optional<std::string> repo;
+  std::optional<std::int64_t> port;
+  std::optional<std::string> host;
+  std::optional<std::string> branch;
+  std::optional<std::string> region;
+  std::optional<std::string> memory;
+  std::optional<std::string> vcpus;
+  std::optional<std::string> buildCommand;
+  std::optional<std::string> startCommand;
+  std::optional<std::string> rootDirectory;
+  std::optional<std::string> publishDirectory;
+  std::optional<std::string> dockerfilePath;
+  std::optional<std::string> buildPack;
+  std::optional<std::int64_t> destroyTimeoutSeconds;
+  std::optional<std::vector<sdk::EnvVar>> envVars;
+};
+
+bool given(const cli::Command& command, std::string_view name) {
+  return command.flag(name) != nullptr && command.changed(name);
+}
+
+std::optional<std::string> givenText(const cli::Command& command, std::string_view name) {
+  if (!given(command, name)) return std::nullopt;
+  return command.getText(name);
+}
+
+std::optional<std::int64_t> givenInt(const cli::Command& command, std::string_view name) {
+  if (!given(command, name)) return std::nullopt;
+  return command.getInt(name);
+}
+
+// The env files are read last: one that cannot be read ends the run before any request.
+ServiceFlags serviceFlagsFrom(const cli::Command& command) {
+  return {
+      .image = givenText(command, "image"),
+      .repo = givenText(command, "repo"),
+      .port = givenInt(command, "port"),
+      .host = givenText(command, "host"),
+      .branch = givenText(command, "branch"),
+      .region = givenText(command, "region"),
+      .memory = givenText(command, "memory"),
+      .vcpus = givenText(command, "vcpu"),
+      .buildCommand = givenText(command, "build-command"),
+      .startCommand = givenText(command, "start-command"),
+      .rootDirectory = givenText(command, "root-dir"),
+      .publishDirectory = givenText(command, "publish-dir"),
+      .dockerfilePath = givenText(command, "dockerfile"),
+      .buildPack = givenText(command, "buildpack"),
+      .destroyTimeoutSeconds = givenInt(command, "destroy-timeout-seconds"),
+      .envVars = collectEnvVars(command),
+  };
+}
+
+std::vector<sdk::ServicePortInput> singlePublicHTTPPort(std::int64_t port) {
+  return {{.Name = "http", .Port = port, .Protocol = "http", .Visibility = "public"}};
+}
+
+// Empty text counts as not given: the field stays out of the request.
+std::optional<std::string> ptr(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  return value;
+}
+
+// Every field the flags leave empty stays out of the request (0 and empty text included).
+sdk::CreateServiceInput createInput(const Context& ctx, const std::string& name,
+                                    const ServiceFlags& flags) {
+  sdk::CreateServiceInput input;
+  input.Name = name;
+  input.WorkspaceSlug = ctx.resolvedConfig.Workspace;
+  input.Project = ctx.resolvedConfig.Project;
+  std::string image = flags.image.value_or("");
+  if (!image.empty()) {
+    // An image is run as it is: nothing to fetch from a git host.
+    input.Source = "image";
+    input.Image = image;
+  } else {
+    input.Source = "repo";
+    std::string repo = flags.repo.value_or("");
+    input.Repo = repo.empty() ? name : repo;
+    input.Host = flags.host.value_or("");
+    input.Branch = flags.branch.value_or("");
+  }
+  input.Memory = flags.memory.value_or("");
+  input.VCPUs = flags.vcpus.value_or("");
+  input.BuildCommand = flags.buildCommand.value_or("");
+  input.StartCommand = flags.startCommand.value_or("");
+  input.RootDirectory = flags.rootDirectory.value_or("");
+  input.PublishDirectory = flags.publishDirectory.value_or("");
+  input.DockerfilePath = flags.dockerfilePath.value_or("");
+  input.BuildPack = flags.buildPack.value_or("");
+  if (flags.port) input.Ports = singlePublicHTTPPort(*flags.port);
+  if (flags.region) input.Regions = {*flags.region};
+  input.DestroyTimeoutSeconds = flags.destroyTimeoutSeconds.value_or(0);
+  if (flags.envVars) input.EnvVars = *flags.envVars;
+  return input;
+}
+
+// Only the settings given (and not empty) are sent; the rest stay as they are on the platform.
+// A destroy timeout is sent even as 0, which makes the service persistent again.
+sdk::UpdateServiceInput updateInput(const Context& ctx, const std::string& name,
+                                    const ServiceFlags& flags) {
+  sdk::UpdateServiceInput input;
+  input.Name = name;
+  input.WorkspaceSlug = ctx.resolvedConfig.Workspace;
+  input.Project = ctx.resolvedConfig.Project;
+  if (flags.image) input.Source = "image";
+  if (flags.repo) input.Source = "repo";
+  input.Image = ptr(flags.image);
+  input.Repo = ptr(flags.repo);
+  input.Host = ptr(flags.host);
+  input.Branch = ptr(flags.branch);
+  input.Memory = ptr(flags.memory);
+  input.VCPUs = ptr(flags.vcpus);
+  input.BuildCommand = ptr(flags.buildCommand);
+  input.StartCommand = ptr(flags.startCommand);
+  input.RootDirectory = ptr(flags.rootDirectory);
+  input.PublishDirectory = ptr(flags.publishDirectory);
+  input.DockerfilePath = ptr(flags.dockerfilePath);
+  input.BuildPack = ptr(flags.buildPack);
+  if (flags.port) input.Ports = singlePublicHTTPPort(*flags.port);
+  input.DestroyTimeoutSeconds = flags.destroyTimeoutSeconds;
+  if (flags.envVars) input.EnvVars = *flags.envVars;
+  return input;
+}
+
+// The wait after a create or update; prints the service's address when it is up.
+sdk::Service waitAndReport(Context& ctx, const sdk::Client& client, const std::string& name) {
+  ctx.out.flush();  // what was printed so far comes before the progress lines
+  sdk::Service service = orFatal(waitForServiceActive(ctx, client, name));
+  if (ctx.jsonOutput) return service;
+  term::success(ctx.out,
+                fmt::format("Service active: {}", term::boldStyle(ctx.outText(service.Name))));
+  std::string endpoint =
+      preferredServiceEndpoint(orvexServicePorts(service.Ports), service.CustomDomain);
+  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outText(endpoint)));
+  return service;
+}
+
+struct DeployOptions {
+  std::string name;
+  ServiceFlags flags;
+  bool wait = false;
+};
+
+void runCreate(Context& ctx, const sdk::Client& client, const DeployOptions& opts) {
+  sdk::CreateServiceResult created =
+      orFatal(client.CreateService(createInput(ctx, opts.name, opts.flags)));
+  if (ctx.jsonOutput) {
+    if (opts.wait) {
+      printJSON(ctx, waitAndReport(ctx, client, opts.name));
+    } else {
+      printJSON(ctx, created);
+    }
+    return;
+  }
+  ctx.out << '\n';
+  term::success(ctx.out,
+                fmt::format("Service created: {}", term::boldStyle(ctx.outText(created.Name))));
+  term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(created.Status)));
+  std::string endpoint = preferredServiceEndpoint(orvexServicePorts(created.Ports), "");
+  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outText(endpoint)));
+  if (opts.wait) waitAndReport(ctx, client, opts.name);
+  ctx.out << '\n';
+}
+
+void runUpdate(Context& ctx, const sdk::Client& client, const DeployOptions& opts) {
+  sdk::UpdateServiceResult updated =
+      orFatal(client.UpdateService(updateInput(ctx, opts.name, opts.flags)));
+  if (ctx.jsonOutput) {
+    if (opts.wait) {
+      printJSON(ctx, waitAndReport(ctx, client, opts.name));
+    } else {
+      printJSON(ctx, updated);
+    }
+    return;
+  }
+  ctx.out << '\n';
+  term::success(ctx.out,
+                fmt::format("Service updated: {}", term::boldStyle(ctx.outText(updated.Name))));
+  term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(updated.Status)));
+  if (opts.wait) waitAndReport(ctx, client, opts.name);
+  ctx.out << '\n';
+}
+
+void runDeploy(Context& ctx, const DeployOptions& opts) {
+  sdk::Client client = ctx.newClient();
+  if (findServiceWithClient(ctx, client, opts.name)) {
+    runUpdate(ctx, client, opts);
+  } else {
+    runCreate(ctx, client, opts);
+  }
+}
+
+void runRedeploy(Context& ctx, const DeployOptions& opts) {
+  sdk::Client client = ctx.newClient();
+  if (!findServiceWithClient(ctx, client, opts.name)) {
+    fatal(fmt::format("Service {} not found", cli::text::quote(opts.name)));
+  }
+  runUpdate(ctx, client, opts);
+}
+
+DeployOptions deployOptionsFrom(const cli::Command& command, const Args& args) {
+  return {.name = args[0], .flags = serviceFlagsFrom(command), .wait = command.getBool("wait")};
+}
+
+void addImageAndWaitFlags(cli::Command& command) {
+  command.flags().addText("image", 0, "", "Docker image to deploy (e.g. nginx:latest)");
+  command.flags().addBool("wait", 0, false, "Wait for deployment to become active or fail");
+}
+
+}  // namespace
+
+void addServiceFlags(cli::Command& command) {
+  cli::FlagSet& flags = command.flags();
+  auto missing = [&](const char* name) { return flags.lookup(name) == nullptr; };
+  if (missing("memory"))
+    flags.addText("memory", 0, "256Mi",
+                  "Memory limit: 128Mi, 256Mi, 512Mi, 1024Mi, 2048Mi, 4096Mi");
+  if (missing("vcpu"))
+    flags.addText("vcpu", 0, "0.25", "CPU cores: 0.1, 0.2, 0.25, 0.3, 0.4, 0.5, 1, 2, 3, 4");
+  if (missing("env")) flags.addTextList("env", 0, "Environment variable as KEY=VALUE (repeatable)");
+  if (missing("env-file"))
+    flags.addTextList("env-file", 0, "Read env vars from file (repeatable, e.g. .env)");
+  if (missing("build-command")) flags.addText("build-command", 0, "", "Custom build command");
+  if (missing("start-command")) flags.addText("start-command", 0, "", "Custom start command");
+  if (missing("root-dir")) flags.addText("root-dir", 0, "", "Root directory for monorepo projects");
+  if (missing("publish-dir"))
+    flags.addText("publish-dir", 0, "",
+                  "Static output directory to serve after railpack build, or existing directory "
+                  "for static buildpack");
+  if (missing("dockerfile")) flags.addText("dockerfile", 0, "", "Path to Dockerfile");
+  if (missing("buildpack"))
+    flags.addText("buildpack", 0, "railpack",
+                  "Build strategy: railpack, dockerfile, static (serve files as-is)");
+  if (missing("destroy-timeout-seconds"))
+    flags.addInt("destroy-timeout-seconds", 0, 0,
+                 "Auto-destroy after N seconds from deploy completion (0=persistent, max 86400)");
+}
+
+std::unique_ptr<cli::Command> newDeployCommand() {
+  auto command = std::make_unique<Command>(ContextUse::Validate);
+  command->use = "deploy <name> [flags]";
+  command->shortDescription = "Deploy a service for the first time";
+  command->longDescription =
+      "Creates a new service from a git repo or Docker image. For git repos, the repo\n"
+      "must exist first — create one with 'orvex repo create' (Orvex-managed) or use a GitHub\n"
+      "repo with the GitHub App installed. The service endpoint is returned by Orvex after "
+      "creation.\n"
+      "\n"
+      "To update or redeploy an existing service, use 'orvex redeploy'.";
+  command->examples =
+      "# Orvex-managed repo\n"
+      "orvex repo create myrepo\n"
+      "git remote add orvex <remote-url-from-output>\n"
+      "git push orvex main\n"
+      "orvex deploy myapi --repo myrepo\n"
+      "\n"
+      "# GitHub repo (requires GitHub App installed)\n"
+      "orvex deploy myapi --host github --repo myorg/myrepo\n"
+      "\n"
+      "# Docker image (skips build)\n"
+      "orvex deploy mynginx --image nginx:latest --port 80\n"
+      "\n"
+      "# With options\n"
+      "orvex deploy myapi --repo myrepo --memory 512Mi --vcpu 0.5 --env-file .env\n"
+      "orvex deploy static-root --repo myrepo --buildpack static\n"
+      "orvex deploy static-dist --repo myrepo --buildpack static --publish-dir dist\n"
+      "orvex deploy spa --repo myrepo --publish-dir dist\n"
+      "orvex deploy myapi --repo myrepo --wait";
+  command->args = exactArgs(1);
+  cli::FlagSet& flags = command->flags();
+  flags.addText("repo", 'r', "", "Repository name (default: same as service name)");
+  flags.addInt("port", 'p', 0, "Application port (default: auto-detected)");
+  flags.addText("host", 0, "orvex", "Git host: orvex, github");
+  flags.addText("branch", 0, "main", "Git branch to deploy");
+  flags.addText("region", 0, "eu-central-1", "Deploy region");
+  addImageAndWaitFlags(*command);
+  addServiceFlags(*command);
+  command->run = handler([](Context& ctx, const cli::Command& c, const Args& args) {
+    runDeploy(ctx, deployOptionsFrom(c, args));
+  });
+  return command;
+}
+
+std::unique_ptr<cli::Command> newRedeployCommand() {
+  auto command = std::make_unique<Command>(ContextUse::Validate);
+  command->use = "redeploy <name>";
+  command->shortDescription = "Rebuild and redeploy a service, optionally updating its config";
+  command->longDescription =
+      "Pulls the latest code from the repo, rebuilds, and redeploys. Use this to pick\n"
+      "up new commits or to change configuration (memory, CPU, env vars, buildpack).";
+  command->examples =
+      "# Redeploy with latest code\n"
+      "orvex redeploy myapi\n"
+      "\n"
+      "# Update memory and CPU\n"
+      "orvex redeploy myapi --memory 2Gi --vcpu 1\n"
+      "\n"
+      "# Update env vars\n"
+      "orvex redeploy myapi --env-file .env\n"
+      "orvex redeploy myapi --env NODE_ENV=production\n"
+      "\n"
+      "# Switch to Dockerfile build\n"
+      "orvex redeploy myapi --buildpack dockerfile --dockerfile Dockerfile.prod";
+  command->args = exactArgs(1);
+  addImageAndWaitFlags(*command);
+  addServiceFlags(*command);
+  command->run = handler([](Context& ctx, const cli::Command& c, const Args& args) {
+    runRedeploy(ctx, deployOptionsFrom(c, args));
+  });
+  return command;
+}
+
+}  // namespace orvex::cmd

@@ -1,0 +1,154 @@
+// Deploy and redeploy as a process against the emulator: the request bodies as the platform
+// receives them, and real deployment waits through the emulator's deployment plans, run
+// quickly through the hidden time scale, interrupted, failed and timed out.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/emulator.h"
+#include "support/process.h"
+
+namespace orvex::testsupport {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The run's clock goes a thousand times as fast: a 3-second pause takes 3 ms.
+const Env kFast = {{"ORVEX_TEST_TIME_SCALE", "1000"}};
+
+class DeployTest : public EmulatorTest {
+ protected:
+  // The one recorded request of `operation`: its raw body must be exactly the client's
+  // envelope around `variables`.
+  void expectBody(const std::string& operation, const std::string& variables) const {
+    sys::Json sent = emulator().requests(operation);
+    ASSERT_EQ(sent.size(), 1u) << operation;
+    std::string query = sent[0]["json"]["query"].dump();
+    EXPECT_EQ(sent[0]["body"].get<std::string>(), "{\"query\":" + query +
+                                                      ",\"variables\":" + variables +
+                                                      ",\"operationName\":\"" + operation + "\"}");
+  }
+
+  // GraphQL operations recorded after the first request of `operation`.
+  std::vector<std::string> operationsAfter(const std::string& operation) const {
+    std::vector<std::string> names;
+    bool seen = false;
+    for (const sys::Json& request : emulator().requests()) {
+      std::string name = request.value("operationName", "");
+      if (seen) names.push_back(name);
+      if (name == operation) seen = true;
+    }
+    return names;
+  }
+};
+
+TEST_F(DeployTest, CreateSendsExactlyTheGivenSettings) {
+  ProcessResult r = runOrvex({"deploy", "shop", "--repo", "myrepo", "--branch", "dev", "--region",
+                              "us-east-1", "--memory", "512Mi", "--vcpu", "0.5",
+                              "--destroy-timeout-seconds", "0", "--env", "A=1", "--port", "3000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  expectBody("createService",
+             R"({"input":{"name":"shop","source":"repo","repo":"myrepo","branch":"dev",)"
+             R"("ports":[{"name":"http","port":3000,"protocol":"http","visibility":"public"}],)"
+             R"("envVars":[{"key":"A","value":"1"}],"memory":"512Mi","vcpus":"0.5",)"
+             R"("regions":["us-east-1"]}})");
+  EXPECT_EQ(r.out,
+            "\n  ✓ Service created: shop\n"
+            "  Status          ◐ building\n"
+            "  Endpoint        https://shop-demo.orvex.app\n\n");
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n");
+}
+
+TEST_F(DeployTest, UpdateSendsZeroButNotEmptyValues) {
+  workdir_.write("f.env", "LOG_LEVEL=debug\n");
+  ProcessResult r =
+      runOrvex({"deploy", "api", "--project", "backend", "--memory", "", "--vcpu", "1",
+                "--destroy-timeout-seconds", "0", "--env-file", "f.env", "--region", "us-east-1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  expectBody("updateService",
+             R"({"input":{"name":"api","project":"backend","vcpus":"1",)"
+             R"("envVars":[{"key":"LOG_LEVEL","value":"debug"}],"destroyTimeoutSeconds":0}})");
+  EXPECT_EQ(r.out, "\n  ✓ Service updated: api\n  Status          ◐ building\n\n");
+
+  r = runOrvex({"redeploy", "nothing-here", "--project", "backend"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default  project=backend  (project flag)\n"
+            "  ✕ Service \"nothing-here\" not found\n");
+}
+
+// One create, then one list request per poll: the plan shows building twice, then active.
+TEST_F(DeployTest, WaitPollsUntilActive) {
+  emulator().arrangeDeployment({"building", "building", "active"}, "shop");
+  ProcessResult r = runOrvex({"deploy", "shop", "--repo", "myrepo", "--wait"}, kFast);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "\n  ✓ Service created: shop\n"
+            "  Status          ◐ building\n"
+            "  Endpoint        https://shop-demo.orvex.app\n"
+            "  ✓ Service active: shop\n"
+            "  Endpoint        https://shop-demo.orvex.app\n\n");
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n  status ◐ building\n  status ● active\n");
+  EXPECT_EQ(emulator().requests("createService").size(), 1u);
+  EXPECT_EQ(operationsAfter("createService"),
+            (std::vector<std::string>{"listServices", "listServices", "listServices"}));
+  sys::Json operations = emulator().counters()["operations"];
+  EXPECT_EQ(operations, sys::Json::parse(R"({"listProjects": 1, "listServices": 4,
+                                             "createService": 1})"))
+      << operations.dump();  // the context check and the lookup come first
+
+  // In JSON mode: the final Service record alone, nothing during the wait.
+  emulator().arrangeDeployment({"deploying", "active"}, "shop");
+  r = runOrvex({"--json", "redeploy", "shop", "--wait"}, kFast);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  sys::Json service = sys::Json::parse(r.out);
+  EXPECT_EQ(service["name"], "shop");
+  EXPECT_EQ(service["status"], "active");
+}
+
+TEST_F(DeployTest, WaitEndsOnFailureOrAfterTheLimit) {
+  emulator().arrangeDeployment(
+      sys::Json::parse(R"(["building", {"status": "failed", "errorMessage": "exit code 1"}])"),
+      "shop");
+  ProcessResult r = runOrvex({"deploy", "shop", "--repo", "myrepo", "--wait"}, kFast);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default\n  status ◐ building\n  status ● failed\n"
+            "  ✕ service \"shop\" deployment failed: exit code 1. Run: orvex logs shop --build\n");
+
+  // Ten minutes of "building" pass in well under a second of real time.
+  emulator().arrangeDeployment({"building"}, "shop");
+  auto start = std::chrono::steady_clock::now();
+  r = runOrvex({"redeploy", "shop", "--wait", "--json"}, kFast);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "{\"error\":\"timed out waiting for service \\\"shop\\\" to become active (last "
+            "result: building). Run: orvex status shop\"}\n");
+  EXPECT_GT(operationsAfter("updateService").size(), 10u);
+}
+
+TEST_F(DeployTest, InterruptDuringTheWaitEndsAtOnce) {
+  emulator().arrangeDeployment({"building"}, "shop");
+  ProcessOptions options =
+      orvexCommand({"deploy", "shop", "--repo", "myrepo", "--wait"}, orvexEnv());
+  options.cwd = workdir_.str();
+  PtyProcess pty(options);
+  ASSERT_TRUE(pty.waitFor("status")) << pty.plainOutput();  // the first progress line
+  auto start = std::chrono::steady_clock::now();
+  pty.write("\x03");
+  EXPECT_EQ(pty.wait(10s), 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_NE(pty.plainOutput().find(
+                "Stopped waiting; the deployment goes on on the platform. Run: orvex status shop"),
+            std::string::npos)
+      << pty.plainOutput();
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
