@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -190,13 +192,33 @@ std::optional<std::string> ptr(const std::optional<std::string>& value) {
   return value;
 }
 
-// Every field the flags leave empty stays out of the request (0 and empty text included).
-sdk::CreateServiceInput createInput(const Context& ctx, const std::string& name,
-                                    const ServiceFlags& flags) {
-  sdk::CreateServiceInput input;
+// What create and update share: the service's name and scope, and the settings of the same
+// meaning, each through `field` (a given flag's value as the request's field).
+template <typename Input, typename Field>
+Input commonInput(const Context& ctx, const std::string& name, const ServiceFlags& flags,
+                  Field field) {
+  Input input;
   input.Name = name;
   input.WorkspaceSlug = ctx.resolvedConfig.Workspace;
   input.Project = ctx.resolvedConfig.Project;
+  input.Memory = field(flags.memory);
+  input.VCPUs = field(flags.vcpus);
+  input.BuildCommand = field(flags.buildCommand);
+  input.StartCommand = field(flags.startCommand);
+  input.RootDirectory = field(flags.rootDirectory);
+  input.PublishDirectory = field(flags.publishDirectory);
+  input.DockerfilePath = field(flags.dockerfilePath);
+  input.BuildPack = field(flags.buildPack);
+  if (flags.port) input.Ports = singlePublicHTTPPort(*flags.port);
+  if (flags.envVars) input.EnvVars = *flags.envVars;
+  return input;
+}
+
+// Every field the flags leave empty stays out of the request (0 and empty text included).
+sdk::CreateServiceInput createInput(const Context& ctx, const std::string& name,
+                                    const ServiceFlags& flags) {
+  auto input = commonInput<sdk::CreateServiceInput>(
+      ctx, name, flags, [](const std::optional<std::string>& value) { return value.value_or(""); });
   std::string image = flags.image.value_or("");
   if (!image.empty()) {
     // An image is run as it is: nothing to fetch from a git host.
@@ -209,18 +231,8 @@ sdk::CreateServiceInput createInput(const Context& ctx, const std::string& name,
     input.Host = flags.host.value_or("");
     input.Branch = flags.branch.value_or("");
   }
-  input.Memory = flags.memory.value_or("");
-  input.VCPUs = flags.vcpus.value_or("");
-  input.BuildCommand = flags.buildCommand.value_or("");
-  input.StartCommand = flags.startCommand.value_or("");
-  input.RootDirectory = flags.rootDirectory.value_or("");
-  input.PublishDirectory = flags.publishDirectory.value_or("");
-  input.DockerfilePath = flags.dockerfilePath.value_or("");
-  input.BuildPack = flags.buildPack.value_or("");
-  if (flags.port) input.Ports = singlePublicHTTPPort(*flags.port);
   if (flags.region) input.Regions = {*flags.region};
   input.DestroyTimeoutSeconds = flags.destroyTimeoutSeconds.value_or(0);
-  if (flags.envVars) input.EnvVars = *flags.envVars;
   return input;
 }
 
@@ -228,27 +240,14 @@ sdk::CreateServiceInput createInput(const Context& ctx, const std::string& name,
 // A destroy timeout is sent even as 0, which makes the service persistent again.
 sdk::UpdateServiceInput updateInput(const Context& ctx, const std::string& name,
                                     const ServiceFlags& flags) {
-  sdk::UpdateServiceInput input;
-  input.Name = name;
-  input.WorkspaceSlug = ctx.resolvedConfig.Workspace;
-  input.Project = ctx.resolvedConfig.Project;
+  auto input = commonInput<sdk::UpdateServiceInput>(ctx, name, flags, ptr);
   if (flags.image) input.Source = "image";
   if (flags.repo) input.Source = "repo";
   input.Image = ptr(flags.image);
   input.Repo = ptr(flags.repo);
   input.Host = ptr(flags.host);
   input.Branch = ptr(flags.branch);
-  input.Memory = ptr(flags.memory);
-  input.VCPUs = ptr(flags.vcpus);
-  input.BuildCommand = ptr(flags.buildCommand);
-  input.StartCommand = ptr(flags.startCommand);
-  input.RootDirectory = ptr(flags.rootDirectory);
-  input.PublishDirectory = ptr(flags.publishDirectory);
-  input.DockerfilePath = ptr(flags.dockerfilePath);
-  input.BuildPack = ptr(flags.buildPack);
-  if (flags.port) input.Ports = singlePublicHTTPPort(*flags.port);
   input.DestroyTimeoutSeconds = flags.destroyTimeoutSeconds;
-  if (flags.envVars) input.EnvVars = *flags.envVars;
   return input;
 }
 
@@ -271,44 +270,41 @@ struct DeployOptions {
   bool wait = false;
 };
 
-void runCreate(Context& ctx, const sdk::Client& client, const DeployOptions& opts) {
-  sdk::CreateServiceResult created =
-      orFatal(client.CreateService(createInput(ctx, opts.name, opts.flags)));
+// The outcome of a create or update: `result` is the platform's answer, `done` says what
+// happened ("created", "updated"), `endpoint` is the new service's address (none after an
+// update). With --wait the wait follows. JSON mode prints one document: the service once it is
+// up, else the answer.
+template <typename Answer>
+void reportOutcome(Context& ctx, const sdk::Client& client, const DeployOptions& opts,
+                   const Answer& result, std::string_view done, const std::string& endpoint) {
   if (ctx.jsonOutput) {
     if (opts.wait) {
       printJSON(ctx, waitAndReport(ctx, client, opts.name));
     } else {
-      printJSON(ctx, created);
+      printJSON(ctx, result);
     }
     return;
   }
   ctx.out << '\n';
   term::success(ctx.out,
-                fmt::format("Service created: {}", term::boldStyle(ctx.outText(created.Name))));
-  term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(created.Status)));
-  std::string endpoint = preferredServiceEndpoint(orvexServicePorts(created.Ports), "");
+                fmt::format("Service {}: {}", done, term::boldStyle(ctx.outText(result.Name))));
+  term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(result.Status)));
   if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outText(endpoint)));
   if (opts.wait) waitAndReport(ctx, client, opts.name);
   ctx.out << '\n';
 }
 
+void runCreate(Context& ctx, const sdk::Client& client, const DeployOptions& opts) {
+  sdk::CreateServiceResult created =
+      orFatal(client.CreateService(createInput(ctx, opts.name, opts.flags)));
+  reportOutcome(ctx, client, opts, created, "created",
+                preferredServiceEndpoint(orvexServicePorts(created.Ports), ""));
+}
+
 void runUpdate(Context& ctx, const sdk::Client& client, const DeployOptions& opts) {
   sdk::UpdateServiceResult updated =
       orFatal(client.UpdateService(updateInput(ctx, opts.name, opts.flags)));
-  if (ctx.jsonOutput) {
-    if (opts.wait) {
-      printJSON(ctx, waitAndReport(ctx, client, opts.name));
-    } else {
-      printJSON(ctx, updated);
-    }
-    return;
-  }
-  ctx.out << '\n';
-  term::success(ctx.out,
-                fmt::format("Service updated: {}", term::boldStyle(ctx.outText(updated.Name))));
-  term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(updated.Status)));
-  if (opts.wait) waitAndReport(ctx, client, opts.name);
-  ctx.out << '\n';
+  reportOutcome(ctx, client, opts, updated, "updated", "");
 }
 
 void runDeploy(Context& ctx, const DeployOptions& opts) {
@@ -330,6 +326,18 @@ void runRedeploy(Context& ctx, const DeployOptions& opts) {
 
 DeployOptions deployOptionsFrom(const cli::Command& command, const Args& args) {
   return {.name = args[0], .flags = serviceFlagsFrom(command), .wait = command.getBool("wait")};
+}
+
+// A command on one named service of the configured project, which is checked before it runs.
+std::unique_ptr<Command> namedServiceCommand(std::string use, std::string shortDescription,
+                                             std::string longDescription, std::string examples) {
+  auto command = std::make_unique<Command>(ContextUse::Validate);
+  command->use = std::move(use);
+  command->shortDescription = std::move(shortDescription);
+  command->longDescription = std::move(longDescription);
+  command->examples = std::move(examples);
+  command->args = exactArgs(1);
+  return command;
 }
 
 void addImageAndWaitFlags(cli::Command& command) {
@@ -367,17 +375,14 @@ void addServiceFlags(cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newDeployCommand() {
-  auto command = std::make_unique<Command>(ContextUse::Validate);
-  command->use = "deploy <name> [flags]";
-  command->shortDescription = "Deploy a service for the first time";
-  command->longDescription =
+  auto command = namedServiceCommand(
+      "deploy <name> [flags]", "Deploy a service for the first time",
       "Creates a new service from a git repo or Docker image. For git repos, the repo\n"
       "must exist first — create one with 'orvex repo create' (Orvex-managed) or use a GitHub\n"
       "repo with the GitHub App installed. The service endpoint is returned by Orvex after "
       "creation.\n"
       "\n"
-      "To update or redeploy an existing service, use 'orvex redeploy'.";
-  command->examples =
+      "To update or redeploy an existing service, use 'orvex redeploy'.",
       "# Orvex-managed repo\n"
       "orvex repo create myrepo\n"
       "git remote add orvex <remote-url-from-output>\n"
@@ -395,8 +400,7 @@ std::unique_ptr<cli::Command> newDeployCommand() {
       "orvex deploy static-root --repo myrepo --buildpack static\n"
       "orvex deploy static-dist --repo myrepo --buildpack static --publish-dir dist\n"
       "orvex deploy spa --repo myrepo --publish-dir dist\n"
-      "orvex deploy myapi --repo myrepo --wait";
-  command->args = exactArgs(1);
+      "orvex deploy myapi --repo myrepo --wait");
   cli::FlagSet& flags = command->flags();
   flags.addText("repo", 'r', "", "Repository name (default: same as service name)");
   flags.addInt("port", 'p', 0, "Application port (default: auto-detected)");
@@ -412,13 +416,10 @@ std::unique_ptr<cli::Command> newDeployCommand() {
 }
 
 std::unique_ptr<cli::Command> newRedeployCommand() {
-  auto command = std::make_unique<Command>(ContextUse::Validate);
-  command->use = "redeploy <name>";
-  command->shortDescription = "Rebuild and redeploy a service, optionally updating its config";
-  command->longDescription =
+  auto command = namedServiceCommand(
+      "redeploy <name>", "Rebuild and redeploy a service, optionally updating its config",
       "Pulls the latest code from the repo, rebuilds, and redeploys. Use this to pick\n"
-      "up new commits or to change configuration (memory, CPU, env vars, buildpack).";
-  command->examples =
+      "up new commits or to change configuration (memory, CPU, env vars, buildpack).",
       "# Redeploy with latest code\n"
       "orvex redeploy myapi\n"
       "\n"
@@ -430,8 +431,7 @@ std::unique_ptr<cli::Command> newRedeployCommand() {
       "orvex redeploy myapi --env NODE_ENV=production\n"
       "\n"
       "# Switch to Dockerfile build\n"
-      "orvex redeploy myapi --buildpack dockerfile --dockerfile Dockerfile.prod";
-  command->args = exactArgs(1);
+      "orvex redeploy myapi --buildpack dockerfile --dockerfile Dockerfile.prod");
   addImageAndWaitFlags(*command);
   addServiceFlags(*command);
   command->run = handler([](Context& ctx, const cli::Command& c, const Args& args) {

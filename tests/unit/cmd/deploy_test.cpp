@@ -209,136 +209,133 @@ class DeployCommandTest : public testsupport::InProcessTest {
         "updateService",
         {{"serviceUpdate", {{"serviceId", "svc_" + name}, {"name", name}, {"status", status}}}});
   }
-  // The input of the one request of `operation`, as sent.
-  std::string sentInput(const std::string& operation) {
-    std::vector<sys::Json> sent = platform->sent(operation);
-    if (sent.size() != 1) return "requests: " + std::to_string(sent.size());
-    return sent[0]["variables"]["input"].dump();
+
+  // A command line and the input its request sends, as sent (keys in order).
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  // Runs each case against a platform where myapi exists or not, and compares the input of
+  // its one create or update request.
+  void expectInputs(const std::vector<Case>& cases, bool exists) {
+    const std::string operation = exists ? "updateService" : "createService";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      platform = std::make_shared<testsupport::FakeGraphQL>();
+      lookup({serviceNode(exists ? "myapi" : "other", "active")});
+      if (exists) {
+        updated("myapi");
+      } else {
+        created("myapi");
+      }
+      InProcessResult r = run(c.args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::vector<sys::Json> sent = platform->sent(operation);
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0]["variables"]["input"].dump(), c.input);
+    }
   }
 };
 
 TEST_F(DeployCommandTest, CreateSendsOnlyWhatTheCommandLineGives) {
   std::string envFile = work.write("a.env", "A=1\nB=\"two words\"\n").string();
-  struct Case {
-    const char* label;
-    std::vector<std::string> args;
-    std::string input;
-  };
-  const Case cases[] = {
-      {"bare name: the repository is the name; no defaults are sent",
-       {"deploy", "myapi"},
-       R"({"name":"myapi","source":"repo","repo":"myapi"})"},
-      {"an empty --repo is the name too",
-       {"deploy", "myapi", "--repo", ""},
-       R"({"name":"myapi","source":"repo","repo":"myapi"})"},
-      {"an image leaves host and branch out",
-       {"deploy", "myapi", "--image", "nginx:latest", "--host", "github", "--branch", "dev"},
-       R"({"name":"myapi","source":"image","image":"nginx:latest"})"},
-      {"an explicit port 0 is one port; a destroy timeout of 0 is left out",
-       {"deploy", "myapi", "--port", "0", "--destroy-timeout-seconds", "0"},
-       R"({"name":"myapi","source":"repo","repo":"myapi","ports":[{"name":"http","port":0,)"
-       R"("protocol":"http","visibility":"public"}]})"},
-      {"every flag, in the record's order",
-       {"deploy",
-        "myapi",
-        "-r",
-        "org/app",
-        "--host",
-        "github",
-        "--branch",
-        "dev",
-        "--region",
-        "us-east-1",
-        "--memory",
-        "512Mi",
-        "--vcpu",
-        "0.5",
-        "--build-command",
-        "make",
-        "--start-command",
-        "./run",
-        "--root-dir",
-        "svc",
-        "--publish-dir",
-        "dist",
-        "--dockerfile",
-        "D.prod",
-        "--buildpack",
-        "dockerfile",
-        "-p",
-        "8080",
-        "--destroy-timeout-seconds",
-        "3600",
-        "--env-file",
-        envFile,
-        "--env",
-        "A=3",
-        "-w",
-        "team",
-        "--project",
-        "web"},
-       R"({"name":"myapi","source":"repo","repo":"org/app","host":"github","branch":"dev",)"
-       R"("project":"web","workspaceSlug":"team","buildPack":"dockerfile","ports":[{"name":)"
-       R"("http","port":8080,"protocol":"http","visibility":"public"}],"envVars":[{"key":"A",)"
-       R"("value":"3"},{"key":"B","value":"two words"}],"memory":"512Mi","vcpus":"0.5",)"
-       R"("buildCommand":"make","startCommand":"./run","publishDirectory":"dist",)"
-       R"("rootDirectory":"svc","dockerfilePath":"D.prod","regions":["us-east-1"],)"
-       R"("destroyTimeoutSeconds":3600})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    platform = std::make_shared<testsupport::FakeGraphQL>();
-    lookup({serviceNode("other", "active")});
-    created("myapi");
-    InProcessResult r = run(c.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(sentInput("createService"), c.input);
-  }
+  expectInputs(
+      {
+          {"bare name: the repository is the name; no defaults are sent",
+           {"deploy", "myapi"},
+           R"({"name":"myapi","source":"repo","repo":"myapi"})"},
+          {"an empty --repo is the name too",
+           {"deploy", "myapi", "--repo", ""},
+           R"({"name":"myapi","source":"repo","repo":"myapi"})"},
+          {"an image leaves host and branch out",
+           {"deploy", "myapi", "--image", "nginx:latest", "--host", "github", "--branch", "dev"},
+           R"({"name":"myapi","source":"image","image":"nginx:latest"})"},
+          {"an explicit port 0 is one port; a destroy timeout of 0 is left out",
+           {"deploy", "myapi", "--port", "0", "--destroy-timeout-seconds", "0"},
+           R"({"name":"myapi","source":"repo","repo":"myapi","ports":[{"name":"http","port":0,)"
+           R"("protocol":"http","visibility":"public"}]})"},
+          {"every flag, in the record's order",
+           {"deploy",
+            "myapi",
+            "-r",
+            "org/app",
+            "--host",
+            "github",
+            "--branch",
+            "dev",
+            "--region",
+            "us-east-1",
+            "--memory",
+            "512Mi",
+            "--vcpu",
+            "0.5",
+            "--build-command",
+            "make",
+            "--start-command",
+            "./run",
+            "--root-dir",
+            "svc",
+            "--publish-dir",
+            "dist",
+            "--dockerfile",
+            "D.prod",
+            "--buildpack",
+            "dockerfile",
+            "-p",
+            "8080",
+            "--destroy-timeout-seconds",
+            "3600",
+            "--env-file",
+            envFile,
+            "--env",
+            "A=3",
+            "-w",
+            "team",
+            "--project",
+            "web"},
+           R"({"name":"myapi","source":"repo","repo":"org/app","host":"github","branch":"dev",)"
+           R"("project":"web","workspaceSlug":"team","buildPack":"dockerfile","ports":[{"name":)"
+           R"("http","port":8080,"protocol":"http","visibility":"public"}],"envVars":[{"key":"A",)"
+           R"("value":"3"},{"key":"B","value":"two words"}],"memory":"512Mi","vcpus":"0.5",)"
+           R"("buildCommand":"make","startCommand":"./run","publishDirectory":"dist",)"
+           R"("rootDirectory":"svc","dockerfilePath":"D.prod","regions":["us-east-1"],)"
+           R"("destroyTimeoutSeconds":3600})"},
+      },
+      false);
 }
 
 TEST_F(DeployCommandTest, UpdateSendsTheGivenSettingsEvenAsZero) {
-  struct Case {
-    const char* label;
-    std::vector<std::string> args;
-    std::string input;
-  };
-  const Case cases[] = {
-      {"redeploy alone only names the service", {"redeploy", "myapi"}, R"({"name":"myapi"})"},
-      {"with a configured scope",
-       {"redeploy", "myapi", "-w", "team", "--project", "web"},
-       R"({"name":"myapi","project":"web","workspaceSlug":"team"})"},
-      {"deploy of an existing name is an update",
-       {"deploy", "myapi", "--repo", "myrepo"},
-       R"({"name":"myapi","source":"repo","repo":"myrepo"})"},
-      {"an image does not hold back host and branch; no region on update",
-       {"deploy", "myapi", "--image", "nginx:latest", "--host", "github", "--branch", "dev",
-        "--region", "us-east-1"},
-       R"({"name":"myapi","source":"image","image":"nginx:latest","host":"github",)"
-       R"("branch":"dev"})"},
-      {"both sources: repo wins",
-       {"deploy", "myapi", "--image", "nginx", "--repo", "r"},
-       R"({"name":"myapi","source":"repo","image":"nginx","repo":"r"})"},
-      {"empty values are not sent, but an empty image still switches the source",
-       {"redeploy", "myapi", "--memory", "", "--image", ""},
-       R"({"name":"myapi","source":"image"})"},
-      {"a destroy timeout of 0 is sent; env vars",
-       {"redeploy", "myapi", "--destroy-timeout-seconds", "0", "--env", "K=v", "--env", "bad"},
-       R"({"name":"myapi","envVars":[{"key":"K","value":"v"}],"destroyTimeoutSeconds":0})"},
-      {"settings and an explicit port",
-       {"deploy", "myapi", "--memory", "1Gi", "--vcpu", "1", "--buildpack", "static",
-        "--publish-dir", "out", "--port", "0"},
-       R"({"name":"myapi","buildPack":"static","memory":"1Gi","vcpus":"1","ports":[{"name":)"
-       R"("http","port":0,"protocol":"http","visibility":"public"}],"publishDirectory":"out"})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    platform = std::make_shared<testsupport::FakeGraphQL>();
-    lookup({serviceNode("myapi", "active")});
-    updated("myapi");
-    InProcessResult r = run(c.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(sentInput("updateService"), c.input);
-  }
+  expectInputs(
+      {
+          {"redeploy alone only names the service", {"redeploy", "myapi"}, R"({"name":"myapi"})"},
+          {"with a configured scope",
+           {"redeploy", "myapi", "-w", "team", "--project", "web"},
+           R"({"name":"myapi","project":"web","workspaceSlug":"team"})"},
+          {"deploy of an existing name is an update",
+           {"deploy", "myapi", "--repo", "myrepo"},
+           R"({"name":"myapi","source":"repo","repo":"myrepo"})"},
+          {"an image does not hold back host and branch; no region on update",
+           {"deploy", "myapi", "--image", "nginx:latest", "--host", "github", "--branch", "dev",
+            "--region", "us-east-1"},
+           R"({"name":"myapi","source":"image","image":"nginx:latest","host":"github",)"
+           R"("branch":"dev"})"},
+          {"both sources: repo wins",
+           {"deploy", "myapi", "--image", "nginx", "--repo", "r"},
+           R"({"name":"myapi","source":"repo","image":"nginx","repo":"r"})"},
+          {"empty values are not sent, but an empty image still switches the source",
+           {"redeploy", "myapi", "--memory", "", "--image", ""},
+           R"({"name":"myapi","source":"image"})"},
+          {"a destroy timeout of 0 is sent; env vars",
+           {"redeploy", "myapi", "--destroy-timeout-seconds", "0", "--env", "K=v", "--env", "bad"},
+           R"({"name":"myapi","envVars":[{"key":"K","value":"v"}],"destroyTimeoutSeconds":0})"},
+          {"settings and an explicit port",
+           {"deploy", "myapi", "--memory", "1Gi", "--vcpu", "1", "--buildpack", "static",
+            "--publish-dir", "out", "--port", "0"},
+           R"({"name":"myapi","buildPack":"static","memory":"1Gi","vcpus":"1","ports":[{"name":)"
+           R"("http","port":0,"protocol":"http","visibility":"public"}],"publishDirectory":"out"})"},
+      },
+      true);
 }
 
 TEST_F(DeployCommandTest, HumanOutputOfCreateAndUpdate) {
