@@ -133,21 +133,37 @@ TEST_F(DeployTest, WaitEndsOnFailureOrAfterTheLimit) {
   EXPECT_GT(operationsAfter("updateService").size(), 10u);
 }
 
+// Ctrl-C ends the wait at once, in its pause between polls or while a poll is under way.
 TEST_F(DeployTest, InterruptDuringTheWaitEndsAtOnce) {
-  emulator().arrangeDeployment({"building"}, "shop");
-  ProcessOptions options =
-      orvexCommand({"deploy", "shop", "--repo", "myrepo", "--wait"}, orvexEnv());
-  options.cwd = workdir_.str();
-  PtyProcess pty(options);
-  ASSERT_TRUE(pty.waitFor("status")) << pty.plainOutput();  // the first progress line
-  auto start = std::chrono::steady_clock::now();
-  pty.write("\x03");
-  EXPECT_EQ(pty.wait(10s), 130);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  EXPECT_NE(pty.plainOutput().find(
-                "Stopped waiting; the deployment goes on on the platform. Run: orvex status shop"),
-            std::string::npos)
-      << pty.plainOutput();
+  struct Case {
+    const char* label;
+    bool slowPoll;      // the first poll hangs on the platform
+    const char* ready;  // what shows that the wait has begun
+  };
+  for (const Case& c :
+       {Case{"in the pause", false, "status"}, Case{"during a poll", true, "Service created"}}) {
+    SCOPED_TRACE(c.label);
+    emulator().reset();
+    emulator().arrangeDeployment({"building"}, "shop");
+    if (c.slowPoll) {
+      // The lookup before the create goes through; the wait's first poll does not answer.
+      emulator().injectFault({{"operation", "listServices"}, {"skip", 1}, {"latencyMs", 60000}});
+    }
+    ProcessOptions options =
+        orvexCommand({"deploy", "shop", "--repo", "myrepo", "--wait"}, orvexEnv());
+    options.cwd = workdir_.str();
+    PtyProcess pty(options);
+    ASSERT_TRUE(pty.waitFor(c.ready)) << pty.plainOutput();
+    if (c.slowPoll) std::this_thread::sleep_for(200ms);  // the poll is on its way
+    auto start = std::chrono::steady_clock::now();
+    pty.write("\x03");
+    EXPECT_EQ(pty.wait(10s), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_NE(pty.plainOutput().find("Stopped waiting; the deployment goes on on the platform. "
+                                     "Run: orvex status shop"),
+              std::string::npos)
+        << pty.plainOutput();
+  }
 }
 
 }  // namespace
