@@ -6,6 +6,8 @@ namespace orvex::cmd {
 
 void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
+  root.addCommand(newMetricsCommand());
+  root.addCommand(newLogsCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
 }

@@ -10,6 +10,8 @@
 namespace orvex::cmd {
 
 std::unique_ptr<cli::Command> newLoginCommand();
+std::unique_ptr<cli::Command> newMetricsCommand();
+std::unique_ptr<cli::Command> newLogsCommand();
 std::unique_ptr<cli::Command> newProjectCommand();
 std::unique_ptr<cli::Command> newConfigCommand();
 
