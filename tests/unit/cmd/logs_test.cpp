@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/in_process.h"
+#include "service_fixture.h"
 #include "term/timefmt.h"
 
 namespace orvex::testsupport {
@@ -103,14 +103,8 @@ TEST(ParseLogTimeFlagTest, DurationLimits) {
   EXPECT_EQ(cmd::parseDuration("2562047h47m16.854775808s"), std::nullopt);
 }
 
-class LogsCommandTest : public InProcessTest {
+class LogsCommandTest : public ServiceCommandTest {
  protected:
-  // The pre-run check of the (unconfigured) context and the lookup that finds "api".
-  void expectLookup() {
-    platform->respond("listProjects", {{"projectList", {{"nodes", sys::Json::array()}}}});
-    platform->respond("listServices",
-                      {{"serviceList", {{"nodes", {{{"id", "svc_1"}, {"name", "api"}}}}}}});
-  }
   void answerLogs(sys::Json entries, bool hasMore = false) {
     platform->respond("getServiceLogs",
                       {{"serviceLogs", {{"entries", std::move(entries)}, {"hasMore", hasMore}}}});
@@ -350,12 +344,8 @@ TEST_F(LogsCommandTest, LongLinesAndManyEntries) {
 // The detail view's section: a title over the entries, nothing without entries, and a
 // failure as one dim line after which the view goes on.
 TEST_F(LogsCommandTest, DetailViewSection) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  cmd::Context ctx(in, out, err);
-  ctx.transport = platform;
-  ctx.resolvedConfig.APIKey = kKey;
-  ctx.resolvedConfig.APIURL = "http://127.0.0.1:1/graphql";
+  cmd::Context& ctx = direct;
+  std::ostringstream& out = directOut;
   sdk::Client client = ctx.newClient();
   cmd::logFilterOptions filters{.query = "boom", .since = "", .until = ""};
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "support/in_process.h"
+#include "service_fixture.h"
 #include "support/scoped_tz.h"
 
 namespace orvex::testsupport {
@@ -165,13 +165,8 @@ sys::Json metricsAnswer(sys::Json cpu, sys::Json memory, sys::Json rx, sys::Json
             {"volumeSizeGi", 0}}}};
 }
 
-class MetricsCommandTest : public InProcessTest {
+class MetricsCommandTest : public ServiceCommandTest {
  protected:
-  void expectLookup() {
-    platform->respond("listProjects", {{"projectList", {{"nodes", sys::Json::array()}}}});
-    platform->respond("listServices",
-                      {{"serviceList", {{"nodes", {{{"id", "svc_1"}, {"name", "api"}}}}}}});
-  }
   ScopedTZ tz{"UTC"};
 };
 
@@ -297,12 +292,8 @@ TEST_F(MetricsCommandTest, NullValuesDoNotStopTheView) {
 
 // The detail view's section: nothing for a service without data, one dim line for a failure.
 TEST_F(MetricsCommandTest, DetailViewSection) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  cmd::Context ctx(in, out, err);
-  ctx.transport = platform;
-  ctx.resolvedConfig.APIKey = kKey;
-  ctx.resolvedConfig.APIURL = "http://127.0.0.1:1/graphql";
+  cmd::Context& ctx = direct;
+  std::ostringstream& out = directOut;
   sdk::Client client = ctx.newClient();
 
   platform->respond("getServiceMetrics",
