@@ -7,7 +7,9 @@ namespace orvex::cmd {
 void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
   root.addCommand(newDeployCommand());
+  root.addCommand(newMetricsCommand());
   root.addCommand(newRedeployCommand());
+  root.addCommand(newLogsCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
 }

@@ -11,7 +11,9 @@ namespace orvex::cmd {
 
 std::unique_ptr<cli::Command> newLoginCommand();
 std::unique_ptr<cli::Command> newDeployCommand();
+std::unique_ptr<cli::Command> newMetricsCommand();
 std::unique_ptr<cli::Command> newRedeployCommand();
+std::unique_ptr<cli::Command> newLogsCommand();
 std::unique_ptr<cli::Command> newProjectCommand();
 std::unique_ptr<cli::Command> newConfigCommand();
 
