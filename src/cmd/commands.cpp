@@ -7,9 +7,13 @@ namespace orvex::cmd {
 void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
   root.addCommand(newDeployCommand());
+  root.addCommand(newServiceCommand());
   root.addCommand(newMetricsCommand());
   root.addCommand(newRedeployCommand());
+  root.addCommand(newExecCommand());
   root.addCommand(newLogsCommand());
+  root.addCommand(newSecretCommand());
+  root.addCommand(newDeleteCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
 }

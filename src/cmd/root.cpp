@@ -135,7 +135,8 @@ int run(Context& context, const std::vector<std::string>& args) {
   // A development build names no release; it shows what the build recorded instead.
   options.version = version == "dev" ? settings::kDevVersion : version;
   try {
-    return cli::execute(*root, args, options, context);
+    int status = cli::execute(*root, args, options, context);
+    return status == 0 ? context.exitStatus : status;
   } catch (const Failure& failure) {
     context.out.flush();  // what the command printed comes before its failure
     printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
