@@ -233,8 +233,9 @@ void runService(Context& ctx, const ServiceOptions& opts) {
   if (opts.all) {
     listAllServices(ctx, client);
   } else {
-    listServicesForWorkspace(ctx, client, configuredWorkspaceLabel(ctx.resolvedConfig),
-                             ctx.resolvedConfig.Project);
+    // No configured workspace goes as null, which the platform takes for the user's default
+    // workspace; its slug need not be "default".
+    listServicesForWorkspace(ctx, client, ctx.resolvedConfig.Workspace, ctx.resolvedConfig.Project);
   }
 }
 

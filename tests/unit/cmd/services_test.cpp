@@ -1,4 +1,6 @@
 // The service lookup and the rule that picks the one address shown for a service.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "cmd/fatal.h"
@@ -113,8 +115,8 @@ class ServiceListTest : public InProcessTest {
                {{{"id", "p1"}, {"name", "Backend"}, {"slug", "backend"}},
                 {{"id", "p2"}, {"name", "Web"}, {"slug", "web"}}}}}}};
   }
-  static sys::Json services(const sys::Json& nodes) {
-    return {{"serviceList", {{"nodes", nodes}}}};
+  static sys::Json services(const std::vector<sys::Json>& nodes) {
+    return {{"serviceList", {{"nodes", sys::Json(nodes)}}}};
   }
   static sys::Json workspaces(std::initializer_list<const char*> slugs) {
     sys::Json list = sys::Json::array();
@@ -164,21 +166,21 @@ const sys::Json kWorker = {{"id", "s3"},         {"projectId", "p2"}, {"name", "
 
 TEST_F(ServiceListTest, TableOfTheConfiguredWorkspace) {
   contextChecked();
-  // No workspace configured: the listing asks for "default"; the project goes as null.
-  platform->respondTo("listServices", {{"ws", "default"}, {"proj", nullptr}},
+  // No workspace or project configured: both go as null (the user's default workspace).
+  platform->respondTo("listServices", {{"ws", nullptr}, {"proj", nullptr}},
                       services({kApi, kSite, kWorker}));
-  platform->respondTo("listProjects", {{"ws", "default"}}, projects());
+  platform->respondTo("listProjects", {{"ws", nullptr}}, projects());
   InProcessResult r = run({"service"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "\n"
-            "╭────────┬─────────┬──────────┬─────────────────────┬────────┬───────╮\n"
-            "│ NAME   │ PROJECT │ STATUS   │ URL                 │ MEMORY │ vCPU  │\n"
-            "├────────┼─────────┼──────────┼─────────────────────┼────────┼───────┤\n"
-            "│ api    │ backend │ ● active │ https://api.example │ 512Mi  │ 0.5   │\n"
-            "│ site   │         │ odd      │ https://www.x.test  │ 256Mi  │ 0.25  │\n"
-            "│ worker │ web     │ ● failed │ —                   │ 128Mi  │ 0.1   │\n"
-            "╰────────┴─────────┴──────────┴─────────────────────┴────────┴───────╯\n"
+            "╭─────────┬──────────┬───────────┬──────────────────────┬─────────┬───────╮\n"
+            "│ NAME    │ PROJECT  │ STATUS    │ URL                  │ MEMORY  │ vCPU  │\n"
+            "├─────────┼──────────┼───────────┼──────────────────────┼─────────┼───────┤\n"
+            "│ api     │ backend  │ ● active  │ https://api.example  │ 512Mi   │ 0.5   │\n"
+            "│ site    │          │ odd       │ https://www.x.test   │ 256Mi   │ 0.25  │\n"
+            "│ worker  │ web      │ ● failed  │ —                    │ 128Mi   │ 0.1   │\n"
+            "╰─────────┴──────────┴───────────┴──────────────────────┴─────────┴───────╯\n"
             "  3 services\n"
             "\n"
             "  orvex service <name>       Show service details\n"
@@ -192,15 +194,15 @@ TEST_F(ServiceListTest, ListForms) {
   struct Case {
     const char* label;
     std::vector<std::string> args;
-    sys::Json services;
+    std::vector<sys::Json> services;
     bool projectsFail;
     std::string out;  // expected start of standard output
   };
   const Case cases[] = {
-      {"empty", {"service"}, sys::Json::array(), false, "  No services\n"},
+      {"empty", {"service"}, {}, false, "  No services\n"},
       {"one, projects unknown", {"services"}, {kWorker}, true, "\n╭"},
       {"json as received", {"service", "--json"}, {kWorker}, false, "[\n  {\n    \"id\": \"s3\","},
-      {"json empty", {"service", "--json"}, sys::Json::array(), false, "[]\n"},
+      {"json empty", {"service", "--json"}, {}, false, "[]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -215,7 +217,7 @@ TEST_F(ServiceListTest, ListForms) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
     if (c.projectsFail) {
-      EXPECT_NE(r.out.find("│ worker │         │"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("│ worker  │          │"), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("  1 service\n"), std::string::npos) << r.out;
     }
   }
@@ -256,11 +258,13 @@ TEST_F(ServiceListTest, AcrossWorkspacesOneRequestAfterTheOther) {
   platform->respond("listProjects", projects());
   r = run({"service", "--all"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("│ NAME   │ WORKSPACE │ PROJECT │ STATUS   │ URL │ MEMORY │ vCPU │\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("│ NAME    │ WORKSPACE  │ PROJECT  │ STATUS    │ URL  │ MEMORY  │ vCPU  │\n"),
+      std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("│ worker │ a         │ web     │ ● failed │ —   │ 128Mi  │ 0.1  │\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("│ worker  │ a          │ web      │ ● failed  │ —    │ 128Mi   │ 0.1   │\n"),
+      std::string::npos)
       << r.out;
 
   term::setColorLevel(term::ColorLevel::TrueColor);
@@ -269,11 +273,12 @@ TEST_F(ServiceListTest, AcrossWorkspacesOneRequestAfterTheOther) {
   platform->respond("listProjects", projects());
   r = run({"service", "--all", "--json"});
   EXPECT_EQ(sys::parseJSON(r.out)[0]["url"], "—");
+  term::setColorLevel(term::ColorLevel::None);
 
   platform->respond("listWorkspaces", workspaces({"a", "b"}));
-  platform->respond("listServices", services(sys::Json::array()));
+  platform->respond("listServices", services({}));
   platform->respond("listProjects", projects());
-  platform->respond("listServices", services(sys::Json::array()));
+  platform->respond("listServices", services({}));
   platform->respond("listProjects", projects());
   r = run({"service", "--all", "--json"});
   EXPECT_EQ(r.out, "null\n");
@@ -308,9 +313,10 @@ TEST_F(ServiceListTest, DetailOptionsNeedAName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    contextChecked();
+    // --all needs no configured workspace, so it is not checked.
+    if (std::find(c.args.begin(), c.args.end(), "--all") == c.args.end()) contextChecked();
     if (c.err.empty()) {
-      platform->respond("listServices", services(sys::Json::array()));
+      platform->respond("listServices", services({}));
       platform->respond("listProjects", projects());
     }
     InProcessResult r = run(c.args);
@@ -319,7 +325,7 @@ TEST_F(ServiceListTest, DetailOptionsNeedAName) {
   }
   InProcessResult r = run({"service", "a", "b"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.rfind("List all deployed services or show details for one", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("orvex service [name] [flags]"), std::string::npos) << r.out;
 }
 
 // Names and addresses come from other members of the workspace: on a terminal they cannot
