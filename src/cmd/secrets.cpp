@@ -42,18 +42,28 @@ std::string withoutValues(std::string message, const std::vector<sdk::EnvVar>& v
   std::vector<std::string> hidden;
   for (const sdk::EnvVar& var : vars) {
     if (var.Value.size() < kShortestHiddenValue) continue;
-    // A JSON body quoted inside the JSON of a failure text escapes the value twice over.
-    std::string form = var.Value;
-    for (int level = 0; level < kEscapeLevels; ++level) {
-      hidden.push_back(form);
-      std::string escaped =
-          sys::Json(form).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      form = escaped.substr(1, escaped.size() - 2);
+    // A JSON body quoted inside the JSON of a failure text escapes the value twice over, and
+    // a JSON writer may or may not escape "<", ">" and "&" (ours does).
+    std::vector<std::string> forms = {var.Value};
+    for (int level = 1; level < kEscapeLevels; ++level) {
+      std::vector<std::string> next;
+      for (const std::string& form : forms) {
+        for (std::string escaped :
+             {sys::encodeJSON(sys::Json(form)),
+              sys::Json(form).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}) {
+          next.push_back(escaped.substr(1, escaped.size() - 2));
+        }
+      }
+      hidden.insert(hidden.end(), forms.begin(), forms.end());
+      forms = std::move(next);
     }
+    hidden.insert(hidden.end(), forms.begin(), forms.end());
   }
   // Longest first, so a value that holds another is hidden whole.
-  std::sort(hidden.begin(), hidden.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::sort(hidden.begin(), hidden.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
   for (const std::string& value : hidden) replaceAll(message, value, "***");
   return message;
 }
