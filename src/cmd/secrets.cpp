@@ -15,6 +15,7 @@
 #include "cmd/env_input.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "cmd/secrets.h"
 #include "cmd/services.h"
 #include "sys/json.h"
 #include "term/print.h"
@@ -29,15 +30,17 @@ constexpr size_t kShortestHiddenValue = 4;
 // How many times over a value may have been escaped as a JSON string on its way back.
 constexpr int kEscapeLevels = 4;
 
+// Replaces every `what` (at least one byte longer than `with`) in `text`, also one that a
+// replacement forms with what surrounds it; each replacement shortens the text, so it ends.
 void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-  for (size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
+  for (size_t at = text.find(what); at != std::string::npos;) {
     text.replace(at, what.size(), with);
+    at = text.find(what, at >= what.size() ? at - what.size() + 1 : 0);
   }
 }
 
-// `message` with every value of `vars` replaced by "***". A platform or a proxy on the way may
-// echo the request in its failure, as it was sent or escaped inside a JSON body.
+}  // namespace
+
 std::string withoutValues(std::string message, const std::vector<sdk::EnvVar>& vars) {
   std::vector<std::string> hidden;
   for (const sdk::EnvVar& var : vars) {
@@ -67,6 +70,8 @@ std::string withoutValues(std::string message, const std::vector<sdk::EnvVar>& v
   for (const std::string& value : hidden) replaceAll(message, value, "***");
   return message;
 }
+
+namespace {
 
 struct SetOptions {
   std::string service;

@@ -2,6 +2,7 @@
 // returns, and that no value leaves through a failure.
 #include <gtest/gtest.h>
 
+#include "cmd/secrets.h"
 #include "support/in_process.h"
 
 namespace orvex::testsupport {
@@ -203,6 +204,28 @@ TEST_F(SecretCommandsTest, FailuresNeverCarryAValue) {
   platform->respondError("setSecrets", "invalid value sk_live_51HxYz for key TOKEN");
   InProcessResult r = run({"secret", "import", "myapi"}, "TOKEN=\"sk_live_51HxYz\"\n");
   EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ input: invalid value *** for key TOKEN\n\n");
+}
+
+TEST(WithoutValuesTest, HidesEveryFormOfAValue) {
+  struct Case {
+    const char* label;
+    std::string message;
+    std::vector<sdk::EnvVar> vars;
+    std::string hidden;
+  };
+  const Case cases[] = {
+      {"raw, twice", "a s3cret b s3cret", {{"K", "s3cret"}}, "a *** b ***"},
+      {"short values stay", "line 12: bad", {{"K", "1"}, {"L", "bad"}}, "line 12: bad"},
+      {"JSON once", R"({"v":"a\"b<c"})", {{"K", "a\"b<c"}}, R"({"v":"***"})"},
+      {"our JSON", R"({"v":"a\u0026bc"})", {{"K", "a&bc"}}, R"({"v":"***"})"},
+      {"JSON twice", R"(\"x\\\"yz\")", {{"K", "x\"yz"}}, R"(\"***\")"},
+      {"longest first", "abcdef abcd", {{"K", "abcd"}, {"L", "abcdef"}}, "*** ***"},
+      {"formed again by a replacement", "xx***", {{"K", "x***"}}, "***"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(cmd::withoutValues(c.message, c.vars), c.hidden);
+  }
 }
 
 }  // namespace
