@@ -115,7 +115,9 @@ std::unique_ptr<cli::Command> newRootCommand() {
          "Any failure: usage error, wrong argument count, platform or network error, a cancelled "
          "login."},
         {"130", "Interrupted with Ctrl-C."},
-        {"129, 131, 143", "Ended by SIGHUP, SIGQUIT or SIGTERM."}}},
+        {"129, 131, 143", "Ended by SIGHUP, SIGQUIT or SIGTERM."},
+        {"other",
+         "exec passes on the remote command's exit code (1 for a code outside 0 to 255)."}}},
   };
   cli::FlagSet& flags = root->persistentFlags();
   flags.addBool("json", 0, false, "Output as JSON");
