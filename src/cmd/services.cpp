@@ -130,9 +130,9 @@ void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std
                     url.empty() ? term::dimStyle("—") : ctx.outText(url), ctx.outText(s.Memory),
                     ctx.outText(s.VCPUs)});
   }
-  ctx.out << '\n'
-          << term::styledTable({"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"}, rows)
-          << '\n';
+  ctx.out << '\n';
+  term::writeTable(ctx.out, {"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"}, rows);
+  ctx.out << '\n';
   term::tableFooter(ctx.out, static_cast<std::int64_t>(services.size()), "service");
   serviceHints(ctx);
 }
@@ -194,10 +194,10 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
                      r.url.empty() ? term::dimStyle("—") : ctx.outText(r.url),
                      ctx.outText(r.memory), ctx.outText(r.vcpus)});
   }
-  ctx.out << '\n'
-          << term::styledTable({"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"},
-                               table)
-          << '\n';
+  ctx.out << '\n';
+  term::writeTable(ctx.out, {"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"},
+                   table);
+  ctx.out << '\n';
   term::tableFooter(ctx.out, static_cast<std::int64_t>(rows.size()), "service");
   serviceHints(ctx);
 }
