@@ -107,6 +107,21 @@ void printNoServices(Context& ctx) {
   ctx.out << term::dimStyle("  No services") << '\n';
 }
 
+// The address cell of a listing: a dim dash when the service has none.
+std::string urlCell(const Context& ctx, const std::string& url) {
+  return url.empty() ? term::dimStyle("—") : ctx.outText(url);
+}
+
+// A listing's table, its footer and the hints.
+void printServiceTable(Context& ctx, const std::vector<std::string>& headers,
+                       const std::vector<std::vector<std::string>>& rows) {
+  ctx.out << '\n';
+  term::writeTable(ctx.out, headers, rows);
+  ctx.out << '\n';
+  term::tableFooter(ctx.out, static_cast<std::int64_t>(rows.size()), "service");
+  serviceHints(ctx);
+}
+
 }  // namespace
 
 void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std::string& workspace,
@@ -124,17 +139,11 @@ void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std
   std::vector<std::vector<std::string>> rows;
   rows.reserve(services.size());
   for (const sdk::Service& s : services) {
-    std::string url = endpointOf(s);
     rows.push_back({ctx.outText(s.Name), ctx.outText(slugOf(slugs, s.ProjectID)),
-                    term::renderStatus(ctx.outText(s.Status)),
-                    url.empty() ? term::dimStyle("—") : ctx.outText(url), ctx.outText(s.Memory),
-                    ctx.outText(s.VCPUs)});
+                    term::renderStatus(ctx.outText(s.Status)), urlCell(ctx, endpointOf(s)),
+                    ctx.outText(s.Memory), ctx.outText(s.VCPUs)});
   }
-  ctx.out << '\n';
-  term::writeTable(ctx.out, {"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"}, rows);
-  ctx.out << '\n';
-  term::tableFooter(ctx.out, static_cast<std::int64_t>(services.size()), "service");
-  serviceHints(ctx);
+  printServiceTable(ctx, {"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"}, rows);
 }
 
 namespace {
@@ -190,16 +199,11 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
   table.reserve(rows.size());
   for (const svcRow& r : rows) {
     table.push_back({ctx.outText(r.name), ctx.outText(r.workspace), ctx.outText(r.project),
-                     term::renderStatus(ctx.outText(r.status)),
-                     r.url.empty() ? term::dimStyle("—") : ctx.outText(r.url),
+                     term::renderStatus(ctx.outText(r.status)), urlCell(ctx, r.url),
                      ctx.outText(r.memory), ctx.outText(r.vcpus)});
   }
-  ctx.out << '\n';
-  term::writeTable(ctx.out, {"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"},
-                   table);
-  ctx.out << '\n';
-  term::tableFooter(ctx.out, static_cast<std::int64_t>(rows.size()), "service");
-  serviceHints(ctx);
+  printServiceTable(ctx, {"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"},
+                    table);
 }
 
 void serviceHints(Context& ctx) {
