@@ -8,6 +8,7 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
   root.addCommand(newDeployCommand());
   root.addCommand(newRedeployCommand());
+  root.addCommand(newWorkspaceCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
 }
