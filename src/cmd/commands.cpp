@@ -10,6 +10,7 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newRedeployCommand());
   root.addCommand(newWorkspaceCommand());
   root.addCommand(newProjectCommand());
+  root.addCommand(newTemplateCommand());
   root.addCommand(newConfigCommand());
 }
 

@@ -14,6 +14,7 @@ std::unique_ptr<cli::Command> newDeployCommand();
 std::unique_ptr<cli::Command> newRedeployCommand();
 std::unique_ptr<cli::Command> newWorkspaceCommand();
 std::unique_ptr<cli::Command> newProjectCommand();
+std::unique_ptr<cli::Command> newTemplateCommand();
 std::unique_ptr<cli::Command> newConfigCommand();
 
 }  // namespace orvex::cmd
