@@ -88,6 +88,7 @@ std::unique_ptr<cli::Command> newTemplateCommand() {
   command->run = handler([](Context& ctx, const cli::Command&, const Args& args) {
     runTemplateList(ctx, args.size() == 1 ? args[0] : "");
   });
+  command->addCommand(newTemplateDeployCommand());
   command->addCommand(newTemplateInfoCommand());
   return command;
 }
