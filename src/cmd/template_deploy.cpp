@@ -2,6 +2,9 @@
 // --var and, for required ones still missing, from prompts; then what the platform created.
 #include <limits>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 

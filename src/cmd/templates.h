@@ -23,7 +23,8 @@ std::unique_ptr<Command> newTemplateDeployCommand();
 sdk::Template findTemplate(const sdk::Client& client, const std::string& slug);
 
 // `text` cut to at most `width` bytes, its end replaced by "…" when cut. The cut never splits
-// a UTF-8 character: it moves back to the character's start.
+// a UTF-8 character: it moves back to the character's start (at most three bytes, however
+// malformed the text).
 std::string truncate(std::string_view text, std::size_t width);
 
 // The --var values of `template deploy` by key, each split at its first "="; a later value for

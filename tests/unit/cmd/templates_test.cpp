@@ -49,6 +49,8 @@ TEST(TemplateTruncateTest, CutsBytesButNeverACharacter) {
   EXPECT_EQ(cmd::truncate(accented + "x", 50), std::string(48, 'a') + "…");
   EXPECT_EQ(cmd::truncate("€€", 4), "€…");
   EXPECT_EQ(cmd::truncate("€€", 3), "…");  // the cut at byte 2 backs off to the first "€"
+  // Malformed text: no more than three bytes are given back looking for a character's start.
+  EXPECT_EQ(cmd::truncate(std::string(10, '\x8f'), 8), std::string(4, '\x8f') + "…");
 }
 
 TEST_F(TemplateCommandsTest, CatalogueForms) {
