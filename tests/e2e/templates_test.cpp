@@ -18,18 +18,6 @@ using Ops = std::vector<std::string>;
 
 class TemplatesTest : public EmulatorTest {
  protected:
-  // Runs orvex and returns the GraphQL operations it sent, in order.
-  Ops operationsOf(const std::vector<std::string>& args, ProcessResult& r, const Env& extra = {},
-                   std::optional<std::string> input = std::nullopt) {
-    emulator().control("DELETE", "requests");
-    r = runOrvex(args, extra, std::move(input));
-    Ops names;
-    for (const sys::Json& request : emulator().requests()) {
-      names.push_back(request.value("operationName", ""));
-    }
-    return names;
-  }
-
   // The input object of the one deployTemplate request.
   sys::Json sentInput() const {
     sys::Json sent = emulator().requests("deployTemplate");

@@ -17,18 +17,6 @@ const Env kAlice = {{"ORVEX_API_KEY", "orx_test_alice_9c3e5b7a1d2f4e68"}};
 
 class WorkspacesTest : public EmulatorTest {
  protected:
-  // Runs orvex and returns the GraphQL operations it sent, in order.
-  std::vector<std::string> operationsOf(const std::vector<std::string>& args, ProcessResult& r,
-                                        const Env& extra = {}) {
-    emulator().control("DELETE", "requests");
-    r = runOrvex(args, extra);
-    std::vector<std::string> names;
-    for (const sys::Json& request : emulator().requests()) {
-      names.push_back(request.value("operationName", ""));
-    }
-    return names;
-  }
-
   bool workspaceExists(const std::string& slug) const {
     sys::Json state = emulator().state();
     for (const sys::Json& w : state["workspaces"]) {
