@@ -10,11 +10,13 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newServiceCommand());
   root.addCommand(newMetricsCommand());
   root.addCommand(newRedeployCommand());
+  root.addCommand(newWorkspaceCommand());
   root.addCommand(newExecCommand());
   root.addCommand(newLogsCommand());
   root.addCommand(newSecretCommand());
   root.addCommand(newDeleteCommand());
   root.addCommand(newProjectCommand());
+  root.addCommand(newTemplateCommand());
   root.addCommand(newConfigCommand());
 }
 

@@ -141,7 +141,9 @@ int run(Context& context, const std::vector<std::string>& args) {
     return status == 0 ? context.exitStatus : status;
   } catch (const Failure& failure) {
     context.out.flush();  // what the command printed comes before its failure
-    printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
+    if (!failure.reported()) {
+      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
+    }
     return 1;
   }
 }
