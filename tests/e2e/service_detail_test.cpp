@@ -6,25 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include "support/emulator.h"
-#include "support/process.h"
+#include "support/one_user_scope.h"
 
 namespace orvex::testsupport {
 namespace {
 
-// A frozen clock; "api" has known log lines and two metric points per series, "cache" comes
-// from a template instance.
-const char* kSeed = R"({
-  "now": "2025-03-11T12:00:00Z",
-  "users": [{"id": "u1", "username": "u", "email": "u@x.test", "apiKeys": ["orx_test_u1"],
-             "defaultWorkspace": "w"}],
-  "templates": [{"slug": "kv", "name": "KV",
+// "api" has known log lines and two metric points per series, "cache" comes from a template
+// instance.
+const char* kTemplates = R"("templates": [{"slug": "kv", "name": "KV",
     "services": [{"key": "kv", "name": "KV", "image": "redis:7", "memory": "256Mi", "vcpus": "0.25",
                   "ports": [{"name": "redis", "port": 6379, "protocol": "tcp", "visibility": "private"}]}],
-    "outputs": [{"key": "url", "label": "Redis URL", "kind": "url", "value": "redis://{service.kv.internal}"}]}],
-  "workspaces": [{"slug": "w", "name": "W", "members": [{"user": "u1", "role": "owner"}],
-    "projects": [{"slug": "p", "name": "P", "default": true,
-      "services": [
+    "outputs": [{"key": "url", "label": "Redis URL", "kind": "url", "value": "redis://{service.kv.internal}"}]}],)";
+const char* kProject = R"("services": [
         {"id": "svc_api", "name": "api", "source": "image", "image": "nginx:1.27", "status": "active",
          "everActive": true, "memory": "512Mi", "vcpus": "0.5",
          "createdAt": "2025-03-01T09:00:00Z", "updatedAt": "2025-03-10T09:00:00Z",
@@ -37,17 +30,16 @@ const char* kSeed = R"({
              {"timestamp": "2025-03-11T11:00:00Z", "level": "info", "message": "started"},
              {"timestamp": "2025-03-11T11:20:00Z", "level": "error", "message": "upstream TIMEOUT"}]}}],
       "templateInstances": [{"id": "tpi_cache", "template": "kv", "name": "cache", "status": "active",
-                             "createdAt": "2025-03-02T09:00:00Z"}]}]}]})";
+                             "createdAt": "2025-03-02T09:00:00Z"}])";
 
-class ServiceDetailTest : public EmulatorTest {
+class ServiceDetailTest : public OneUserScopeTest {
  protected:
   void SetUp() override {
-    EmulatorTest::SetUp();
-    emulator().reset(sys::Json::parse(kSeed));
+    OneUserScopeTest::SetUp();
+    seedScope(kProject, kTemplates);
   }
   ProcessResult orvex(std::vector<std::string> args) const {
-    args.insert(args.end(), {"-w", "w", "--project", "p"});
-    return runOrvex(args, {{"ORVEX_API_KEY", "orx_test_u1"}, {"TZ", "UTC"}});
+    return OneUserScopeTest::orvex(std::move(args), {{"TZ", "UTC"}});
   }
 };
 
