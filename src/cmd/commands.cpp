@@ -8,6 +8,7 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
   root.addCommand(newDeployCommand());
   root.addCommand(newServiceCommand());
+  root.addCommand(newStatusCommand());
   root.addCommand(newMetricsCommand());
   root.addCommand(newRedeployCommand());
   root.addCommand(newWorkspaceCommand());

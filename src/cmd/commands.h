@@ -12,6 +12,7 @@ namespace orvex::cmd {
 std::unique_ptr<cli::Command> newLoginCommand();
 std::unique_ptr<cli::Command> newDeployCommand();
 std::unique_ptr<cli::Command> newServiceCommand();
+std::unique_ptr<cli::Command> newStatusCommand();
 std::unique_ptr<cli::Command> newMetricsCommand();
 std::unique_ptr<cli::Command> newRedeployCommand();
 std::unique_ptr<cli::Command> newWorkspaceCommand();

@@ -217,7 +217,11 @@ void printLogEntries(const Context& ctx, const std::vector<sdk::LogEntry>& entri
 void fetchAndPrintLogs(const Context& ctx, const sdk::Client& client, const std::string& serviceID,
                        const std::string& logType, std::int64_t limit,
                        const logFilterOptions& filters, const std::string& title) {
-  Result<sdk::LogsResult> result = fetchServiceLogs(client, serviceID, logType, limit, filters);
+  printLogsSection(ctx, fetchServiceLogs(client, serviceID, logType, limit, filters), title);
+}
+
+void printLogsSection(const Context& ctx, const Result<sdk::LogsResult>& result,
+                      const std::string& title) {
   if (!result) {
     ctx.out << "\n  " << term::errorStyle("!") << ' '
             << term::dimStyle(title + ": " + ctx.outText(result.error().message())) << '\n';

@@ -66,6 +66,9 @@ void printLogEntries(const Context& ctx, const std::vector<sdk::LogEntry>& entri
 
 // A titled section of log entries for the detail view: nothing when there are none, and a
 // dim "! <title>: <error>" line when the request fails (the view goes on).
+void printLogsSection(const Context& ctx, const Result<sdk::LogsResult>& result,
+                      const std::string& title);
+// The same section, fetched first.
 void fetchAndPrintLogs(const Context& ctx, const sdk::Client& client, const std::string& serviceID,
                        const std::string& logType, std::int64_t limit,
                        const logFilterOptions& filters, const std::string& title);

@@ -100,7 +100,11 @@ Result<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
 
 void fetchAndPrintMetrics(const Context& ctx, const sdk::Client& client,
                           const std::string& serviceID, const std::string& range) {
-  auto fetched = fetchServiceMetrics(client, serviceID, range);
+  printMetricsResult(ctx, fetchServiceMetrics(client, serviceID, range));
+}
+
+void printMetricsResult(const Context& ctx,
+                        const Result<std::pair<sdk::ServiceMetrics, std::string>>& fetched) {
   if (!fetched) {
     ctx.out << "\n  " << term::errorStyle("!") << ' '
             << term::dimStyle(ctx.outText(fetched.error().message())) << '\n';

@@ -48,6 +48,9 @@ Result<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
 
 // The Metrics section for the detail view; a failure is one dim "! …" line, a service without
 // data prints nothing.
+void printMetricsResult(const Context& ctx,
+                        const Result<std::pair<sdk::ServiceMetrics, std::string>>& fetched);
+// The same section, fetched first.
 void fetchAndPrintMetrics(const Context& ctx, const sdk::Client& client,
                           const std::string& serviceID, const std::string& range);
 

@@ -10,6 +10,7 @@
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "cmd/service_detail.h"
 #include "config/config.h"
 #include "term/layout.h"
 #include "term/print.h"
@@ -221,15 +222,16 @@ namespace {
 
 struct ServiceOptions {
   std::optional<std::string> name;
+  inspectOptions inspect;
   bool detailFlags = false;
   bool all = false;
 };
 
 void runService(Context& ctx, const ServiceOptions& opts) {
   if (opts.name) {
-    // The one-service view comes with its own option checks; until then the named form says
-    // so instead of listing.
-    fatal("Service details are not available in this build yet");
+    // A name shows that service; --all has no say then.
+    inspectService(ctx, *opts.name, opts.inspect, !opts.detailFlags);
+    return;
   }
   if (opts.detailFlags)
     fatal("Detail flags require a service name: orvex service <name> --metrics 1h");
@@ -298,6 +300,10 @@ std::unique_ptr<cli::Command> newServiceCommand() {
                 "Filter included logs until this time (RFC3339 or relative duration like 30m)");
   command->run = handler([](Context& ctx, const cli::Command& cmd, const Args& args) {
     ServiceOptions opts;
+    // The view's options are checked even without a name: a log filter without a log count
+    // says so before the missing name is named.
+    opts.inspect = orFatal(inspectOptionsFromCommand(ctx, cmd));
+    orFatal(validateInspectOptions(opts.inspect));
     if (!args.empty()) opts.name = args[0];
     opts.detailFlags = hasInspectFlags(cmd);
     opts.all = cmd.getBool("all");

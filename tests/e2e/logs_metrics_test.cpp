@@ -5,20 +5,13 @@
 
 #include <string>
 
-#include "support/emulator.h"
-#include "support/process.h"
+#include "support/one_user_scope.h"
 
 namespace orvex::testsupport {
 namespace {
 
-// A frozen clock and one service with known log lines; "idle" never ran, so it has no
-// metrics.
-const char* kSeed = R"({
-  "now": "2025-03-11T12:00:00Z",
-  "users": [{"id": "u1", "username": "u", "email": "u@x.test", "apiKeys": ["orx_test_u1"],
-             "defaultWorkspace": "w"}],
-  "workspaces": [{"slug": "w", "name": "W", "members": [{"user": "u1", "role": "owner"}],
-    "projects": [{"slug": "p", "name": "P", "default": true, "services": [
+// One service with known log lines; "idle" never ran, so it has no metrics.
+const char* kProject = R"("services": [
       {"id": "svc_api", "name": "api", "source": "image", "image": "nginx", "status": "active", "everActive": true,
        "memory": "512Mi", "vcpus": "0.5",
        "logs": {
@@ -31,17 +24,13 @@ const char* kSeed = R"({
            {"timestamp": "2025-03-11T11:30:00Z", "level": "info",
             "message": "\u001b[32mok\u001b[0m \u001b]52;c;ZXZpbA==\u0007"}]}},
       {"name": "idle", "source": "image", "image": "nginx", "status": "failed", "everActive": false}
-    ]}]}]})";
+    ])";
 
-class LogsMetricsTest : public EmulatorTest {
+class LogsMetricsTest : public OneUserScopeTest {
  protected:
   void SetUp() override {
-    EmulatorTest::SetUp();
-    emulator().reset(sys::Json::parse(kSeed));
-  }
-  ProcessResult orvex(std::vector<std::string> args) const {
-    args.insert(args.end(), {"-w", "w", "--project", "p"});
-    return runOrvex(args, {{"ORVEX_API_KEY", "orx_test_u1"}});
+    OneUserScopeTest::SetUp();
+    seedScope(kProject);
   }
   sys::Json lastInput(const std::string& operation) const {
     sys::Json sent = emulator().requests(operation);

@@ -296,20 +296,20 @@ TEST_F(ServiceListTest, DetailOptionsNeedAName) {
   };
   const std::string needName =
       "  ✕ Detail flags require a service name: orvex service <name> --metrics 1h\n";
-  const std::string notYet = "  ✕ Service details are not available in this build yet\n";
+  // The view's own option check comes first.
+  const std::string needLogs = "  ✕ log filters require --build-logs and/or --runtime-logs\n";
   const Case cases[] = {
       {{"service", "--metrics", "1h"}, needName},
       {{"service", "-e"}, needName},
       {{"service", "-t"}, needName},
       {{"service", "--deploy-logs", "5"}, needName},
       {{"service", "--runtime-logs", "1"}, needName},
-      {{"service", "--log-query", "x"}, needName},
-      {{"service", "--until", "30m"}, needName},
+      {{"service", "--log-query", "x"}, needLogs},
+      {{"service", "--until", "30m"}, needLogs},
+      {{"service", "--runtime-logs", "1", "--until", "30m"}, needName},
       {{"service", "--metrics", "  "}, ""},
       {{"service", "--build-logs", "-3"}, ""},
       {{"service", "--build-logs", "0", "--runtime-logs", "0"}, ""},
-      {{"service", "api"}, notYet},
-      {{"service", "api", "--all"}, notYet},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

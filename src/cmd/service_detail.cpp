@@ -1,0 +1,238 @@
+// The one-service view of `status NAME` and `service NAME`.
+#include "cmd/service_detail.h"
+
+#include <future>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cli/text.h"
+#include "cmd/command.h"
+#include "cmd/fatal.h"
+#include "cmd/metrics.h"
+#include "cmd/services.h"
+#include "config/config.h"
+#include "term/print.h"
+#include "term/style.h"
+#include "term/timefmt.h"
+#include "term/width.h"
+
+namespace orvex::cmd {
+namespace {
+
+// Code points of `text`.
+std::size_t charCount(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += term::isUTF8Continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+  return count;
+}
+
+// `text` padded with blanks to `width` characters. Escape codes of a styled text count as
+// characters, so a styled field takes no padding when colour is on.
+std::string padChars(std::string_view text, std::size_t width) {
+  std::string padded(text);
+  for (std::size_t n = charCount(text); n < width; ++n) padded += ' ';
+  return padded;
+}
+
+// The first `count` code points of `text`, never a part of one.
+std::string_view firstChars(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < text.size(); ++end) {
+    if (!term::isUTF8Continuation(static_cast<unsigned char>(text[end])) && seen++ == count) break;
+  }
+  return text.substr(0, end);
+}
+
+std::string failureLine(const Context& ctx, const std::string& text) {
+  return "  " + term::errorStyle("!") + ' ' + term::dimStyle(ctx.outText(text));
+}
+
+// A fetch run on a thread of its own when one can be had, else when its answer is wanted.
+// A future of std::async waits for its thread when destroyed, so no thread outlives the view,
+// whatever ends it.
+template <typename F>
+auto startFetch(bool wanted, F fetch) -> std::future<decltype(fetch())> {
+  if (!wanted) return {};
+  return std::async(std::launch::async | std::launch::deferred, std::move(fetch));
+}
+
+}  // namespace
+
+Result<inspectOptions> inspectOptionsFromCommand(const Context& ctx, const cli::Command& command) {
+  auto given = [&](std::string_view name) { return command.flag(name) != nullptr; };
+  inspectOptions options;
+  options.env = command.getBool("env");
+  options.template_ = given("template") && command.getBool("template");
+  options.buildLogs = command.getInt("build-logs");
+  if (options.buildLogs == 0) options.buildLogs = command.getInt("deploy-logs");
+  options.runtimeLogs = command.getInt("runtime-logs");
+  Result<logFilterOptions> filters = logFiltersFromCommand(ctx, command, "log-query");
+  if (!filters) return fail(filters.error());
+  options.logFilters = std::move(*filters);
+  options.buildLogs = clampLogLines(options.buildLogs);
+  options.runtimeLogs = clampLogLines(options.runtimeLogs);
+  options.metrics = config::trimUnicodeSpace(command.getText("metrics"));
+  return options;
+}
+
+Status validateInspectOptions(const inspectOptions& options) {
+  if (options.logFilters.used() && options.buildLogs == 0 && options.runtimeLogs == 0)
+    return fail("log filters require --build-logs and/or --runtime-logs");
+  return {};
+}
+
+std::string renderPortSummary(std::string_view name, std::string_view port,
+                              std::string_view protocol, std::string_view visibility,
+                              std::string_view internalEndpoint, std::string_view publicEndpoint) {
+  std::string shape = fmt::format("{}/{}:{}", visibility, protocol, port);
+  std::string shownPublic = publicEndpoint.empty() ? "—" : term::accentStyle(publicEndpoint);
+  return fmt::format("  {} {} public {}\n  {} {} internal {}", padChars(term::boldStyle(name), 10),
+                     padChars(shape, 12), shownPublic, padChars("", 10), padChars("", 12),
+                     term::dimStyle(internalEndpoint));
+}
+
+std::string renderServiceDetail(const Context& ctx, const sdk::Service& service, bool showEnv) {
+  auto text = [&](std::string_view value) { return ctx.outText(value); };
+  term::Detail detail = term::newDetail(text(service.Name));
+  detail.kv("Status", term::renderStatus(text(service.Status)));
+  if (!service.ErrorMessage.empty())
+    detail.kv("Error", term::errorStyle(text(service.ErrorMessage)));
+  std::vector<endpointPort> ports = orvexServicePorts(service.Ports);
+  std::string endpoint = preferredServiceEndpoint(ports, service.CustomDomain);
+  if (!endpoint.empty()) detail.kv("Endpoint", term::accentStyle(text(endpoint)));
+  if (service.Source == "image") {
+    if (!service.Image.empty()) detail.kv("Image", text(service.Image));
+  } else {
+    detail.kv("Repo", text(service.Repo));
+    detail.kv("Branch", text(service.Branch));
+    if (!service.CommitHash.empty())
+      detail.kv("Commit", term::dimStyle(text(firstChars(service.CommitHash, 12))));
+    detail.kv("Git host", text(service.GitProvider));
+  }
+  detail.kv("Memory", text(service.Memory));
+  detail.kv("vCPU", text(service.VCPUs));
+  if (service.DestroyTimeoutSeconds > 0)
+    detail.kv("Auto-destroy", fmt::format("{}s after deploy", service.DestroyTimeoutSeconds));
+  if (!service.CustomDomain.empty()) {
+    std::string domain = term::accentStyle("https://" + text(service.CustomDomain));
+    if (!service.CustomDomainStatus.empty())
+      domain += ' ' + term::renderStatus(text(service.CustomDomainStatus));
+    detail.kv("Domain", domain);
+  }
+  if (ports.empty()) {
+    detail.kv("Ports", term::dimStyle("worker (no listening ports)"));
+  } else {
+    detail.section("Ports");
+    for (const endpointPort& p : ports) {
+      detail.line(renderPortSummary(text(p.name), text(p.port), text(p.protocol),
+                                    text(p.visibility), text(p.internalEndpoint),
+                                    text(p.publicEndpoint)));
+    }
+  }
+  if (!ctx.resolvedConfig.Project.empty()) detail.kv("Project", text(ctx.resolvedConfig.Project));
+  if (!service.CreatedAt.empty())
+    detail.kv("Created", term::dimStyle(text(term::fmtTime(service.CreatedAt))));
+  if (!service.UpdatedAt.empty())
+    detail.kv("Updated", term::dimStyle(text(term::fmtTime(service.UpdatedAt))));
+  if (!service.EnvVars.empty()) {
+    if (showEnv) {
+      detail.section("Environment");
+      for (const sdk::EnvVar& var : service.EnvVars)
+        detail.line(fmt::format("  {}={}", term::boldStyle(text(var.Key)), text(var.Value)));
+    } else {
+      std::size_t count = service.EnvVars.size();
+      detail.blank().line(term::dimStyle(
+          fmt::format("  {} env var{} (use --env to view)", count, count == 1 ? "" : "s")));
+    }
+  }
+  return detail.String();
+}
+
+Result<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(const Context& ctx,
+                                                                  const sdk::Client& client,
+                                                                  const std::string& project) {
+  return client.ListTemplateInstances(project, "", ctx.resolvedConfig.Workspace);
+}
+
+void printTemplateInfo(const Context& ctx,
+                       const Result<std::vector<sdk::TemplateInstance>>& instances,
+                       const std::string& serviceID) {
+  if (!instances) {
+    ctx.out << failureLine(ctx, "template info: " + instances.error().message()) << '\n';
+    return;
+  }
+  for (const sdk::TemplateInstance& instance : *instances) {
+    for (const sdk::TemplateDeployedService& deployed : instance.Services) {
+      if (deployed.ServiceID != serviceID) continue;
+      ctx.out << '\n' << term::boldStyle("  Template") << '\n';
+      term::kv(ctx.out, "Template", ctx.outText(instance.TemplateSlug));
+      term::kv(ctx.out, "Instance", ctx.outText(instance.Name));
+      term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(instance.Status)));
+      if (!instance.Outputs.empty()) {
+        ctx.out << '\n' << term::boldStyle("  Outputs") << '\n';
+        for (const sdk::TemplateDeployedOutput& output : instance.Outputs) {
+          ctx.out << "  " << padChars(term::dimStyle(ctx.outText(output.Label)), 20) << ' '
+                  << ctx.outText(output.Value) << '\n';
+        }
+      }
+      return;
+    }
+  }
+  ctx.out << '\n' << term::dimStyle("  Not deployed from a template") << '\n';
+}
+
+void fetchAndPrintTemplateInfo(const Context& ctx, const sdk::Client& client,
+                               const std::string& serviceID, const std::string& project) {
+  printTemplateInfo(ctx, fetchTemplateInstances(ctx, client, project), serviceID);
+}
+
+void inspectService(Context& ctx, const std::string& name, const inspectOptions& options,
+                    bool tips) {
+  sdk::Client client = ctx.newClient();
+  std::optional<sdk::Service> service = findServiceWithClient(ctx, client, name);
+  if (!service) fatal(fmt::format("Service {} not found", cli::text::quote(name)));
+  if (ctx.jsonOutput) {
+    printJSON(ctx, *service);
+    return;
+  }
+
+  // The sections do not depend on each other: they are asked for at once on the one client
+  // and printed in their fixed order as they would be one after the other. The fetches only
+  // call the platform; everything printed is printed here.
+  const std::string& id = service->ID;
+  const logFilterOptions& filters = options.logFilters;
+  auto buildLogs = startFetch(options.buildLogs > 0, [&client, &id, &options, &filters] {
+    return fetchServiceLogs(client, id, "BUILD", options.buildLogs, filters);
+  });
+  auto runtimeLogs = startFetch(options.runtimeLogs > 0, [&client, &id, &options, &filters] {
+    return fetchServiceLogs(client, id, "RUNTIME", options.runtimeLogs, filters);
+  });
+  auto metrics = startFetch(!options.metrics.empty(), [&client, &id, &options] {
+    return fetchServiceMetrics(client, id, options.metrics);
+  });
+  auto templates = startFetch(options.template_, [&ctx, &client] {
+    return fetchTemplateInstances(ctx, client, ctx.resolvedConfig.Project);
+  });
+
+  ctx.out << '\n' << renderServiceDetail(ctx, *service, options.env) << '\n';
+  if (buildLogs.valid()) printLogsSection(ctx, buildLogs.get(), "Build Logs");
+  if (runtimeLogs.valid()) printLogsSection(ctx, runtimeLogs.get(), "Runtime Logs");
+  if (metrics.valid()) printMetricsResult(ctx, metrics.get());
+  if (templates.valid()) printTemplateInfo(ctx, templates.get(), id);
+  if (tips) {
+    std::string shown = ctx.outText(service->Name);
+    ctx.out << '\n'
+            << term::dimStyle(fmt::format(
+                   "  Tip: orvex service {} --build-logs 20 --runtime-logs 50 --metrics 1h", shown))
+            << '\n'
+            << term::dimStyle(fmt::format("       orvex service {} --template   Show template "
+                                          "outputs (credentials, connection info)",
+                                          shown))
+            << '\n';
+  }
+  ctx.out << '\n';
+}
+
+}  // namespace orvex::cmd
