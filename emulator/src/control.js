@@ -84,6 +84,9 @@ const FAULT_FIELDS = {
   operation: shape.string,
   path: shape.string,
   method: shape.string,
+  // GraphQL variables the request must carry (each given key with an equal value), so a fault
+  // can single out one workspace among concurrent requests of one operation.
+  variables: shape.mapOf(shape.any),
   // A final answer: 1xx are interim answers (HTTP/2 cannot send one as the answer).
   status: shape.integer(200, 599),
   body: shape.any,
