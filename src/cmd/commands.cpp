@@ -6,6 +6,7 @@ namespace orvex::cmd {
 
 void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
+  root.addCommand(newWhoamiCommand());
   root.addCommand(newDeployCommand());
   root.addCommand(newRedeployCommand());
   root.addCommand(newProjectCommand());

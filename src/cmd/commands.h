@@ -14,5 +14,6 @@ std::unique_ptr<cli::Command> newDeployCommand();
 std::unique_ptr<cli::Command> newRedeployCommand();
 std::unique_ptr<cli::Command> newProjectCommand();
 std::unique_ptr<cli::Command> newConfigCommand();
+std::unique_ptr<cli::Command> newWhoamiCommand();
 
 }  // namespace orvex::cmd
