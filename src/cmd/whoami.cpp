@@ -188,15 +188,18 @@ void printSummary(const Context& ctx, const Summary& summary) {
 void runWhoami(Context& ctx) {
   sdk::Client client = ctx.newClient();
 
-  // The account and the workspace list together; each task writes only its own result.
+  // The account and the workspace list together; each task writes only its own result. The
+  // context check depends on neither, so it goes along instead of costing a round trip of
+  // its own at the end.
+  Summary summary;
   std::optional<Result<std::optional<sdk::AccountStatus>>> account;
   std::optional<Result<std::vector<sdk::Workspace>>> workspaces;
   runConcurrently({[&] { account = client.GetAccountStatus(); },
-                   [&] { workspaces = client.ListWorkspaces(); }});
+                   [&] { workspaces = client.ListWorkspaces(); },
+                   [&] { summary.validation = configuredContextValidation(ctx, client); }});
   std::optional<sdk::AccountStatus> status = orFatal(std::move(*account));
   if (!status) fatal("Could not fetch account");
 
-  Summary summary;
   summary.account = std::move(*status);
   if (*workspaces) summary.workspaces = std::move(**workspaces);
 
@@ -216,7 +219,6 @@ void runWhoami(Context& ctx) {
     runConcurrently(tasks);
   }
 
-  summary.validation = configuredContextValidation(ctx, client);
   if (ctx.jsonOutput) {
     printSummaryJSON(ctx, summary);
   } else {

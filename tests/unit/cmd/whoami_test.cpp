@@ -218,6 +218,7 @@ TEST_F(WhoamiTest, JSONDocument) {
 TEST_F(WhoamiTest, AccountFailuresEndTheRunWithNothingElse) {
   platform->respondError("getAccountStatus", "token revoked");
   answerWorkspaces({workspace("team", "owner", true)});
+  answerProjects();  // the context check goes along with the first requests
   InProcessResult r = run({"whoami"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -226,6 +227,7 @@ TEST_F(WhoamiTest, AccountFailuresEndTheRunWithNothingElse) {
 
   platform->respond("getAccountStatus", {{"accountStatus", nullptr}});
   answerWorkspaces(sys::Json::array());
+  answerProjects();
   r = run({"whoami", "--json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
