@@ -11,6 +11,7 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newRedeployCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
+  root.addCommand(newUpdateCommand());
 }
 
 }  // namespace orvex::cmd

@@ -15,5 +15,6 @@ std::unique_ptr<cli::Command> newRedeployCommand();
 std::unique_ptr<cli::Command> newProjectCommand();
 std::unique_ptr<cli::Command> newConfigCommand();
 std::unique_ptr<cli::Command> newWhoamiCommand();
+std::unique_ptr<cli::Command> newUpdateCommand();
 
 }  // namespace orvex::cmd
