@@ -8,6 +8,7 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newLoginCommand());
   root.addCommand(newWhoamiCommand());
   root.addCommand(newDeployCommand());
+  root.addCommand(newRepoCommand());
   root.addCommand(newRedeployCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());

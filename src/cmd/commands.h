@@ -16,5 +16,6 @@ std::unique_ptr<cli::Command> newProjectCommand();
 std::unique_ptr<cli::Command> newConfigCommand();
 std::unique_ptr<cli::Command> newWhoamiCommand();
 std::unique_ptr<cli::Command> newUpdateCommand();
+std::unique_ptr<cli::Command> newRepoCommand();
 
 }  // namespace orvex::cmd
