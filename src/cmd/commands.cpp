@@ -10,6 +10,8 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newDeployCommand());
   root.addCommand(newRepoCommand());
   root.addCommand(newRedeployCommand());
+  root.addCommand(newDomainCommand());
+  root.addCommand(newDNSCommand());
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
   root.addCommand(newUpdateCommand());

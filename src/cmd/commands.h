@@ -17,5 +17,7 @@ std::unique_ptr<cli::Command> newConfigCommand();
 std::unique_ptr<cli::Command> newWhoamiCommand();
 std::unique_ptr<cli::Command> newUpdateCommand();
 std::unique_ptr<cli::Command> newRepoCommand();
+std::unique_ptr<cli::Command> newDomainCommand();
+std::unique_ptr<cli::Command> newDNSCommand();
 
 }  // namespace orvex::cmd

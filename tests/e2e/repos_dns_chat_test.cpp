@@ -43,5 +43,59 @@ TEST_F(RepoE2ETest, CreateAndTokenGiveRemotesThatCarryATokenOfTheWorkspace) {
   EXPECT_NE(r.err.find("repository \"shop\" already exists"), std::string::npos) << r.err;
 }
 
+using DNSE2ETest = EmulatorTest;
+
+TEST_F(DNSE2ETest, ZonesAndARecordAddedThenDeleted) {
+  ProcessResult r = runOrvex({"dns", "zones"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("│ example.com  │ ● active "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("│ staging.dev  │ ◐ pending — NS records not found yet"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n  2 zones\n\n"), std::string::npos) << r.out;
+
+  r = runOrvex({"dns", "add", "example.com", "api", "A", "203.0.113.9", "--ttl", "0"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "  ✓ Record added: api A 203.0.113.9\n");
+  EXPECT_EQ(emulator().requests("addDNSRecord")[0]["variables"]["ttl"], nullptr);
+
+  r = runOrvex({"dns", "records", "example.com", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  sys::Json added;
+  for (const sys::Json& record : sys::Json::parse(r.out)) {
+    if (record["name"] == "api") added = record;
+  }
+  ASSERT_TRUE(added.is_object()) << r.out;
+  EXPECT_EQ(added["ttl"], 300);  // the platform's default for no value
+  EXPECT_EQ(added["managed"], false);
+
+  r = runOrvex({"dns", "delete", "example.com", added["id"].get<std::string>(), "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"deleted\": true\n}\n");
+  r = runOrvex({"dns", "records", "example.com"});
+  EXPECT_EQ(r.out.find("203.0.113.9"), std::string::npos) << r.out;
+
+  r = runOrvex({"dns", "add", "staging.dev", "api", "A", "203.0.113.9"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("DNS zone \"staging.dev\" is not active"), std::string::npos) << r.err;
+}
+
+TEST_F(DNSE2ETest, DomainOnAServiceAfterTheContextCheck) {
+  ProcessResult r = runOrvex({"domain", "add", "api", "api.example.com", "--project", "backend"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string head =
+      "\n  ✓ Domain api.example.com added to api\n  Status          ◐ provisioning\n";
+  EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
+  EXPECT_NE(r.out.find("  Note            "), std::string::npos) << r.out;
+
+  r = runOrvex({"domain", "remove", "api", "--project", "backend", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(sys::Json::parse(r.out)["message"], "Custom domain api.example.com removed from api");
+
+  r = runOrvex({"domain", "remove", "api", "--project", "nope"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("configured project \"nope\" was not found"), std::string::npos) << r.err;
+  EXPECT_EQ(emulator().requests("removeDomain").size(), 1u);
+}
+
 }  // namespace
 }  // namespace orvex::testsupport
