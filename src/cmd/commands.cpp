@@ -15,6 +15,7 @@ void registerCommands(cli::Command& root) {
   root.addCommand(newProjectCommand());
   root.addCommand(newConfigCommand());
   root.addCommand(newUpdateCommand());
+  root.addCommand(newChatCommand());
 }
 
 }  // namespace orvex::cmd

@@ -19,5 +19,6 @@ std::unique_ptr<cli::Command> newUpdateCommand();
 std::unique_ptr<cli::Command> newRepoCommand();
 std::unique_ptr<cli::Command> newDomainCommand();
 std::unique_ptr<cli::Command> newDNSCommand();
+std::unique_ptr<cli::Command> newChatCommand();
 
 }  // namespace orvex::cmd

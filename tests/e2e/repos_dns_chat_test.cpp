@@ -97,5 +97,40 @@ TEST_F(DNSE2ETest, DomainOnAServiceAfterTheContextCheck) {
   EXPECT_EQ(emulator().requests("removeDomain").size(), 1u);
 }
 
+using ChatE2ETest = EmulatorTest;
+
+TEST_F(ChatE2ETest, SendThenReadPageByPage) {
+  ProcessResult r = runOrvex(
+      {"chat", "send", "Deployed api\nall green", "-w", "demo", "--channel", "backend", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  sys::Json sent = sys::Json::parse(r.out);
+  std::int64_t seq = sent["seq"].get<std::int64_t>();
+  ASSERT_GT(seq, 1);
+
+  r = runOrvex(
+      {"chat", "read", "-w", "demo", "--channel", "backend", "--cursor", std::to_string(seq - 1)});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "  ▸ workspace=demo  (workspace flag)\n");
+  EXPECT_EQ(r.out.substr(0, 14), "\n  Demo User  ") << r.out;
+  EXPECT_NE(r.out.find("\n  Deployed api\nall green\n\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("More messages"), std::string::npos) << r.out;
+
+  // One message at a time: the hint names the cursor of the next page.
+  r = runOrvex({"chat", "read", "-w", "demo", "--channel", "backend", "--limit", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("  More messages available — use --cursor 1\n"), std::string::npos) << r.out;
+  r = runOrvex({"chat", "read", "-w", "demo", "--channel", "backend", "--cursor", "1", "--limit",
+                "1", "--json"});
+  sys::Json next = sys::Json::parse(r.out);
+  ASSERT_EQ(next["messages"].size(), 1u);
+  EXPECT_EQ(next["messages"][0]["seq"], 2);
+  EXPECT_EQ(next["nextCursor"], 2);
+
+  r = runOrvex({"chat", "read"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default\n  ✕ Workspace required — set in config or use --workspace\n");
+}
+
 }  // namespace
 }  // namespace orvex::testsupport
