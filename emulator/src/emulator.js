@@ -18,6 +18,16 @@ const MAX_BODY = 1 << 20;
 const MAX_RECORDS = 1000;
 const MAX_RECORDED_BODY = 64 * 1024;
 const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
+const LOOPBACK_NAMES = ['127.0.0.1', 'localhost', '[::1]'];
+
+// Whether the request names this server by a loopback name and its port. A web page can
+// point a name it controls at 127.0.0.1 (DNS rebinding) and then reach the control API from
+// the user's browser, but the browser still sends that name as the Host.
+function loopbackHost(req) {
+  const host = String(req.headers.host ?? req.headers[':authority'] ?? '').toLowerCase();
+  const port = req.socket.localPort;
+  return LOOPBACK_NAMES.some((name) => host === `${name}:${port}`);
+}
 
 function freshCounters() {
   return {
@@ -209,6 +219,11 @@ class Emulator {
     if (url.pathname === '/_emulator' || url.pathname.startsWith('/_emulator/')) {
       if (!LOOPBACK.has(req.socket.remoteAddress)) {
         this.send(res, method, json(403, { error: 'the control API answers loopback clients only' }));
+        return;
+      }
+      if (!loopbackHost(req)) {
+        const names = LOOPBACK_NAMES.map((name) => `${name}:${req.socket.localPort}`).join(', ');
+        this.send(res, method, json(403, { error: `the control API answers requests addressed to ${names} only` }));
         return;
       }
       this.send(res, method, handleControl(this, { method, pathname: url.pathname, searchParams: url.searchParams, headers: req.headers, raw, body }));

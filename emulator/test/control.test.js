@@ -96,6 +96,21 @@ describe('faults', () => {
 describe('control API input', () => {
   const emu = useEmulator();
 
+  it('answers only requests addressed to a loopback name and its own port (no DNS rebinding)', async () => {
+    const port = new URL(emu.base).port;
+    const state = (host) => request(emu.base, 'GET', '/_emulator/state', { headers: { host } });
+    for (const host of [`127.0.0.1:${port}`, `localhost:${port}`, `LocalHost:${port}`, `[::1]:${port}`]) {
+      assert.equal((await state(host)).status, 200, host);
+    }
+    for (const host of [`rebind.example:${port}`, `localhost.example:${port}`, '127.0.0.1', `127.0.0.1:${Number(port) + 1}`]) {
+      const res = await state(host);
+      assert.equal(res.status, 403, host);
+      assert.equal(res.json.error, `the control API answers requests addressed to 127.0.0.1:${port}, localhost:${port}, [::1]:${port} only`);
+    }
+    // The platform's own routes do not care which name was used.
+    assert.equal((await request(emu.base, 'GET', '/repos/brimlab/cli/releases/latest', { headers: { host: 'api.example' } })).status, 200);
+  });
+
   it('refuses bad input with 400 and a JSON error, changing nothing', async () => {
     const fault = (extra) => ({ operation: 'listWorkspaces', ...extra });
     const cases = [
@@ -327,6 +342,17 @@ describe('HTTPS', () => {
     await new Promise((resolve) => setTimeout(resolve, 50));
     const c = await emu.control('GET', 'counters');
     assert.deepEqual([c.requests, c.connections, c.tlsHandshakes, c.tlsFailures, c.protocols], [3, 1, 1, 1, { 'http/1.1': 3, h2: 0 }]);
+  });
+
+  it('checks the name an HTTP/2 request is addressed to as well', async () => {
+    const h2 = connectHTTP2(emu.base, ca);
+    try {
+      const port = new URL(emu.base).port;
+      assert.equal((await h2.request('GET', '/_emulator/state', { headers: { ':authority': `rebind.example:${port}` } })).status, 403);
+      assert.equal((await h2.request('GET', '/_emulator/state')).status, 200);
+    } finally {
+      await h2.close();
+    }
   });
 
   it('serves every route over HTTP/2 too; one connection carrying many streams counts once', async () => {

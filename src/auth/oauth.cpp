@@ -1,7 +1,7 @@
 #include "auth/oauth.h"
 
+#include <cerrno>
 #include <iostream>
-#include <istream>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -42,43 +42,6 @@ std::string jsonString(const sys::Json& object, const char* key) {
 
 LoopbackResponse htmlPage(std::string_view title, std::string_view message, bool isError) {
   return LoopbackResponse{200, "text/html", callbackPage(title, message, isError)};
-}
-
-void runManualFallback(const std::shared_ptr<OAuthResultQueue>& queue, const std::string& state,
-                       const ManualFallbackIO& io) {
-  if (queue->waitSettled(io.delay)) return;
-  std::ostream& out = *io.out;
-  const std::string prompt = term::dimStyle(kPastePrompt);
-  bool open = queue->printWhileWaiting([&] {
-    out << "\n"
-        << term::dimStyle(
-               "  If the browser lands on a 127.0.0.1 page that can't load, paste the "
-               "full callback URL here.")
-        << "\n"
-        << prompt << std::flush;
-  });
-  if (!open) return;
-  std::string line;
-  while (std::getline(*io.in, line)) {
-    if (io.in->eof()) return;  // a last line without a line feed was not confirmed
-    std::string_view text = term::trimASCIISpace(line);
-    if (text.empty()) {
-      if (!queue->printWhileWaiting([&] { out << prompt << std::flush; })) return;
-      continue;
-    }
-    auto code = parseOAuthCallbackInput(text, state);
-    if (!code) {
-      bool printed = queue->printWhileWaiting([&] {
-        out << "\n"
-            << term::errorStyle("  ✕ ") << code.error().message() << "\n"
-            << prompt << std::flush;
-      });
-      if (!printed) return;
-      continue;
-    }
-    sendOAuthResult(*queue, oauthResult{std::move(*code), std::nullopt});
-    return;
-  }
 }
 
 }  // namespace
@@ -203,14 +166,59 @@ Result<std::string> parseOAuthCallbackInput(std::string_view input,
   return code;
 }
 
-void startManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::string state,
-                              ManualFallbackIO io) {
+ManualOAuthFallback::ManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::string state,
+                                         ManualFallbackIO io)
+    : queue_(std::move(queue)), reader_(io.in) {
+  if (!reader_.ok()) throw std::system_error(EMFILE, std::generic_category());
+  thread_ = std::thread([this, state = std::move(state), io = std::move(io)] { run(state, io); });
+}
+
+ManualOAuthFallback::~ManualOAuthFallback() {
+  queue_->finish();
+  reader_.stop();
+  thread_.join();
+}
+
+void ManualOAuthFallback::run(const std::string& state, const ManualFallbackIO& io) {
+  if (queue_->waitSettled(io.delay)) return;
+  std::ostream& out = *io.out;
+  const std::string prompt = term::dimStyle(kPastePrompt);
+  bool open = queue_->printWhileWaiting([&] {
+    out << "\n"
+        << term::dimStyle(
+               "  If the browser lands on a 127.0.0.1 page that can't load, paste the "
+               "full callback URL here.")
+        << "\n"
+        << prompt << std::flush;
+  });
+  if (!open) return;
+  while (std::optional<std::string> line = reader_.next()) {
+    std::string_view text = term::trimASCIISpace(*line);
+    if (text.empty()) {
+      if (!queue_->printWhileWaiting([&] { out << prompt << std::flush; })) return;
+      continue;
+    }
+    auto code = parseOAuthCallbackInput(text, state);
+    if (!code) {
+      bool printed = queue_->printWhileWaiting([&] {
+        out << "\n"
+            << term::errorStyle("  ✕ ") << code.error().message() << "\n"
+            << prompt << std::flush;
+      });
+      if (!printed) return;
+      continue;
+    }
+    sendOAuthResult(*queue_, oauthResult{std::move(*code), std::nullopt});
+    return;
+  }
+}
+
+std::unique_ptr<ManualOAuthFallback> startManualOAuthFallback(
+    std::shared_ptr<OAuthResultQueue> queue, std::string state, ManualFallbackIO io) {
   try {
-    std::thread([queue = std::move(queue), state = std::move(state), io = std::move(io)] {
-      runManualFallback(queue, state, io);
-    }).detach();
+    return std::make_unique<ManualOAuthFallback>(std::move(queue), std::move(state), std::move(io));
   } catch (const std::system_error&) {
-    // Without a thread there is no paste prompt; the browser can still complete the login.
+    return nullptr;
   }
 }
 
@@ -281,13 +289,15 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   }
 
   ManualFallbackIO io;
-  io.in = options.in ? options.in : std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});
+  io.in = options.in;
   io.out = &out;
   io.delay = options.fallbackDelay;
-  startManualOAuthFallback(queue, *state, std::move(io));
+  std::unique_ptr<ManualOAuthFallback> fallback =
+      startManualOAuthFallback(queue, *state, std::move(io));
 
   oauthResult result = queue->take();
   queue->finish();
+  fallback.reset();  // also stops a paste prompt still waiting for input
   server->shutdown();
   if (result.err) return fail(*result.err);
 

@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "sys/error.h"
 #include "sys/http.h"
+#include "sys/line_reader.h"
 
 namespace orvex::auth {
 
@@ -66,21 +68,41 @@ Result<std::string> parseOAuthCallbackInput(std::string_view input,
 
 // Where the terminal prompt reads and writes, and when it appears.
 struct ManualFallbackIO {
-  std::shared_ptr<std::istream> in;  // read line by line until a code is accepted
-  std::ostream* out = nullptr;       // written only while the login waits
+  int in = 0;                   // descriptor read line by line until a code is accepted
+  std::ostream* out = nullptr;  // written only while the login waits
   std::chrono::milliseconds delay{5000};
 };
 
-// Starts the paste prompt as a detached task and returns at once. After `io.delay` (unless a
-// result came first) it asks for the callback address or code, reports wrong input and asks
-// again, and offers the first valid code. End of input ends it without a result.
-void startManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::string state,
-                              ManualFallbackIO io);
+// The paste prompt, running on a thread of its own. After `io.delay` (unless a result came
+// first) it asks for the callback address or code, reports wrong input and asks again, and
+// offers the first valid code. End of input ends it without a result. Destroying it finishes
+// the queue, stops a read in progress and joins the thread: nothing of the prompt outlives
+// the login, even when standard input stays open and silent.
+class ManualOAuthFallback {
+ public:
+  ManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue, std::string state,
+                      ManualFallbackIO io);
+  ~ManualOAuthFallback();
+  ManualOAuthFallback(const ManualOAuthFallback&) = delete;
+  ManualOAuthFallback& operator=(const ManualOAuthFallback&) = delete;
+
+ private:
+  void run(const std::string& state, const ManualFallbackIO& io);
+
+  std::shared_ptr<OAuthResultQueue> queue_;
+  sys::StoppableLineReader reader_;
+  std::thread thread_;
+};
+
+// Starts the paste prompt; null when it cannot run (no thread or descriptor to spare), in
+// which case the browser can still complete the login.
+std::unique_ptr<ManualOAuthFallback> startManualOAuthFallback(
+    std::shared_ptr<OAuthResultQueue> queue, std::string state, ManualFallbackIO io);
 
 struct OAuthLoginOptions {
   sys::TransportPtr transport;                          // null: sys::DefaultTransport()
   std::ostream* out = nullptr;                          // null: standard output
-  std::shared_ptr<std::istream> in;                     // null: standard input
+  int in = 0;                                           // descriptor: standard input
   std::function<void(const std::string&)> openBrowser;  // null: sys::openBrowser
   std::chrono::milliseconds fallbackDelay{5000};
 };

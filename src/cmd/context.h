@@ -42,6 +42,10 @@ struct Context : cli::RunContext {
   sys::TransportPtr transport;
   const sys::Clock* clock = &sys::systemClock();
 
+  // The exit status of a run whose handler returns: 0, or what a handler passes on (exec ends
+  // with the remote command's code). Failures end with 1 whatever it holds.
+  int exitStatus = 0;
+
   // Text from outside (the platform, other people, files) as it may be written to `out` or
   // `err`: control characters made visible on a terminal, byte-exact otherwise.
   std::string outText(std::string_view text) const;

@@ -29,6 +29,10 @@ void fatal(const std::string& message) {
   throw Failure(message);
 }
 
+void exitReported() {
+  throw Failure("", true);
+}
+
 void printFailure(std::ostream& err, const std::string& message, bool jsonMode,
                   bool errIsTerminal) {
   std::vector<std::string> hints = upgradeHintLines(message);

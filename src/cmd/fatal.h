@@ -16,15 +16,23 @@ namespace orvex::cmd {
 
 class Failure : public std::exception {
  public:
-  explicit Failure(std::string message) : message_(std::move(message)) {}
+  explicit Failure(std::string message, bool reported = false)
+      : message_(std::move(message)), reported_(reported) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }
+  // The command has already said what went wrong: `Execute` prints nothing more.
+  bool reported() const { return reported_; }
 
  private:
   std::string message_;
+  bool reported_ = false;
 };
 
 [[noreturn]] void fatal(const std::string& message);
+
+// Ends the run with exit status 1 after the command has written its own explanation to
+// standard error (in every mode, JSON included).
+[[noreturn]] void exitReported();
 
 // The value of a successful result, or the end of the run with the error's text (after
 // "<prefix>: " when a prefix is given).

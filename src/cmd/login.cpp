@@ -88,11 +88,18 @@ void runLogin(Context& ctx, const LoginOptions& opts) {
     }
   }
 
+  // The addresses in use are saved next to the key, except that nothing read from the project
+  // file is copied into the global one: it belongs to that checkout, not to every directory.
+  auto carried = [&](const char* settingKey, const std::string& value) {
+    auto source = ctx.resolvedConfig.Sources.find(settingKey);
+    bool fromLocal = source != ctx.resolvedConfig.Sources.end() && source->second == "local";
+    return opts.global && fromLocal ? std::string() : value;
+  };
   config::Config update;
   update.APIKey = key;
-  update.APIURL = ctx.resolvedConfig.APIURL;
-  update.OAuthURL = ctx.resolvedConfig.OAuthURL;
-  update.WebURL = ctx.resolvedConfig.WebURL;
+  update.APIURL = carried("api_url", ctx.resolvedConfig.APIURL);
+  update.OAuthURL = carried("oauth_url", ctx.resolvedConfig.OAuthURL);
+  update.WebURL = carried("web_url", ctx.resolvedConfig.WebURL);
   orFatal(opts.global ? config::SaveGlobal(update, *ctx.environment)
                       : config::SaveLocal(update, *ctx.environment),
           "Failed to save");

@@ -24,10 +24,13 @@ void runProjectList(Context& ctx, const cli::Command& command) {
     ctx.out << term::dimStyle("  No projects") << '\n';
   } else {
     std::vector<std::vector<std::string>> rows;
+    rows.reserve(projects.size());
     for (const sdk::Project& p : projects) {
       rows.push_back({ctx.outText(p.Name), ctx.outText(p.Slug)});
     }
-    ctx.out << '\n' << term::styledTable({"NAME", "SLUG"}, rows) << '\n';
+    ctx.out << '\n';
+    term::writeTable(ctx.out, {"NAME", "SLUG"}, rows);
+    ctx.out << '\n';
     term::tableFooter(ctx.out, static_cast<int>(projects.size()), "project");
   }
   printSubcommands(ctx.out, command);

@@ -115,7 +115,9 @@ std::unique_ptr<cli::Command> newRootCommand() {
          "Any failure: usage error, wrong argument count, platform or network error, a cancelled "
          "login."},
         {"130", "Interrupted with Ctrl-C."},
-        {"129, 131, 143", "Ended by SIGHUP, SIGQUIT or SIGTERM."}}},
+        {"129, 131, 143", "Ended by SIGHUP, SIGQUIT or SIGTERM."},
+        {"other",
+         "exec passes on the remote command's exit code (1 for a code outside 0 to 255)."}}},
   };
   cli::FlagSet& flags = root->persistentFlags();
   flags.addBool("json", 0, false, "Output as JSON");
@@ -135,10 +137,13 @@ int run(Context& context, const std::vector<std::string>& args) {
   // A development build names no release; it shows what the build recorded instead.
   options.version = version == "dev" ? settings::kDevVersion : version;
   try {
-    return cli::execute(*root, args, options, context);
+    int status = cli::execute(*root, args, options, context);
+    return status == 0 ? context.exitStatus : status;
   } catch (const Failure& failure) {
     context.out.flush();  // what the command printed comes before its failure
-    printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
+    if (!failure.reported()) {
+      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
+    }
     return 1;
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cmd/context.h"
 #include "sdk/client.h"
 #include "sys/error.h"
@@ -45,5 +46,19 @@ std::optional<sdk::Service> findServiceWithClient(const Context& ctx, const sdk:
                                                   const std::string& name);
 // As above with a client of its own.
 std::optional<sdk::Service> findService(const Context& ctx, const std::string& name);
+
+// Whether any option of the one-service view is in force on `command` (the `service` command
+// or another that declares the same flags): --env, --template, a build-log count above 0
+// (--build-logs, or --deploy-logs when that is 0), a runtime-log count above 0, a non-blank
+// --metrics, or any log filter. A flag the command lacks counts as not given.
+bool hasInspectFlags(const cli::Command& command);
+
+// The listing of one workspace and project (the table, or the platform's list as JSON).
+void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std::string& workspace,
+                              const std::string& project);
+// The listing across every workspace of the user, one request after the other.
+void listAllServices(Context& ctx, const sdk::Client& client);
+// The commands to try next, printed after a listing.
+void serviceHints(Context& ctx);
 
 }  // namespace orvex::cmd

@@ -286,7 +286,8 @@ Status GraphQLClient::exchange(const GraphQLRequest& request,
     return fail(Error::withDetail(std::move(text), std::move(statusError)));
   }
 
-  Result<sys::Json> parsed = sys::decodeJSON(response->body);
+  // The text is let go once parsed, so the answer is not held twice while records are made.
+  Result<sys::Json> parsed = sys::decodeJSON(std::exchange(response->body, {}));
   if (!parsed) return fail("decoding response: " + parsed.error().message());
   GraphQLResponse envelope;
   try {

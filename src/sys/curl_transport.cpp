@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -153,11 +154,29 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
   return bytes;
 }
 
+// Makes room for the length a header line announces, so a large body is read into one
+// allocation instead of a string that copies itself each time it doubles. Only a hint: the
+// body may still turn out longer or shorter.
+void reserveAnnounced(std::string& body, std::string_view line) {
+  constexpr std::string_view kName = "content-length:";
+  if (line.size() <= kName.size()) return;
+  for (std::size_t i = 0; i < kName.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return;
+  }
+  line.remove_prefix(kName.size());
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  curl_off_t length = 0;
+  auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), length);
+  if (error != std::errc() || end == line.data()) return;
+  if (length > 0 && length <= kMaxBodyBytes) body.reserve(static_cast<std::size_t>(length));
+}
+
 size_t noteHeader(char* data, size_t size, size_t count, void* target) {
   auto* received = static_cast<Received*>(target);
   std::string_view line(data, size * count);
   if (line.rfind("HTTP/", 0) == 0) received->inHeader = true;
   if (line == "\r\n" || line == "\n") received->inHeader = false;
+  reserveAnnounced(received->body, line);
   return size * count;
 }
 

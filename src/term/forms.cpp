@@ -346,6 +346,19 @@ FormIO FormIO::standard() {
   return FormIO{STDIN_FILENO, isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : STDERR_FILENO};
 }
 
+EchoOff::EchoOff(int fd) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return;
+  gSavedSettings = settings;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) return;
+  gRawFd.store(fd);
+}
+
+EchoOff::~EchoOff() {
+  restoreTerminal();
+}
+
 void restoreTerminal() {
   int savedErrno = errno;
   int drawFd = gDrawFd.exchange(-1);

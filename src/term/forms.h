@@ -61,8 +61,20 @@ struct TextInput {
 // selectOne.
 FormResult<std::string> inputText(const FormIO& io, const TextInput& input);
 
-// Puts back the terminal settings of a form that is running, if any. Async-signal-safe: for a
-// handler that ends the process on a signal while a form may be open.
+// While it lives, the terminal `fd` does not echo what is typed (a secret read as a line);
+// lines are still edited and ended by the terminal as usual. Nothing happens when `fd` is not
+// a terminal. The settings come back when it ends, and through restoreTerminal on an
+// interrupt.
+class EchoOff {
+ public:
+  explicit EchoOff(int fd);
+  ~EchoOff();
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+};
+
+// Puts back the terminal settings of a form (or an EchoOff) that is running, if any.
+// Async-signal-safe: for a handler that ends the process on a signal while a form may be open.
 void restoreTerminal();
 
 }  // namespace orvex::term

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ostream>
+#include <sstream>
 
 #include "term/text.h"
 #include "term/width.h"
@@ -41,11 +43,29 @@ std::string BoxStyle::render(std::string_view content) const {
   return out;
 }
 
-std::string styledTable(const std::vector<std::string>& headers,
-                        const std::vector<std::vector<std::string>>& rows) {
+namespace {
+
+// Line `index` of a cell (lines end at "\n"); empty past its last line.
+std::string_view cellLine(std::string_view cell, std::size_t index) {
+  for (; index > 0; --index) {
+    std::size_t end = cell.find('\n');
+    if (end == std::string_view::npos) return {};
+    cell.remove_prefix(end + 1);
+  }
+  return cell.substr(0, cell.find('\n'));
+}
+
+std::size_t lineCount(std::string_view cell) {
+  return 1 + static_cast<std::size_t>(std::count(cell.begin(), cell.end(), '\n'));
+}
+
+}  // namespace
+
+void writeTable(std::ostream& out, const std::vector<std::string>& headers,
+                const std::vector<std::vector<std::string>>& rows) {
   std::size_t columns = headers.size();
   for (const auto& row : rows) columns = std::max(columns, row.size());
-  if (columns == 0) return "";
+  if (columns == 0) return;
 
   constexpr int kPadLeft = 1, kPadRight = 2;
   std::vector<int> widths(columns, 0);
@@ -66,40 +86,53 @@ std::string styledTable(const std::vector<std::string>& headers,
       line += repeat("─", kPadLeft + widths[c] + kPadRight);
     }
     line += right;
-    return borderStyle.render(line);
+    out << borderStyle.render(line);
   };
-  std::string bar = borderStyle.render("│");
-  // One table row: as many lines as its tallest cell.
+  const std::string bar = borderStyle.render("│");
+  // One table row: as many lines as its tallest cell. Each line is put together in `line`,
+  // reused from row to row, and written in one piece.
+  std::string line;
   auto row = [&](const std::vector<std::string>& cells, const Style* style) {
-    std::vector<std::vector<std::string_view>> cellLines(columns);
     std::size_t height = 1;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      cellLines[c] = splitLines(cells[c]);
-      height = std::max(height, cellLines[c].size());
-    }
-    std::string out;
+    for (const std::string& cell : cells) height = std::max(height, lineCount(cell));
     for (std::size_t i = 0; i < height; ++i) {
-      if (i > 0) out += '\n';
-      out += bar;
+      line.assign(1, '\n');
+      line += bar;
       for (std::size_t c = 0; c < columns; ++c) {
-        if (c > 0) out += bar;
-        std::string text(i < cellLines[c].size() ? cellLines[c][i] : std::string_view());
-        if (style != nullptr) text = style->render(text);
-        out += spaces(kPadLeft) + padRight(text, widths[c]) + spaces(kPadRight);
+        if (c > 0) line += bar;
+        std::string_view text = c < cells.size() ? cellLine(cells[c], i) : std::string_view();
+        const int missing = widths[c] - displayWidth(text);
+        line.append(kPadLeft, ' ');
+        if (style != nullptr) {
+          line += style->render(text);
+        } else {
+          line += text;
+        }
+        line.append(static_cast<std::size_t>(kPadRight + std::max(missing, 0)), ' ');
       }
-      out += bar;
+      line += bar;
+      out.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
-    return out;
   };
 
-  std::string out = rule("╭", "┬", "╮");
+  rule("╭", "┬", "╮");
   if (!headers.empty()) {
-    out += "\n" + row(headers, &kHeaderStyle);
-    if (!rows.empty()) out += "\n" + rule("├", "┼", "┤");
+    row(headers, &kHeaderStyle);
+    if (!rows.empty()) {
+      out << '\n';
+      rule("├", "┼", "┤");
+    }
   }
-  for (const auto& r : rows) out += "\n" + row(r, nullptr);
-  out += "\n" + rule("╰", "┴", "╯");
-  return out;
+  for (const auto& r : rows) row(r, nullptr);
+  out << '\n';
+  rule("╰", "┴", "╯");
+}
+
+std::string styledTable(const std::vector<std::string>& headers,
+                        const std::vector<std::vector<std::string>>& rows) {
+  std::ostringstream out;
+  writeTable(out, headers, rows);
+  return std::move(out).str();
 }
 
 }  // namespace orvex::term

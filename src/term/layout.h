@@ -3,6 +3,7 @@
 // Border characters always appear; their colour only when the colour level allows.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,9 @@ inline constexpr BoxStyle boxStyle{borderStyle, 1, 1, 2, 2};
 // a final line feed.
 std::string styledTable(const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows);
+
+// The same table written straight to `out`, for tables too long to hold twice.
+void writeTable(std::ostream& out, const std::vector<std::string>& headers,
+                const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace orvex::term

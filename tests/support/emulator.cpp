@@ -274,4 +274,16 @@ ProcessResult EmulatorTest::runOrvex(std::vector<std::string> args, const Env& e
   return runProcess(options);
 }
 
+std::vector<std::string> EmulatorTest::operationsOf(std::vector<std::string> args,
+                                                    ProcessResult& result, const Env& extra,
+                                                    std::optional<std::string> stdinText) const {
+  emulator_->control("DELETE", "requests");
+  result = runOrvex(std::move(args), extra, std::move(stdinText));
+  std::vector<std::string> names;
+  for (const sys::Json& request : emulator_->requests()) {
+    names.push_back(request.value("operationName", ""));
+  }
+  return names;
+}
+
 }  // namespace orvex::testsupport

@@ -157,6 +157,11 @@ class EmulatorTest : public ::testing::Test {
   // `extra`, and `stdinText` on standard input when given.
   ProcessResult runOrvex(std::vector<std::string> args, const Env& extra = {},
                          std::optional<std::string> stdinText = std::nullopt) const;
+  // Runs orvex like runOrvex, setting `result`, and returns the GraphQL operations that run
+  // sent, in order (the recorded requests are cleared first).
+  std::vector<std::string> operationsOf(std::vector<std::string> args, ProcessResult& result,
+                                        const Env& extra = {},
+                                        std::optional<std::string> stdinText = std::nullopt) const;
 
   TempHome home_;
   TempDir workdir_;

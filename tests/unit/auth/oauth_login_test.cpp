@@ -2,6 +2,11 @@
 // that follows the authorization address to the real loopback server.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -49,18 +54,54 @@ class FakeOAuthServer : public sys::Transport {
   std::mutex mutex_;
 };
 
+// Standard input for the paste prompt: a pipe whose writing end the test holds, open (a user
+// who types nothing) until it closes it.
+class InputPipe {
+ public:
+  InputPipe() { reopen(); }
+  ~InputPipe() { closeBoth(); }
+  InputPipe(const InputPipe&) = delete;
+  InputPipe& operator=(const InputPipe&) = delete;
+
+  void reopen() {
+    closeBoth();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    readFd = ends[0];
+    writeFd = ends[1];
+  }
+  void write(const std::string& text) {
+    ASSERT_EQ(::write(writeFd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void closeWriting() {
+    if (writeFd >= 0) ::close(writeFd);
+    writeFd = -1;
+  }
+
+  int readFd = -1;
+  int writeFd = -1;
+
+ private:
+  void closeBoth() {
+    closeWriting();
+    if (readFd >= 0) ::close(readFd);
+    readFd = -1;
+  }
+};
+
 // Opens the authorization address by calling the loopback callback with the query that
 // `callbackQuery` builds from the authorization parameters; empty: does nothing.
 class ScriptedBrowser {
  public:
   std::function<std::string(const QueryParams&)> callbackQuery;
+  std::chrono::milliseconds callbackDelay{0};  // before the callback is called
   FakeOAuthServer* server = nullptr;
   std::string authorizeURL;
   QueryParams authorize;
   std::string page;  // the last page the callback answered
   // Lines the user "pastes"; may use {state} which is replaced by the real state.
   std::string pasted;
-  std::shared_ptr<std::stringstream> input = std::make_shared<std::stringstream>();
+  InputPipe input;
 
   void open(const std::string& url) {
     authorizeURL = url;
@@ -72,13 +113,16 @@ class ScriptedBrowser {
     for (size_t at = text.find("{state}"); at != std::string::npos; at = text.find("{state}")) {
       text.replace(at, 7, firstValue(authorize, "state"));
     }
-    *input << text;
+    input.write(text);
     if (!callbackQuery) return;
     auto redirect = parseAbsoluteURL(firstValue(authorize, "redirect_uri"));
     ASSERT_TRUE(redirect);
     int port = std::stoi(redirect->host.substr(redirect->host.find(':') + 1));
     std::string target = redirect->path + "?" + callbackQuery(authorize);
-    thread_ = std::thread([this, port, target] { page = testing::get(port, target); });
+    thread_ = std::thread([this, port, target] {
+      std::this_thread::sleep_for(callbackDelay);
+      page = testing::get(port, target);
+    });
   }
   ~ScriptedBrowser() {
     if (thread_.joinable()) thread_.join();
@@ -99,7 +143,7 @@ class OAuthLoginTest : public ::testing::Test {
     OAuthLoginOptions options;
     options.transport = server;
     options.out = &out;
-    options.in = browser.input;
+    options.in = browser.input.readFd;
     options.openBrowser = [this](const std::string& url) { browser.open(url); };
     options.fallbackDelay = fallbackDelay;
     auto result = oauthBrowserLogin(std::move(base), options);
@@ -274,7 +318,7 @@ TEST_F(OAuthLoginTest, TokenAndRegistrationFailures) {
     browser.server = server.get();
     c.arrange(*server);
     fallbackDelay = 0ms;
-    browser.input = std::make_shared<std::stringstream>();
+    browser.input.reopen();
     browser.pasted = "some-code\n";
     auto token = login();
     ASSERT_FALSE(token);
@@ -282,14 +326,36 @@ TEST_F(OAuthLoginTest, TokenAndRegistrationFailures) {
   }
 }
 
+TEST_F(OAuthLoginTest, BrowserWinsWhileThePromptWaitsOnASilentInput) {
+  // The prompt is reading standard input, which stays open and never says anything; the
+  // browser's callback must still end the login at once, with the prompt's thread joined.
+  fallbackDelay = 0ms;
+  browser.callbackDelay = 300ms;  // the prompt is up by then
+  browser.callbackQuery = [](const QueryParams& q) {
+    return "code=c&state=" + firstValue(q, "state");
+  };
+  auto threads = [] {
+    auto entries = std::filesystem::directory_iterator("/proc/self/task");
+    return std::distance(begin(entries), end(entries));
+  };
+  const auto before = threads();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(login());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_NE(out.str().find("Callback URL or code"), std::string::npos);  // it was waiting
+  EXPECT_EQ(threads(), before);
+}
+
 TEST(ManualFallbackTest, EndOfInputOrAnUnfinishedLastLineOffersNothing) {
   for (std::string text : {"", "no-line-feed", "\n\n"}) {
     auto queue = std::make_shared<OAuthResultQueue>();
     std::ostringstream out;
-    ManualFallbackIO io{std::make_shared<std::stringstream>(text), &out, 0ms};
-    startManualOAuthFallback(queue, "s", io);
+    InputPipe input;
+    input.write(text);
+    input.closeWriting();
+    auto fallback = startManualOAuthFallback(queue, "s", {input.readFd, &out, 0ms});
+    ASSERT_NE(fallback, nullptr);
     EXPECT_FALSE(queue->waitSettled(200ms)) << text;
-    queue->finish();
   }
 }
 

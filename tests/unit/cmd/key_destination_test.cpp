@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/in_process.h"
+#include "sys/json.h"
 
 namespace orvex::testsupport {
 namespace {
@@ -58,6 +59,21 @@ TEST_F(KeyDestinationTest, LoginDoesNotSaveALocalAddressNextToAKeyElsewhere) {
   InProcessResult r = run({"login", "--api-key", "orx_live_secret", "--global=false"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(work.read(".orvex").find("orx_live_secret"), std::string::npos);
+}
+
+TEST_F(KeyDestinationTest, LoginKeepsWhatTheProjectFileSetsOutOfTheGlobalFile) {
+  work.write(".orvex", R"({"web_url": "https://web.local.example", "workspace": "local-ws"})");
+  env.vars["ORVEX_API_URL"] = "https://api.test/graphql";
+  InProcessResult r = run({"login", "--api-key", "orx_live_secret"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sys::parseJSON(home.read(".config/orvex/config")),
+            sys::Json({{"api_key", "orx_live_secret"}, {"api_url", "https://api.test/graphql"}}));
+
+  // Given on the command line, the same setting is the user's choice and is kept.
+  r = run({"login", "--api-key", "orx_live_secret", "--web-url", "https://web.flag.example"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sys::parseJSON(home.read(".config/orvex/config"))["web_url"],
+            "https://web.flag.example");
 }
 
 TEST_F(KeyDestinationTest, EachIgnoredFileIsNamedOnceWithControlCharactersVisible) {

@@ -1,4 +1,6 @@
 // The service lookup and the rule that picks the one address shown for a service.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "cmd/fatal.h"
@@ -97,3 +99,251 @@ TEST_F(ServiceLookupTest, TakesTheFirstExactNameInTheConfiguredScope) {
 
 }  // namespace
 }  // namespace orvex::cmd
+
+namespace orvex::testsupport {
+namespace {
+
+// `orvex service`: the listing of one workspace and project, and across every workspace.
+class ServiceListTest : public InProcessTest {
+ protected:
+  // The pre-run hook's check of the configured context.
+  void contextChecked() { platform->respond("listProjects", projects()); }
+
+  static sys::Json projects() {
+    return {{"projectList",
+             {{"nodes",
+               {{{"id", "p1"}, {"name", "Backend"}, {"slug", "backend"}},
+                {{"id", "p2"}, {"name", "Web"}, {"slug", "web"}}}}}}};
+  }
+  static sys::Json services(const std::vector<sys::Json>& nodes) {
+    return {{"serviceList", {{"nodes", sys::Json(nodes)}}}};
+  }
+  static sys::Json workspaces(std::initializer_list<const char*> slugs) {
+    sys::Json list = sys::Json::array();
+    for (const char* slug : slugs) list.push_back({{"id", slug}, {"slug", slug}});
+    return {{"workspaceList", list}};
+  }
+  // Requests in the order sent, as "operation ws".
+  std::vector<std::string> sequence() const {
+    std::vector<std::string> ops;
+    for (const sys::Json& body : platform->sent()) {
+      const sys::Json& vars = body.contains("variables") ? body["variables"] : sys::Json();
+      std::string ws = vars.is_object() && vars.contains("ws") && vars["ws"].is_string()
+                           ? " " + vars["ws"].get<std::string>()
+                           : "";
+      ops.push_back(body["operationName"].get<std::string>() + ws);
+    }
+    return ops;
+  }
+};
+
+const sys::Json kApi = {{"id", "s1"},
+                        {"projectId", "p1"},
+                        {"name", "api"},
+                        {"status", "active"},
+                        {"memory", "512Mi"},
+                        {"vcpus", "0.5"},
+                        {"ports",
+                         {{{"name", "db"},
+                           {"port", "5432"},
+                           {"protocol", "tcp"},
+                           {"visibility", "public"},
+                           {"publicEndpoint", "tcp.example:5432"}},
+                          {{"name", "web"},
+                           {"port", "8080"},
+                           {"protocol", "http"},
+                           {"visibility", "public"},
+                           {"publicEndpoint", "https://api.example"}}}}};
+const sys::Json kSite = {{"id", "s2"},
+                         {"projectId", "p9"},
+                         {"name", "site"},
+                         {"status", "odd"},
+                         {"customDomain", "www.x.test"},
+                         {"memory", "256Mi"},
+                         {"vcpus", "0.25"}};
+const sys::Json kWorker = {{"id", "s3"},         {"projectId", "p2"}, {"name", "worker"},
+                           {"status", "failed"}, {"memory", "128Mi"}, {"vcpus", "0.1"}};
+
+TEST_F(ServiceListTest, TableOfTheConfiguredWorkspace) {
+  contextChecked();
+  // No workspace or project configured: both go as null (the user's default workspace).
+  platform->respondTo("listServices", {{"ws", nullptr}, {"proj", nullptr}},
+                      services({kApi, kSite, kWorker}));
+  platform->respondTo("listProjects", {{"ws", nullptr}}, projects());
+  InProcessResult r = run({"service"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "\n"
+            "╭─────────┬──────────┬───────────┬──────────────────────┬─────────┬───────╮\n"
+            "│ NAME    │ PROJECT  │ STATUS    │ URL                  │ MEMORY  │ vCPU  │\n"
+            "├─────────┼──────────┼───────────┼──────────────────────┼─────────┼───────┤\n"
+            "│ api     │ backend  │ ● active  │ https://api.example  │ 512Mi   │ 0.5   │\n"
+            "│ site    │          │ odd       │ https://www.x.test   │ 256Mi   │ 0.25  │\n"
+            "│ worker  │ web      │ ● failed  │ —                    │ 128Mi   │ 0.1   │\n"
+            "╰─────────┴──────────┴───────────┴──────────────────────┴─────────┴───────╯\n"
+            "  3 services\n"
+            "\n"
+            "  orvex service <name>       Show service details\n"
+            "  orvex deploy <name>        Deploy a new service\n"
+            "  orvex redeploy <name>      Rebuild and update a service\n"
+            "  orvex service --all        List across all workspaces\n"
+            "\n");
+}
+
+TEST_F(ServiceListTest, ListForms) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::vector<sys::Json> services;
+    bool projectsFail;
+    std::string out;  // expected start of standard output
+  };
+  const Case cases[] = {
+      {"empty", {"service"}, {}, false, "  No services\n"},
+      {"one, projects unknown", {"services"}, {kWorker}, true, "\n╭"},
+      {"json as received", {"service", "--json"}, {kWorker}, false, "[\n  {\n    \"id\": \"s3\","},
+      {"json empty", {"service", "--json"}, {}, false, "[]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    contextChecked();
+    platform->respond("listServices", services(c.services));
+    if (c.projectsFail) {
+      platform->respondError("listProjects", "down");
+    } else {
+      platform->respond("listProjects", projects());
+    }
+    InProcessResult r = run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
+    if (c.projectsFail) {
+      EXPECT_NE(r.out.find("│ worker  │          │"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("  1 service\n"), std::string::npos) << r.out;
+    }
+  }
+  contextChecked();
+  platform->respondError("listServices", "no access");
+  InProcessResult r = run({"service"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("  ✕ input: no access\n"), std::string::npos) << r.err;
+}
+
+TEST_F(ServiceListTest, AcrossWorkspacesOneRequestAfterTheOther) {
+  platform->respond("listWorkspaces", workspaces({"a", "locked", "b"}));
+  platform->respondTo("listServices", {{"ws", "a"}, {"proj", nullptr}}, services({kApi}));
+  platform->respondTo("listProjects", {{"ws", "a"}}, projects());
+  // A workspace whose services cannot be listed is left out without a word.
+  platform->respondError("listServices", "forbidden");
+  platform->respondTo("listServices", {{"ws", "b"}, {"proj", nullptr}}, services({kWorker}));
+  platform->respondError("listProjects", "down");
+  InProcessResult r = run({"service", "--all", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sequence(),
+            (std::vector<std::string>{"listWorkspaces", "listServices a", "listProjects a",
+                                      "listServices locked", "listServices b", "listProjects b"}));
+  EXPECT_EQ(
+      r.out,
+      "[\n"
+      "  {\n    \"name\": \"api\",\n    \"workspace\": \"a\",\n    \"project\": \"backend\",\n"
+      "    \"status\": \"active\",\n    \"url\": \"https://api.example\",\n"
+      "    \"memory\": \"512Mi\",\n    \"vcpus\": \"0.5\"\n  },\n"
+      "  {\n    \"name\": \"worker\",\n    \"workspace\": \"b\",\n    \"project\": \"\",\n"
+      "    \"status\": \"failed\",\n    \"url\": \"—\",\n"
+      "    \"memory\": \"128Mi\",\n    \"vcpus\": \"0.1\"\n  }\n"
+      "]\n");
+
+  // The table has a workspace column; a forced colour terminal changes no JSON value.
+  platform->respond("listWorkspaces", workspaces({"a"}));
+  platform->respond("listServices", services({kWorker}));
+  platform->respond("listProjects", projects());
+  r = run({"service", "--all"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.out.find("│ NAME    │ WORKSPACE  │ PROJECT  │ STATUS    │ URL  │ MEMORY  │ vCPU  │\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(
+      r.out.find("│ worker  │ a          │ web      │ ● failed  │ —    │ 128Mi   │ 0.1   │\n"),
+      std::string::npos)
+      << r.out;
+
+  term::setColorLevel(term::ColorLevel::TrueColor);
+  platform->respond("listWorkspaces", workspaces({"a"}));
+  platform->respond("listServices", services({kWorker}));
+  platform->respond("listProjects", projects());
+  r = run({"service", "--all", "--json"});
+  EXPECT_EQ(sys::parseJSON(r.out)[0]["url"], "—");
+  term::setColorLevel(term::ColorLevel::None);
+
+  platform->respond("listWorkspaces", workspaces({"a", "b"}));
+  platform->respond("listServices", services({}));
+  platform->respond("listProjects", projects());
+  platform->respond("listServices", services({}));
+  platform->respond("listProjects", projects());
+  r = run({"service", "--all", "--json"});
+  EXPECT_EQ(r.out, "null\n");
+
+  platform->respondError("listWorkspaces", "down");
+  r = run({"service", "--all"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("  ✕ input: down\n"), std::string::npos) << r.err;
+}
+
+TEST_F(ServiceListTest, DetailOptionsNeedAName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // empty: the listing runs
+  };
+  const std::string needName =
+      "  ✕ Detail flags require a service name: orvex service <name> --metrics 1h\n";
+  const std::string notYet = "  ✕ Service details are not available in this build yet\n";
+  const Case cases[] = {
+      {{"service", "--metrics", "1h"}, needName},
+      {{"service", "-e"}, needName},
+      {{"service", "-t"}, needName},
+      {{"service", "--deploy-logs", "5"}, needName},
+      {{"service", "--runtime-logs", "1"}, needName},
+      {{"service", "--log-query", "x"}, needName},
+      {{"service", "--until", "30m"}, needName},
+      {{"service", "--metrics", "  "}, ""},
+      {{"service", "--build-logs", "-3"}, ""},
+      {{"service", "--build-logs", "0", "--runtime-logs", "0"}, ""},
+      {{"service", "api"}, notYet},
+      {{"service", "api", "--all"}, notYet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    // --all needs no configured workspace, so it is not checked.
+    if (std::find(c.args.begin(), c.args.end(), "--all") == c.args.end()) contextChecked();
+    if (c.err.empty()) {
+      platform->respond("listServices", services({}));
+      platform->respond("listProjects", projects());
+    }
+    InProcessResult r = run(c.args);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, "  ▸ workspace=default\n" + c.err);
+  }
+  InProcessResult r = run({"service", "a", "b"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("orvex service [name] [flags]"), std::string::npos) << r.out;
+}
+
+// Names and addresses come from other members of the workspace: on a terminal they cannot
+// act on it.
+TEST_F(ServiceListTest, PlatformTextOnATerminalHasItsControlsVisible) {
+  terminal = true;
+  sys::Json evil = kWorker;
+  evil["name"] = "w\x1b[2Jx";
+  evil["memory"] = "1\x07";
+  contextChecked();
+  platform->respond("listServices", services({evil}));
+  platform->respond("listProjects", projects());
+  InProcessResult r = run({"service"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("w\\x1b[2Jx"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1\\x07"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace orvex::testsupport

@@ -29,5 +29,18 @@ TEST(DecodeJSON, RefusesTooDeepTrailingAndInvalidText) {
   }
 }
 
+TEST(DecodeJSON, BuildsTheSameTreeAsTheLibrary) {
+  // Every kind of value in every kind of place, a repeated key (the last one counts) and
+  // member order, which records rely on.
+  const std::string text =
+      R"({"z":1,"a":[true,false,null,-3,18446744073709551615,2.5e3,"\u00e9\n",[],{}],)"
+      R"("o":{"k":"v","k":"w","n":{"deep":[[{"x":[0]}]]}},"e":{},"s":""})";
+  Result<Json> decoded = decodeJSON(text);
+  ASSERT_TRUE(decoded) << decoded.error().message();
+  EXPECT_EQ(*decoded, Json::parse(text));
+  EXPECT_EQ(decoded->dump(), Json::parse(text).dump());
+  EXPECT_EQ(decodeJSON("\"top\"").value(), "top");
+}
+
 }  // namespace
 }  // namespace orvex::sys

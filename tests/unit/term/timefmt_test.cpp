@@ -5,32 +5,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/scoped_tz.h"
+
 namespace orvex::term {
 namespace {
 
 using std::chrono::nanoseconds;
 
-// Sets TZ for one test and restores the previous value.
-class ScopedTZ {
- public:
-  explicit ScopedTZ(const char* tz) {
-    if (const char* old = std::getenv("TZ")) saved_ = old, hadValue_ = true;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTZ() {
-    if (hadValue_) {
-      setenv("TZ", saved_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::string saved_;
-  bool hadValue_ = false;
-};
+using testsupport::ScopedTZ;
 
 std::int64_t unixNanos(std::string_view text) {
   auto t = parseRFC3339(text);

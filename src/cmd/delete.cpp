@@ -1,0 +1,55 @@
+// `orvex delete`: removes a service and its deployment for good, after a confirmation.
+#include <fmt/format.h>
+
+#include "cmd/command.h"
+#include "cmd/commands.h"
+#include "cmd/fatal.h"
+#include "cmd/root.h"
+#include "term/print.h"
+#include "term/prompt.h"
+#include "term/style.h"
+
+namespace orvex::cmd {
+namespace {
+
+struct DeleteOptions {
+  std::string name;
+  bool yes = false;
+};
+
+void runDelete(Context& ctx, const DeleteOptions& opts) {
+  if (!opts.yes && !ctx.jsonOutput) {
+    std::string question = fmt::format("Delete service {}? This cannot be undone. [y/N] ",
+                                       term::boldStyle(ctx.outText(opts.name)));
+    // Only a "y" line deletes; end of input cancels like any other answer.
+    if (term::confirm(ctx.in, ctx.out, question) != term::Confirmation::Yes) {
+      ctx.out << term::dimStyle("  Cancelled") << '\n';
+      return;
+    }
+  }
+  sdk::Client client = ctx.newClient();
+  sdk::DeleteServiceResult result = orFatal(client.DeleteService(
+      opts.name, "", ctx.resolvedConfig.Project, "", ctx.resolvedConfig.Workspace));
+  if (ctx.jsonOutput) {
+    printJSON(ctx, result);
+    return;
+  }
+  term::success(ctx.out, ctx.outText(result.Message));
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newDeleteCommand() {
+  auto command = std::make_unique<Command>(ContextUse::Validate);
+  command->use = "delete <name>";
+  command->shortDescription = "Permanently delete a service and its deployment";
+  command->examples = "orvex delete myapi\norvex delete myapi -y";
+  command->args = exactArgs(1);
+  command->flags().addBool("yes", 'y', false, "Skip confirmation prompt");
+  command->run = handler([](Context& ctx, const cli::Command& cmd, const Args& args) {
+    runDelete(ctx, {.name = args[0], .yes = cmd.getBool("yes")});
+  });
+  return command;
+}
+
+}  // namespace orvex::cmd

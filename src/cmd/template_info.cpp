@@ -1,0 +1,88 @@
+// `orvex template info`: one catalogue template in full, with example deploy commands.
+#include <fmt/format.h>
+
+#include "cmd/fatal.h"
+#include "cmd/root.h"
+#include "cmd/templates.h"
+#include "term/print.h"
+#include "term/style.h"
+#include "term/width.h"
+
+namespace orvex::cmd {
+namespace {
+
+constexpr int kKeyColumn = 18;
+
+// "  <key padded to 18 columns> <rest>"; the padding counts what shows, not colour codes.
+std::string column(const std::string& key, const std::string& rest) {
+  return "  " + term::padRight(key, kKeyColumn) + " " + rest;
+}
+
+std::string variableSummary(const sdk::TemplateVariable& v) {
+  std::string text = v.Type;
+  if (v.Required) text += ", required";
+  if (!v.Name.empty()) text += " — " + v.Name;
+  return text;
+}
+
+void runTemplateInfo(Context& ctx, const std::string& slug) {
+  sdk::Client client = ctx.newClient();
+  sdk::Template t = findTemplate(client, slug);
+  if (ctx.jsonOutput) {
+    printJSON(ctx, t);
+    return;
+  }
+  auto shown = [&](std::string_view text) { return ctx.outText(text); };
+  term::Detail detail = term::newDetail(shown(t.Name));
+  detail.kv("Slug", shown(t.Slug))
+      .kv("Description", shown(t.Description))
+      .kv("Tags", shown(joinedTags(t.Tags)));
+  if (!t.Variables.empty()) {
+    detail.section("Variables");
+    for (const sdk::TemplateVariable& v : t.Variables) {
+      detail.line(
+          column(term::accentStyle(shown(v.Key)), term::dimStyle(shown(variableSummary(v)))));
+      if (!v.DefaultValue.empty()) detail.line(column("", "default: " + shown(v.DefaultValue)));
+    }
+  }
+  if (!t.Services.empty()) {
+    detail.section("Services");
+    for (const sdk::TemplateService& s : t.Services) {
+      detail.line(
+          column(term::accentStyle(shown(s.Key)),
+                 fmt::format("{}  {}  {} vCPU", shown(s.Image), term::dimStyle(shown(s.Memory)),
+                             term::dimStyle(shown(s.VCPUs)))));
+    }
+  }
+  ctx.out << '\n' << detail.String() << "\n\n";
+  ctx.out << term::dimStyle(
+                 fmt::format("  orvex template deploy {} --name my{}", shown(slug), shown(slug)))
+          << '\n';
+  if (!t.Variables.empty()) {
+    const sdk::TemplateVariable& first = t.Variables.front();
+    std::string example = first.DefaultValue.empty() ? "value" : first.DefaultValue;
+    ctx.out << term::dimStyle(fmt::format("  orvex template deploy {} --name my{} --var {}={}",
+                                          shown(slug), shown(slug), shown(first.Key),
+                                          shown(example)))
+            << '\n';
+  }
+  ctx.out << '\n';
+}
+
+}  // namespace
+
+std::unique_ptr<Command> newTemplateInfoCommand() {
+  auto command = std::make_unique<Command>(ContextUse::Hint);
+  command->use = "info <slug>";
+  command->shortDescription = "View template details and variables";
+  command->longDescription =
+      "Shows full details for a template including variables, services, and example deploy "
+      "commands.";
+  command->examples = "orvex template info postgres\norvex template info redis";
+  command->args = exactArgs(1);
+  command->run = handler(
+      [](Context& ctx, const cli::Command&, const Args& args) { runTemplateInfo(ctx, args[0]); });
+  return command;
+}
+
+}  // namespace orvex::cmd

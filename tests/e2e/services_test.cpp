@@ -1,0 +1,103 @@
+// `orvex service` against the emulator: the listing of the configured scope, and the listing
+// across every workspace, which makes its requests one after the other on one connection.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/emulator.h"
+#include "support/process.h"
+
+namespace orvex::testsupport {
+namespace {
+
+using ServicesTest = EmulatorTest;
+
+// A user with `count` workspaces, each with one project holding one service.
+sys::Json manyWorkspaces(int count) {
+  sys::Json workspaces = sys::Json::array();
+  for (int i = 0; i < count; ++i) {
+    std::string n = std::to_string(i);
+    workspaces.push_back(
+        {{"slug", "ws" + n},
+         {"name", "WS " + n},
+         {"members", {{{"user", "u1"}, {"role", "owner"}}}},
+         {"projects",
+          {{{"slug", "p" + n},
+            {"name", "P " + n},
+            {"default", true},
+            {"services", {{{"name", "svc" + n}, {"source", "image"}, {"image", "nginx"}}}}}}}});
+  }
+  return {{"users",
+           {{{"id", "u1"},
+             {"username", "u"},
+             {"email", "u@x.test"},
+             {"apiKeys", {"orx_test_many"}},
+             {"defaultWorkspace", "ws0"}}}},
+          {"workspaces", workspaces}};
+}
+
+TEST_F(ServicesTest, ListsTheConfiguredScope) {
+  // Nothing configured: the user's default workspace, every project.
+  ProcessResult r = runOrvex({"service"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n");
+  for (const char* row : {"│ api     │ backend   │ ● active  │ https://api-demo.orvex.app   │",
+                          "│ web     │ frontend  │ ● active  │ https://www.example.com      │",
+                          "│ worker  │ backend   │ ● active  │ —                            │"})
+    EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+  EXPECT_NE(r.out.find("  5 services\n\n  orvex service <name>"), std::string::npos) << r.out;
+  EXPECT_EQ(emulator().requests("listServices")[0]["variables"],
+            sys::Json::parse(R"({"ws": null, "proj": null})"));
+
+  r = runOrvex({"services", "--json", "-w", "demo", "--project", "frontend"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  sys::Json list = sys::Json::parse(r.out);
+  ASSERT_EQ(list.size(), 1u) << r.out;
+  EXPECT_EQ(list[0]["name"], "web");
+  EXPECT_EQ(list[0]["customDomain"], "www.example.com");
+
+  r = runOrvex({"service", "-w", "nope"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("configured workspace \"nope\" is not usable"), std::string::npos) << r.err;
+}
+
+// N workspaces cost 1 + 2N requests, all on one kept-alive connection (and one TLS handshake
+// over HTTPS): none is made at the same time as another.
+TEST_F(ServicesTest, AllWorkspacesShareOneConnection) {
+  constexpr int kWorkspaces = 30;
+  emulator().reset(manyWorkspaces(kWorkspaces));
+  ProcessResult r = runOrvex({"service", "--all", "--json"}, {{"ORVEX_API_KEY", "orx_test_many"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  sys::Json rows = sys::Json::parse(r.out);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kWorkspaces));
+  EXPECT_EQ(rows[29], sys::Json::parse(R"({"name": "svc29", "workspace": "ws29", "project": "p29",
+      "status": "active", "url": "https://svc29-ws29.orvex.app", "memory": "256Mi", "vcpus": "0.25"})"));
+  sys::Json counters = emulator().counters();
+  EXPECT_EQ(counters["graphql"], 1 + 2 * kWorkspaces);
+  EXPECT_EQ(counters["connections"], 1);
+
+  TempDir dir;
+  TestCerts certs = makeTestCerts(dir.path());
+  EmulatorOptions options;
+  options.tlsCert = certs.serverCert;
+  options.tlsKey = certs.serverKey;
+  options.caFile = certs.ca;
+  Emulator tls(options);
+  tls.reset(manyWorkspaces(kWorkspaces));
+  Env env = home_.env();
+  env["ORVEX_API_URL"] = tls.graphqlUrl();
+  env["ORVEX_API_KEY"] = "orx_test_many";
+  env["SSL_CERT_FILE"] = certs.ca;
+  env["SSL_CERT_DIR"] = "";
+  env["CURL_CA_BUNDLE"] = "";
+  ProcessResult secure = runProcess(orvexCommand({"service", "--all"}, env));
+  ASSERT_EQ(secure.exitCode, 0) << secure.err;
+  EXPECT_NE(secure.out.find("  30 services\n"), std::string::npos) << secure.out;
+  counters = tls.counters();
+  EXPECT_EQ(counters["graphql"], 1 + 2 * kWorkspaces);
+  EXPECT_EQ(counters["connections"], 1);
+  EXPECT_EQ(counters["tlsHandshakes"], 1);
+}
+
+}  // namespace
+}  // namespace orvex::testsupport

@@ -1,0 +1,232 @@
+// The secret commands in-process against a fake platform: what each sends, prints and
+// returns, and that no value leaves through a failure.
+#include <gtest/gtest.h>
+
+#include "cmd/secrets.h"
+#include "support/in_process.h"
+
+namespace orvex::testsupport {
+namespace {
+
+class SecretCommandsTest : public InProcessTest {
+ protected:
+  // The pre-run hook's check of the configured context.
+  void contextChecked() {
+    platform->respond("listProjects", {{"projectList", {{"nodes", {{{"slug", "web"}}}}}}});
+  }
+  void setAccepted() {
+    platform->respond("setSecrets", {{"serviceSetSecrets", {{"name", "myapi"}}}});
+  }
+  sys::Json lastInput(const std::string& operation) const {
+    return platform->sent(operation).back()["variables"]["input"];
+  }
+};
+
+TEST_F(SecretCommandsTest, SetSendsThePairsExactlyAsGiven) {
+  contextChecked();
+  setAccepted();
+  InProcessResult r = run({"secret", "set", "myapi", "A==1", " K = v ", "E=", "=x", "A=2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\n  ✓ Set 5 variable(s) on myapi\n\n");
+  // Nothing configured: no project or workspace, and no replace field at all.
+  EXPECT_EQ(lastInput("setSecrets"), sys::parseJSON(R"({"name": "myapi", "envVars": [
+      {"key": "A", "value": "=1"}, {"key": " K ", "value": " v "}, {"key": "E", "value": ""},
+      {"key": "", "value": "x"}, {"key": "A", "value": "2"}]})"));
+
+  contextChecked();
+  setAccepted();
+  r = run(
+      {"--json", "secrets", "set", "myapi", "A=1", "--replace", "-w", "team", "--project", "web"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"service\": \"myapi\",\n  \"set\": 1\n}\n");
+  EXPECT_EQ(lastInput("setSecrets"), sys::parseJSON(R"({"name": "myapi", "project": "web",
+      "workspaceSlug": "team", "envVars": [{"key": "A", "value": "1"}], "replace": true})"));
+}
+
+// An argument without "=" may be a value typed without its key: the failure names its place.
+TEST_F(SecretCommandsTest, SetRefusesAnArgumentWithoutAnEqualsSignAndSendsNothing) {
+  contextChecked();
+  InProcessResult r = run({"secret", "set", "myapi", "A=1", "sk_live_51Hx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ Invalid format of argument 3 — use KEY=VALUE\n");
+  EXPECT_TRUE(platform->sent("setSecrets").empty());
+  r = run({"secret", "set", "myapi"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("orvex secret set <service> KEY=VALUE [KEY=VALUE ...]"), std::string::npos)
+      << r.out;
+}
+
+TEST_F(SecretCommandsTest, ImportReadsAFileOrStandardInput) {
+  work.write(".env", "# comment\nexport_ok=1\nB='two words'\nB=again\n");
+  contextChecked();
+  setAccepted();
+  InProcessResult r = run({"secret", "import", "myapi", "--file", work.str() + "/.env"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\n  ✓ Imported 3 variable(s) into myapi\n\n");
+  EXPECT_EQ(lastInput("setSecrets")["envVars"], sys::parseJSON(R"([{"key": "export_ok",
+      "value": "1"}, {"key": "B", "value": "two words"}, {"key": "B", "value": "again"}])"));
+
+  contextChecked();
+  setAccepted();
+  r = run({"env", "import", "myapi", "--replace", "--json"}, "X=1\r\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"imported\": 1,\n  \"service\": \"myapi\"\n}\n");
+  EXPECT_EQ(lastInput("setSecrets")["replace"], true);
+
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+  };
+  const Case failures[] = {
+      {"only comments",
+       {"secret", "import", "myapi"},
+       "# a\n\n  \n",
+       "No variables found in input"},
+      {"missing file",
+       {"secret", "import", "myapi", "--file", "/nonexistent/.env"},
+       "",
+       "cannot read env file /nonexistent/.env: No such file or directory"},
+      {"long line",
+       {"secret", "import", "myapi"},
+       "A=" + std::string(70000, 'v') + "\n",
+       "line 1 is longer than 64 KiB"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.label);
+    contextChecked();
+    r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ " + c.err + "\n");
+  }
+  EXPECT_EQ(platform->sent("setSecrets").size(), 2u);
+}
+
+TEST_F(SecretCommandsTest, ListShowsTheValues) {
+  auto service = [](sys::Json vars) {
+    return sys::Json{
+        {"serviceList",
+         {{"nodes", {{{"id", "s1"}, {"name", "myapi"}, {"envVars", std::move(vars)}}}}}}};
+  };
+  const sys::Json two = sys::parseJSON(
+      R"([{"key": "DATABASE_URL", "value": "postgres://u:pw@db/app"}, {"key": "A", "value": ""}])");
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    sys::Json vars;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"two",
+       {"secret", "list", "myapi"},
+       two,
+       "\n  DATABASE_URL=postgres://u:pw@db/app\n  A=\n  2 variables\n\n"},
+      {"one", {"secrets", "list", "myapi"}, {two[1]}, "\n  A=\n  1 variable\n\n"},
+      {"none", {"env", "list", "myapi"}, sys::Json::array(), "  No environment variables\n"},
+      {"json",
+       {"secret", "list", "myapi", "--json"},
+       {two[1]},
+       "[\n  {\n    \"key\": \"A\",\n    \"value\": \"\"\n  }\n]\n"},
+      {"json none", {"secret", "list", "myapi", "--json"}, sys::Json::array(), "[]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    contextChecked();
+    platform->respond("listServices", service(c.vars));
+    InProcessResult r = run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  contextChecked();
+  platform->respond("listServices", service(two));
+  InProcessResult r = run({"secret", "list", "my\"api"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ Service \"my\\\"api\" not found\n");
+}
+
+TEST_F(SecretCommandsTest, DeleteAndUnset) {
+  struct Case {
+    std::vector<std::string> args;
+    sys::Json keys;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"secret", "delete", "myapi", "A", "A"},
+       {"A", "A"},
+       "\n  ✓ Removed 2 variable(s) from myapi\n\n"},
+      {{"secret", "delete", "myapi", "A", "--json"},
+       {"A"},
+       "{\n  \"removed\": 1,\n  \"service\": \"myapi\"\n}\n"},
+      {{"secret", "unset", "myapi", "A"}, {"A"}, "\n  ✓ Removed A from myapi\n\n"},
+      {{"secret", "unset", "myapi", "A", "--json"},
+       {"A"},
+       "{\n  \"removed\": \"A\",\n  \"service\": \"myapi\"\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    contextChecked();
+    platform->respondTo("deleteSecrets", {{"input", {{"name", "myapi"}, {"keys", c.keys}}}},
+                        {{"serviceDeleteSecrets", {{"name", "myapi"}}}});
+    InProcessResult r = run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  contextChecked();
+  platform->respondError("deleteSecrets", "service \"myapi\" not found");
+  InProcessResult r = run({"secret", "unset", "myapi", "A"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ input: service \"myapi\" not found\n\n");
+}
+
+// A platform or a proxy may echo the request in its failure; the value never reaches the
+// user's screen, a log of standard error or a JSON failure. Short values are left alone.
+TEST_F(SecretCommandsTest, FailuresNeverCarryAValue) {
+  const std::string secret = "p@ss \"word\"\n\x01";
+  const std::string echoed = sys::encodeJSON(sys::Json(secret));  // quoted, escaped
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "human");
+    contextChecked();
+    platform->respondRaw("setSecrets", 400,
+                         "bad request: " + secret + " / " + echoed + " / =1 / " +
+                             std::string("{\"value\":") + echoed + "}");
+    std::vector<std::string> args = {"secret", "set", "myapi", "TOKEN=" + secret, "N=1"};
+    if (json) args.push_back("--json");
+    InProcessResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("p@ss"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("word"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("returned error 400"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("=1"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  contextChecked();
+  platform->respondError("setSecrets", "invalid value sk_live_51HxYz for key TOKEN");
+  InProcessResult r = run({"secret", "import", "myapi"}, "TOKEN=\"sk_live_51HxYz\"\n");
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ input: invalid value *** for key TOKEN\n\n");
+}
+
+TEST(WithoutValuesTest, HidesEveryFormOfAValue) {
+  struct Case {
+    const char* label;
+    std::string message;
+    std::vector<sdk::EnvVar> vars;
+    std::string hidden;
+  };
+  const Case cases[] = {
+      {"raw, twice", "a s3cret b s3cret", {{"K", "s3cret"}}, "a *** b ***"},
+      {"short values stay", "line 12: bad", {{"K", "1"}, {"L", "bad"}}, "line 12: bad"},
+      {"JSON once", R"({"v":"a\"b<c"})", {{"K", "a\"b<c"}}, R"({"v":"***"})"},
+      {"our JSON", R"({"v":"a\u0026bc"})", {{"K", "a&bc"}}, R"({"v":"***"})"},
+      {"JSON twice", R"(\"x\\\"yz\")", {{"K", "x\"yz"}}, R"(\"***\")"},
+      {"longest first", "abcdef abcd", {{"K", "abcd"}, {"L", "abcdef"}}, "*** ***"},
+      {"formed again by a replacement", "xx***", {{"K", "x***"}}, "***"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(cmd::withoutValues(c.message, c.vars), c.hidden);
+  }
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
