@@ -80,10 +80,17 @@ const headers = (v, path) => {
 
 const count = shape.integer(0, Number.MAX_SAFE_INTEGER);
 
+// Release notes a test can make the release answer carry, to see how a client takes a large
+// answer.
+const MAX_NOTES_BYTES = 64 * 1024 * 1024;
+
 const FAULT_FIELDS = {
   operation: shape.string,
   path: shape.string,
   method: shape.string,
+  // GraphQL variables the request must carry (each given key with an equal value), so a fault
+  // can single out one workspace among concurrent requests of one operation.
+  variables: shape.mapOf(shape.any),
   // A final answer: 1xx are interim answers (HTTP/2 cannot send one as the answer).
   status: shape.integer(200, 599),
   body: shape.any,
@@ -302,7 +309,11 @@ function routes(emu, method, pathname, query, body) {
 
     case 'POST /_emulator/release':
       if (body.tag !== null && typeof body.tag !== 'string') throw new ControlError(400, '"tag" must be a string, or null for no release');
+      if (body.notesBytes !== undefined && !(Number.isInteger(body.notesBytes) && body.notesBytes >= 0 && body.notesBytes <= MAX_NOTES_BYTES)) {
+        throw new ControlError(400, `"notesBytes" must be an integer from 0 to ${MAX_NOTES_BYTES}`);
+      }
       state.release.tag = body.tag;
+      state.release.notesBytes = body.notesBytes || 0;
       return ok();
 
     case 'POST /_emulator/oauth': {

@@ -90,6 +90,22 @@ function parseJSON(text) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Whether JSON values are equal (object keys in any order).
+function sameJSON(a, b) {
+  if (a === b) return true;
+  if (a === null || b === null || typeof a !== 'object' || typeof b !== 'object') return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((k) => Object.prototype.hasOwnProperty.call(b, k) && sameJSON(a[k], b[k]));
+}
+
+// Whether the request's variables carry every variable the fault names, with an equal value.
+function variablesMatch(wanted, variables) {
+  if (variables === null || typeof variables !== 'object' || Array.isArray(variables)) return false;
+  return Object.entries(wanted).every(([k, v]) => Object.prototype.hasOwnProperty.call(variables, k) && sameJSON(v, variables[k]));
+}
+
 class Emulator {
   constructor({ seed, log = () => {} }) {
     this.initialSeed = seed;
@@ -132,9 +148,10 @@ class Emulator {
   }
 
   // The first injected fault that applies to this request, counted as used.
-  takeFault(method, pathname, operationName) {
+  takeFault(method, pathname, operationName, variables) {
     for (const f of this.faults) {
       if (f.operation && f.operation !== '*' && f.operation !== operationName) continue;
+      if (f.variables && !variablesMatch(f.variables, variables)) continue;
       if (f.path && f.path !== pathname) continue;
       if (f.method && f.method.toUpperCase() !== method) continue;
       if (f.skip > 0) {
@@ -246,7 +263,7 @@ class Emulator {
     this.record(entry);
     this.log(`${method} ${url.pathname}${operationName ? ` ${operationName}` : ''}`);
 
-    const fault = this.takeFault(method, url.pathname, operationName);
+    const fault = this.takeFault(method, url.pathname, operationName, body && typeof body === 'object' ? body.variables : undefined);
     if (fault) {
       entry.fault = fault.id;
       if (fault.latencyMs) await sleep(fault.latencyMs);

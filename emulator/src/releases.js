@@ -31,6 +31,7 @@ function handleRelease(state, { method, pathname }) {
       prerelease: false,
       published_at: state.now(),
       assets: [],
+      ...(state.release.notesBytes ? { body: 'n'.repeat(state.release.notesBytes) } : {}),
     }),
   };
 }

@@ -25,7 +25,7 @@ class State {
     this.templates = [];
     this.templateInstances = [];
     this.chat = new Map(); // channel key -> { seq, messages }
-    this.release = { tag: 'v0.1.52' };
+    this.release = { tag: 'v0.1.52', notesBytes: 0 };
     this.oauth = { mode: 'page', user: null, clients: new Map(), codes: new Map() };
     this.deployment = { defaultSteps: null, arranged: [] };
   }

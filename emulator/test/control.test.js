@@ -70,6 +70,15 @@ describe('faults', () => {
     assert.deepEqual(await emu.control('GET', 'faults'), []);
   });
 
+  it('matches by variables: one workspace among requests of one operation', async () => {
+    await emu.control('POST', 'faults', { operation: 'getUsageBillBreakdown', variables: { ws: 'acme' }, status: 503 });
+    const bill = (ws) => emu.gql(docs.getUsageBillBreakdown, { ws });
+    assert.deepEqual([(await bill('demo')).status, (await bill('acme')).status, (await bill('acme')).status], [200, 503, 503]);
+    assert.equal((await emu.gql(docs.listWorkspaces)).status, 200);
+    const bad = await emu.request('POST', '/_emulator/faults', { body: { status: 500, variables: ['ws'] } });
+    assert.deepEqual([bad.status, bad.json.error], [400, 'fault.variables must be an object']);
+  });
+
   it('matches by path for the OAuth and release endpoints', async () => {
     await emu.control('POST', 'faults', { path: '/repos/brimlab/cli/releases/latest', status: 403, body: { message: 'rate limited' } });
     const res = await emu.request('GET', '/repos/brimlab/cli/releases/latest');

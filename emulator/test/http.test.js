@@ -134,6 +134,11 @@ describe('release endpoint', () => {
     await emu.control('POST', 'release', { tag: 'v0.2.0' });
     res = await emu.request('GET', '/repos/brimlab/cli/releases/latest');
     assert.equal(res.json.tag_name, 'v0.2.0');
+    await emu.control('POST', 'release', { tag: 'v0.2.0', notesBytes: 3000000 });
+    res = await emu.request('GET', '/repos/brimlab/cli/releases/latest');
+    assert.deepEqual([res.json.tag_name, res.json.body.length], ['v0.2.0', 3000000]);
+    const refused = await emu.request('POST', '/_emulator/release', { body: { tag: 'v1', notesBytes: -1 } });
+    assert.equal(refused.status, 400);
     await emu.control('POST', 'release', { tag: null });
     res = await emu.request('GET', '/repos/brimlab/cli/releases/latest');
     assert.equal(res.status, 404);

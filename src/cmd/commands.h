@@ -23,5 +23,11 @@ std::unique_ptr<cli::Command> newDeleteCommand();
 std::unique_ptr<cli::Command> newProjectCommand();
 std::unique_ptr<cli::Command> newTemplateCommand();
 std::unique_ptr<cli::Command> newConfigCommand();
+std::unique_ptr<cli::Command> newWhoamiCommand();
+std::unique_ptr<cli::Command> newUpdateCommand();
+std::unique_ptr<cli::Command> newRepoCommand();
+std::unique_ptr<cli::Command> newDomainCommand();
+std::unique_ptr<cli::Command> newDNSCommand();
+std::unique_ptr<cli::Command> newChatCommand();
 
 }  // namespace orvex::cmd

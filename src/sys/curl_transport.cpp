@@ -13,9 +13,10 @@
 // ignores when called from a program, are read here: SSL_CERT_FILE (else CURL_CA_BUNDLE) as the
 // CA bundle and SSL_CERT_DIR as the CA directory. No time limit unless the request sets one; no
 // retries of our own, and none of libcurl's for a request that is not repeatable; nothing
-// printed. A body is read up to 64 MiB.
+// printed. A body is read up to 64 MiB, or the smaller limit a request sets.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
@@ -125,9 +126,17 @@ const CurlLibrary& curlLibrary() {
 // bound. The platform's largest answers (logs, metrics) are a few megabytes.
 constexpr curl_off_t kMaxBodyBytes = curl_off_t{64} << 20;
 
+// "64 MiB" for whole mebibytes, else "N bytes".
+std::string sizeText(curl_off_t bytes) {
+  constexpr curl_off_t kMiB = curl_off_t{1} << 20;
+  if (bytes > 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 // What the callbacks of one transfer write into.
 struct Received {
   std::string body;
+  curl_off_t maxBodyBytes = kMaxBodyBytes;
   bool bodyTooLarge = false;
   // Between a status line and the blank line that ends its header block; libcurl reports a
   // header line it will not hold as "out of memory".
@@ -137,7 +146,7 @@ struct Received {
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
   auto* received = static_cast<Received*>(target);
   const size_t bytes = size * count;
-  if (static_cast<curl_off_t>(received->body.size() + bytes) > kMaxBodyBytes) {
+  if (static_cast<curl_off_t>(received->body.size() + bytes) > received->maxBodyBytes) {
     received->bodyTooLarge = true;
     return 0;  // anything but `bytes` ends the transfer
   }
@@ -456,13 +465,17 @@ class CurlTransport : public Transport {
     api.easySetopt(curl, CURLOPT_WRITEDATA, &transfer.received);
     api.easySetopt(curl, CURLOPT_HEADERFUNCTION, &noteHeader);
     api.easySetopt(curl, CURLOPT_HEADERDATA, &transfer.received);
+    if (request.maxBodyBytes) {
+      transfer.received.maxBodyBytes =
+          std::min(kMaxBodyBytes, static_cast<curl_off_t>(*request.maxBodyBytes));
+    }
     // Refuses an announced length at once, before any of it is read.
-    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, transfer.received.maxBodyBytes);
 
     engine(api).run(transfer);
     const Received& received = transfer.received;
     if (received.bodyTooLarge || transfer.code == CURLE_FILESIZE_EXCEEDED) {
-      return failure("response body larger than 64 MiB");
+      return failure("response body larger than " + sizeText(received.maxBodyBytes));
     }
     if (transfer.code == CURLE_OUT_OF_MEMORY && received.inHeader) {
       return failure("response header too large");

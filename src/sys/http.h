@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct HTTPRequest {
   std::string body;
   // Whole-request time limit; none by default (platform calls are never time-limited).
   std::optional<std::chrono::milliseconds> timeout;
+  // The largest response body taken, in bytes; a larger one fails the request. None: the
+  // transport's own limit. A smaller limit suits answers that are known to be small.
+  std::optional<std::size_t> maxBodyBytes;
   // Whether delivering the request twice would do no harm (a GraphQL query, say). A reused
   // keep-alive connection can turn out dead after the request was written, and then libcurl
   // sends it again on a new one: a request that is not repeatable (a mutation, a one-use OAuth

@@ -126,6 +126,48 @@ TEST(CurlTransportTest, OversizedAnswersFailWithWhatWasTooLarge) {
   }
 }
 
+// A request may ask for a smaller limit: an answer known to be small that is not fails early.
+TEST(CurlTransportTest, ARequestsOwnBodyLimit) {
+  const struct {
+    std::string head;
+    size_t bodyBytes;
+    std::size_t limit;
+    std::string cause;  // "" for success
+  } cases[] = {
+      {"Content-Length: " + std::to_string(kMiB + 1), kMiB + 1, kMiB,
+       "response body larger than 1 MiB"},
+      {"Transfer-Encoding: chunked", 3 * kMiB, kMiB, "response body larger than 1 MiB"},
+      {"Content-Length: 1000", 1000, 999, "response body larger than 999 bytes"},
+      {"Content-Length: 1000", 1000, 1000, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head + " limit " + std::to_string(c.limit));
+    bool chunked = c.head.find("chunked") != std::string::npos;
+    RawServer server([&](int fd) {
+      if (!RawServer::send(fd, "HTTP/1.1 200 OK\r\n" + c.head + "\r\n\r\n")) return;
+      std::string body(c.bodyBytes, 'z');
+      if (chunked) {
+        char size[32];
+        snprintf(size, sizeof size, "%zx\r\n", body.size());
+        RawServer::send(fd, size + body + "\r\n0\r\n\r\n");
+      } else {
+        RawServer::send(fd, body);
+      }
+    });
+    HTTPRequest request;
+    request.url = server.url();
+    request.maxBodyBytes = c.limit;
+    auto response = DefaultTransport()->RoundTrip(request);
+    if (c.cause.empty()) {
+      ASSERT_TRUE(response) << response.error().message();
+      EXPECT_EQ(response->body.size(), c.bodyBytes);
+    } else {
+      ASSERT_FALSE(response);
+      EXPECT_EQ(response.error().message(), "Get \"" + server.url() + "\": " + c.cause);
+    }
+  }
+}
+
 TEST(CurlTransportTest, BodyOfExactlyTheCapArrivesWhole) {
   RawServer server([](int fd) {
     std::string head =

@@ -1,0 +1,239 @@
+#include "cmd/whoami.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "build_settings.h"
+#include "cmd/command.h"
+#include "cmd/commands.h"
+#include "cmd/fatal.h"
+#include "cmd/root.h"
+#include "term/print.h"
+#include "term/style.h"
+#include "term/timefmt.h"
+#include "term/width.h"
+
+namespace orvex::cmd {
+
+void runConcurrently(const std::vector<std::function<void()>>& tasks) {
+  std::vector<std::exception_ptr> failures(tasks.size());
+  auto guarded = [&](std::size_t i) {
+    try {
+      tasks[i]();
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    try {
+      threads.emplace_back(guarded, i);
+    } catch (const std::system_error&) {
+      guarded(i);  // out of threads: slower, but the answer is the same
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+std::string formatCents(std::int64_t cents) {
+  // Whole-number arithmetic keeps every amount exact; the magnitude as unsigned also holds
+  // the most negative one.
+  std::uint64_t magnitude = cents < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(cents)
+                                      : static_cast<std::uint64_t>(cents);
+  return fmt::format("${}{}.{:02}", cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+}
+
+std::string shortDate(std::string_view timestamp) {
+  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::optional<term::TimePoint> instant = term::parseRFC3339(timestamp);
+  if (!instant) return std::string(timestamp);
+  std::tm local = term::localTime(*instant);
+  return fmt::format("{} {}", kMonths[static_cast<std::size_t>(local.tm_mon) % 12], local.tm_mday);
+}
+
+namespace {
+
+// One workspace's bill; no data when it was not fetched or its request failed.
+struct wsBilling {
+  std::string slug;
+  std::optional<sdk::UsageBillBreakdown> data;
+};
+
+struct Summary {
+  sdk::AccountStatus account;
+  // Absent when the workspace list could not be fetched.
+  std::optional<std::vector<sdk::Workspace>> workspaces;
+  std::vector<wsBilling> billing;
+  configuredContextValidationResult validation;
+};
+
+void printSummaryJSON(const Context& ctx, const Summary& summary) {
+  const config::Resolved& resolved = ctx.resolvedConfig;
+  // Keys in alphabetical order; the records inside keep their own field order.
+  sys::Json config = sys::Json::object();
+  config["api_url"] = resolved.APIURL;
+  config["oauth_url"] = resolved.OAuthURL;
+  config["project"] = resolved.Project;
+  config["sources"] = resolved.Sources;
+  config["validation"] = summary.validation;
+  config["web_url"] = resolved.WebURL;
+  config["workspace"] = resolved.Workspace;
+
+  sys::Json document = sys::Json::object();
+  document["account"] = summary.account;
+  if (summary.workspaces && !summary.workspaces->empty()) {
+    std::map<std::string, sdk::UsageBillBreakdown> bills;  // sorted by slug
+    for (const wsBilling& slot : summary.billing) {
+      if (slot.data) bills.emplace(slot.slug, *slot.data);
+    }
+    sys::Json billing = sys::Json::object();
+    for (const auto& [slug, bill] : bills) billing[slug] = bill;
+    document["billing"] = std::move(billing);
+  }
+  document["config"] = std::move(config);
+  if (summary.workspaces) document["workspaces"] = *summary.workspaces;
+  printJSON(ctx, document);
+}
+
+void addWorkspaces(const Context& ctx, term::Detail& detail, const Summary& summary) {
+  const std::vector<sdk::Workspace>& workspaces = *summary.workspaces;
+  // The default workspace's marker counts in the column's width, so the roles line up
+  // whether or not the marker is coloured.
+  std::vector<std::string> labels;
+  int width = 0;
+  for (const sdk::Workspace& ws : workspaces) {
+    std::string label = ctx.outText(ws.Slug) + (ws.IsDefault ? term::dimStyle("*") : "");
+    width = std::max(width, term::displayWidth(label));
+    labels.push_back(std::move(label));
+  }
+  for (std::size_t i = 0; i < workspaces.size(); ++i) {
+    detail.line("  " + term::padRight(labels[i], width) + "  " +
+                term::dimStyle(ctx.outText(workspaces[i].Role)));
+    const std::optional<sdk::UsageBillBreakdown>& bill = summary.billing[i].data;
+    if (!bill) continue;
+    detail.line(fmt::format("    CPU {}  Mem {}  Egress {}", formatCents(bill->CPU.TotalCents),
+                            formatCents(bill->Memory.TotalCents),
+                            formatCents(bill->Egress.TotalCents)));
+    detail.line(fmt::format("    Bill {}  {}", formatCents(bill->CurrentBillCents),
+                            term::dimStyle(ctx.outText(shortDate(bill->PeriodStart) + " – " +
+                                                       shortDate(bill->PeriodEnd)))));
+  }
+}
+
+void printSummary(const Context& ctx, const Summary& summary) {
+  const sdk::AccountStatus& account = summary.account;
+  const config::Resolved& resolved = ctx.resolvedConfig;
+  term::Detail detail = term::newDetail("Account");
+  if (!account.Email.empty()) detail.kv("Email", ctx.outText(account.Email));
+  detail.kv("Plan",
+            account.SubscriptionTier.empty() ? "free" : ctx.outText(account.SubscriptionTier));
+
+  detail.blank().section("Config");
+  auto orDefault = [&](const std::string& value) {
+    return value.empty() ? term::dimStyle("(default)") : ctx.outText(value);
+  };
+  detail.kv("Workspace", orDefault(resolved.Workspace));
+  detail.kv("Project", orDefault(resolved.Project));
+  if (!resolved.APIURL.empty()) detail.kv("API URL", ctx.outText(resolved.APIURL));
+  if (!resolved.OAuthURL.empty()) detail.kv("OAuth URL", ctx.outText(resolved.OAuthURL));
+  if (!resolved.WebURL.empty()) detail.kv("Web URL", ctx.outText(resolved.WebURL));
+  detail.kv("Config Valid", summary.validation.Valid
+                                ? term::successStyle("yes")
+                                : term::errorStyle("no") + "  " +
+                                      term::dimStyle(ctx.outText(summary.validation.Error)));
+
+  if (summary.workspaces && !summary.workspaces->empty()) {
+    detail.blank().section("Workspaces");
+    addWorkspaces(ctx, detail, summary);
+  }
+
+  detail.blank();
+  if (account.HasGitHubApp) {
+    detail.kv("GitHub App",
+              term::successStyle("installed") + "  " + term::dimStyle("deploy from GitHub repos"));
+  } else {
+    detail.kv("GitHub App", term::dimStyle("not installed") + "  " +
+                                term::dimStyle(fmt::format("install at {} to deploy GitHub repos",
+                                                           settings::kWebDomain)));
+  }
+  if (account.HasGitHubOAuth) {
+    std::string user =
+        account.GitHubUsername.empty() ? "" : " (" + ctx.outText(account.GitHubUsername) + ")";
+    detail.kv("GitHub OAuth", term::successStyle("connected") + user + "  " +
+                                  term::dimStyle("agents can create GitHub repos"));
+  } else {
+    detail.kv("GitHub OAuth", term::dimStyle("not connected") + "  " +
+                                  term::dimStyle("connect to let agents create GitHub repos"));
+  }
+  if (!account.GitHubScopes.empty()) {
+    detail.kv("OAuth Scopes",
+              ctx.outText(fmt::format("{}", fmt::join(account.GitHubScopes, ", "))));
+  }
+  ctx.out << '\n' << detail.String() << "\n\n";
+}
+
+}  // namespace
+
+void runWhoami(Context& ctx) {
+  sdk::Client client = ctx.newClient();
+
+  // The account and the workspace list together; each task writes only its own result. The
+  // context check depends on neither, so it goes along instead of costing a round trip of
+  // its own at the end.
+  Summary summary;
+  std::optional<Result<std::optional<sdk::AccountStatus>>> account;
+  std::optional<Result<std::vector<sdk::Workspace>>> workspaces;
+  runConcurrently({[&] { account = client.GetAccountStatus(); },
+                   [&] { workspaces = client.ListWorkspaces(); },
+                   [&] { summary.validation = configuredContextValidation(ctx, client); }});
+  std::optional<sdk::AccountStatus> status = orFatal(std::move(*account));
+  if (!status) fatal("Could not fetch account");
+
+  summary.account = std::move(*status);
+  if (*workspaces) summary.workspaces = std::move(**workspaces);
+
+  // One bill per workspace, all at once; slot i belongs to task i alone, so the output keeps
+  // the list's order whatever order the answers come in. A failed bill leaves its slot empty.
+  if (summary.workspaces) {
+    std::vector<std::function<void()>> tasks;
+    for (const sdk::Workspace& ws : *summary.workspaces) {
+      summary.billing.push_back({ws.Slug, std::nullopt});
+    }
+    for (wsBilling& slot : summary.billing) {
+      tasks.emplace_back([&client, &slot] {
+        Result<sdk::UsageBillBreakdown> bill = client.GetUsageBillBreakdown(slot.slug);
+        if (bill) slot.data = std::move(*bill);
+      });
+    }
+    runConcurrently(tasks);
+  }
+
+  if (ctx.jsonOutput) {
+    printSummaryJSON(ctx, summary);
+  } else {
+    printSummary(ctx, summary);
+  }
+}
+
+std::unique_ptr<cli::Command> newWhoamiCommand() {
+  auto command = std::make_unique<Command>(ContextUse::Quiet);
+  command->use = "whoami";
+  command->aliases = {"account"};
+  command->shortDescription = "Show account info, plan, usage, and GitHub connection status";
+  command->examples = "orvex whoami\norvex whoami --json";
+  command->run = handler([](Context& ctx, const cli::Command&, const Args&) { runWhoami(ctx); });
+  return command;
+}
+
+}  // namespace orvex::cmd

@@ -1,0 +1,28 @@
+// `orvex whoami`: the account, its plan, the configuration in use and whether it is valid, the
+// workspaces with their current bills, and the GitHub connections, on one screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmd/context.h"
+
+namespace orvex::cmd {
+
+// Runs each task on a thread of its own and returns once all have ended. A task that throws
+// does not stop the others: every thread is joined first, then the first exception is
+// rethrown. When no thread can be started, the task runs on the calling thread.
+void runConcurrently(const std::vector<std::function<void()>>& tasks);
+
+// Cents as dollars with two decimals: 1234 → "$12.34", -5 → "$-0.05".
+std::string formatCents(std::int64_t cents);
+
+// An RFC 3339 time as the local month abbreviation and day ("Mar 7"); other text unchanged.
+std::string shortDate(std::string_view timestamp);
+
+void runWhoami(Context& ctx);
+
+}  // namespace orvex::cmd

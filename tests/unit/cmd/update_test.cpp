@@ -1,0 +1,276 @@
+// `orvex update`: version order, the release answer, and the run with stand-in package
+// managers first on PATH that record how they were started.
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "cmd/fatal.h"
+#include "cmd/update.h"
+#include "support/emulator.h"
+#include "sys/json.h"
+#include "term/style.h"
+
+namespace orvex::testsupport {
+namespace {
+
+using cmd::UpdateOptions;
+
+// Versions in ascending order; each entry equal to its neighbours in the same group.
+TEST(ReleaseVersionTest, Order) {
+  const std::vector<std::vector<std::string>> ascending = {
+      {"0.1.9"},           {"0.1.52-alpha"},
+      {"0.1.52-alpha.1"},  {"0.1.52-alpha.beta"},
+      {"0.1.52-beta.2"},   {"0.1.52-beta.11"},
+      {"0.1.52-rc.1"},     {"0.1.52", "0.1.52.0", "0.1.52+build.7"},
+      {"0.1.53"},          {"0.2", "0.2.0"},
+      {"1.0.0"},           {"10.0.0"},
+      {"18446744073.0.0"},
+  };
+  std::vector<std::pair<size_t, cmd::ReleaseVersion>> all;
+  for (size_t group = 0; group < ascending.size(); ++group) {
+    for (const std::string& text : ascending[group]) {
+      auto version = cmd::parseReleaseVersion(text);
+      ASSERT_TRUE(version) << text << ": " << version.error().message();
+      all.emplace_back(group, *version);
+    }
+  }
+  for (const auto& [g1, a] : all) {
+    for (const auto& [g2, b] : all) {
+      int expected = g1 < g2 ? -1 : g1 > g2 ? 1 : 0;
+      EXPECT_EQ(cmd::compareReleaseVersions(a, b), expected) << g1 << " vs " << g2;
+    }
+  }
+}
+
+TEST(ReleaseVersionTest, NotVersions) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "empty"},
+      {"latest", "expected dotted numbers such as 1.2.3"},
+      {"v1.2.3", "expected dotted numbers such as 1.2.3"},  // the caller drops the "v"
+      {"1..2", "expected dotted numbers such as 1.2.3"},
+      {"1.2.", "expected dotted numbers such as 1.2.3"},
+      {" 1.2", "expected dotted numbers such as 1.2.3"},
+      {"1.2\n", "expected dotted numbers such as 1.2.3"},
+      {"1.-2", "expected dotted numbers such as 1.2.3"},
+      {"1.2-", "invalid pre-release suffix"},
+      {"1.2-rc..1", "invalid pre-release suffix"},
+      {"1.2-rc_1", "invalid pre-release suffix"},
+      {"1.2+", "invalid build metadata"},
+      {"1234567890123456789.0", "number too large"},
+      {std::string(129, '1'), "longer than 128 characters"},
+  };
+  for (const auto& [text, reason] : cases) {
+    auto version = cmd::parseReleaseVersion(text);
+    ASSERT_FALSE(version) << text;
+    EXPECT_EQ(version.error().message(), reason) << text;
+  }
+}
+
+// The code host as the update command sees it: every request gets the same answer.
+class ReleaseHost : public sys::Transport {
+ public:
+  Result<sys::HTTPResponse> answer = sys::HTTPResponse{200, R"({"tag_name": "v0.2.0"})"};
+  std::vector<sys::HTTPRequest> requests;
+  Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override {
+    requests.push_back(std::move(request));
+    return answer;
+  }
+};
+
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+class UpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    term::setColorLevel(term::ColorLevel::None);
+    const char* path = std::getenv("PATH");
+    savedPath_ = path == nullptr ? "" : path;
+    setenv("PATH", (bin().string() + ":" + savedPath_).c_str(), 1);
+    standIn("npm", 0);
+    standIn("brew", 0);
+  }
+  void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
+
+  std::filesystem::path bin() const { return dir_.path() / "bin"; }
+
+  // A program `name` first on PATH that writes its arguments, one per line, and what it read
+  // on standard input to files beside it, then exits with `status`.
+  void standIn(const std::string& name, int status) {
+    std::string record = (dir_.path() / name).string();
+    auto script = dir_.write("bin/" + name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record +
+                                                ".args'\ncat > '" + record + ".stdin'\nexit " +
+                                                std::to_string(status) + "\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  // The arguments `name` was started with, or "(not run)".
+  std::string argsOf(const std::string& name) const {
+    return dir_.exists(name + ".args") ? dir_.read(name + ".args") : "(not run)";
+  }
+
+  Outcome update(const std::string& version, const std::string& method, bool json = false) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    cmd::Context ctx(in, out, err);
+    ctx.transport = host;
+    ctx.jsonOutput = json;
+    UpdateOptions opts{.version = version,
+                       .installMethod = method,
+                       .releaseURL = "https://releases.example.test/latest",
+                       .timeout = std::chrono::milliseconds(1234)};
+    int status = 0;
+    try {
+      cmd::runUpdate(ctx, opts);
+    } catch (const cmd::Failure& failure) {
+      cmd::printFailure(err, failure.message(), json, false);
+      status = 1;
+    }
+    return {status, out.str(), err.str()};
+  }
+
+  std::shared_ptr<ReleaseHost> host = std::make_shared<ReleaseHost>();
+  TempDir dir_;
+
+ private:
+  std::string savedPath_;
+};
+
+TEST_F(UpdateTest, UpgradesThroughThePackageManagerWithAnArgumentVectorAndNoInput) {
+  Outcome r = update("0.1.52", "npm");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "  Checking for updates...\n"
+            "  Update available: v0.1.52 → v0.2.0\n"
+            "  Running: npm install -g @brimlab/cli@0.2.0\n"
+            "  ✓ Updated to v0.2.0\n");
+  EXPECT_EQ(argsOf("npm"), "install\n-g\n@brimlab/cli@0.2.0\n");
+  EXPECT_EQ(dir_.read("npm.stdin"), "");
+
+  // One anonymous GET with our User-Agent and the limits.
+  ASSERT_EQ(host->requests.size(), 1u);
+  const sys::HTTPRequest& sent = host->requests[0];
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.url, "https://releases.example.test/latest");
+  EXPECT_EQ(sent.body, "");
+  ASSERT_EQ(sent.headers.size(), 1u);
+  EXPECT_EQ(*sent.header("User-Agent"), "orvex-cli/0.1.52");
+  EXPECT_EQ(sent.timeout, std::chrono::milliseconds(1234));
+  EXPECT_EQ(sent.maxBodyBytes, size_t{1} << 20);
+
+  r = update("v0.2.0-rc.1", "homebrew");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  Update available: v0.2.0-rc.1 → v0.2.0\n"
+                       "  Running: brew upgrade brimlab/tap/orvex\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(argsOf("brew"), "upgrade\nbrimlab/tap/orvex\n");
+  EXPECT_EQ(host->requests.back().header("User-Agent")->substr(10), "v0.2.0-rc.1");
+}
+
+TEST_F(UpdateTest, APackageManagerThatFailsOrIsMissing) {
+  standIn("npm", 1);
+  Outcome r = update("0.1.52", "npm");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("  Running: npm install -g @brimlab/cli@0.2.0\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("Updated"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "  ✕ Update failed: npm exited with status 1\n");
+
+  std::filesystem::remove(bin() / "brew");
+  r = update("0.1.52", "homebrew");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "  ✕ Update failed: \"brew\" was not found in PATH\n");
+}
+
+TEST_F(UpdateTest, NothingRunsUnlessTheReleaseIsNewer) {
+  struct Case {
+    std::string version, tag, method;
+    bool json;
+    std::string out;
+  };
+  const std::string instructions =
+      "\n  Install the latest version:\n"
+      "    brew install brimlab/tap/orvex\n"
+      "    or\n"
+      "    npx @brimlab/cli@latest\n"
+      "    or download from\n"
+      "    https://github.com/brimlab/cli/releases/tag/v0.2.0\n\n";
+  const Case cases[] = {
+      {"0.1.52", "0.1.52", "npm", false,
+       "  Checking for updates...\n  ✓ Already up to date (0.1.52)\n"},
+      {"v0.1.52", "v0.1.52", "npm", false,
+       "  Checking for updates...\n  ✓ Already up to date (v0.1.52)\n"},
+      {"0.1.52", "v0.1.52.0", "npm", false,
+       "  Checking for updates...\n  ✓ Already up to date (0.1.52)\n"},
+      // A build newer than the release is never "upgraded" to it.
+      {"0.3.0", "v0.2.0", "npm", false,
+       "  Checking for updates...\n  ✓ Ahead of the latest release (0.3.0; latest is v0.2.0)\n"},
+      {"0.1.52", "v0.2.0", "binary", false,
+       "  Checking for updates...\n  Update available: v0.1.52 → v0.2.0\n" + instructions},
+      {"0.1.52", "v0.2.0", "unknown", false,
+       "  Checking for updates...\n  Update available: v0.1.52 → v0.2.0\n" + instructions},
+      {"dev", "v0.2.0", "npm", false,
+       "  Checking for updates...\n  ⚠ Running a dev build. Latest release is v0.2.0\n\n"
+       "  Run: npm install -g @brimlab/cli@0.2.0\n\n"},
+      {"0.1.52", "v0.2.0", "npm", true,
+       "{\n  \"current\": \"0.1.52\",\n  \"install_method\": \"npm\",\n  \"latest\": \"0.2.0\",\n"
+       "  \"up_to_date\": false\n}\n"},
+      {"v0.3.0", "v0.2.0", "homebrew", true,
+       "{\n  \"current\": \"0.3.0\",\n  \"install_method\": \"homebrew\",\n  \"latest\": "
+       "\"0.2.0\",\n  \"up_to_date\": true\n}\n"},
+      {"dev", "v0.2.0", "binary", true,
+       "{\n  \"current\": \"dev\",\n  \"install_method\": \"binary\",\n  \"latest\": \"0.2.0\",\n"
+       "  \"up_to_date\": false\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version + " / " + c.tag + " / " + c.method + (c.json ? " json" : ""));
+    host->answer = sys::HTTPResponse{200, "{\"tag_name\": \"" + c.tag + "\", \"name\": 7}"};
+    Outcome r = update(c.version, c.method, c.json);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(argsOf("npm"), "(not run)");
+  EXPECT_EQ(argsOf("brew"), "(not run)");
+}
+
+TEST_F(UpdateTest, ReleaseAnswersThatSayNothingUsable) {
+  const std::pair<Result<sys::HTTPResponse>, std::string> cases[] = {
+      {sys::HTTPResponse{403, R"({"message": "API rate limit exceeded"})"},
+       "GitHub API returned 403"},
+      {sys::HTTPResponse{200, "<html><body>Sign in</body></html>"},
+       "the release answer is not JSON: parse error at line 1, column 1: syntax error while "
+       "parsing value - invalid literal; last read: '<'"},
+      {sys::HTTPResponse{200, "[]"}, "the release answer is not a JSON object"},
+      {sys::HTTPResponse{200, R"({"tag_name": 52})"},
+       "the release answer's \"tag_name\" is not text"},
+      {sys::HTTPResponse{200, R"({"name": "no tag"})"}, "the latest release has no version tag"},
+      {sys::HTTPResponse{200, R"({"tag_name": "v"})"}, "the latest release has no version tag"},
+      {sys::HTTPResponse{200, R"({"tag_name": "nightly\u001b[2J"})"},
+       "the latest release's tag \"nightly\\x1b[2J\" is not a version (expected dotted numbers "
+       "such as 1.2.3)"},
+      {fail("Get \"https://releases.example.test/latest\": Timeout was reached"),
+       "Get \"https://releases.example.test/latest\": Timeout was reached"},
+  };
+  for (const auto& [answer, reason] : cases) {
+    SCOPED_TRACE(reason);
+    host->answer = answer;
+    Outcome r = update("0.1.52", "npm");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "  Checking for updates...\n");
+    EXPECT_EQ(r.err, "  ✕ Failed to check for updates: " + reason + "\n");
+    r = update("0.1.52", "npm", true);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(
+        r.err,
+        sys::encodeJSON(sys::Json{{"error", "Failed to check for updates: " + reason}}) + "\n");
+  }
+  EXPECT_EQ(argsOf("npm"), "(not run)");
+}
+
+}  // namespace
+}  // namespace orvex::testsupport
