@@ -463,7 +463,7 @@ describe('main.js', () => {
     assert.equal(lines[1], 'api key: orx_test_x');
   });
 
-  it('scripts/emulator suggests a command that exists (project, not whoami)', async () => {
+  it('scripts/emulator suggests the account summary as a first command', async () => {
     const script = path.join(__dirname, '..', '..', 'scripts', 'emulator');
     // Its own process group, so that stopping it also stops the emulator it started.
     const child = spawn('bash', [script, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'], detached: true });
@@ -479,8 +479,7 @@ describe('main.js', () => {
     } finally {
       process.kill(-child.pid);
     }
-    assert.match(out, /^ {2}orvex --api-url http:\/\/127\.0\.0\.1:\d+\/graphql --api-key orx_test_demo_4f8a2c1e9b7d3a60 project$/m);
-    assert.doesNotMatch(out, /whoami/);
+    assert.match(out, /^ {2}orvex --api-url http:\/\/127\.0\.0\.1:\d+\/graphql --api-key orx_test_demo_4f8a2c1e9b7d3a60 whoami$/m);
   });
 
   it('ends with status 2 and a message on bad arguments or a port in use', async () => {
