@@ -18,6 +18,7 @@
 #include "cmd/env_input.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "cmd/secrets.h"
 #include "cmd/services.h"
 #include "sys/interrupt.h"
 #include "term/print.h"
@@ -294,16 +295,26 @@ void reportOutcome(Context& ctx, const sdk::Client& client, const DeployOptions&
   ctx.out << '\n';
 }
 
+// The answer of a create or update, or the end of the run with its failure; the failure may
+// echo the request, so the variable values sent stay out of its text.
+template <typename T>
+T sentOrFatal(Result<T> result, const ServiceFlags& flags) {
+  if (!result)
+    fatal(withoutValues(result.error().message(),
+                        flags.envVars.value_or(std::vector<sdk::EnvVar>{})));
+  return std::move(*result);
+}
+
 void runCreate(Context& ctx, const sdk::Client& client, const DeployOptions& opts) {
   sdk::CreateServiceResult created =
-      orFatal(client.CreateService(createInput(ctx, opts.name, opts.flags)));
+      sentOrFatal(client.CreateService(createInput(ctx, opts.name, opts.flags)), opts.flags);
   reportOutcome(ctx, client, opts, created, "created",
                 preferredServiceEndpoint(orvexServicePorts(created.Ports), ""));
 }
 
 void runUpdate(Context& ctx, const sdk::Client& client, const DeployOptions& opts) {
   sdk::UpdateServiceResult updated =
-      orFatal(client.UpdateService(updateInput(ctx, opts.name, opts.flags)));
+      sentOrFatal(client.UpdateService(updateInput(ctx, opts.name, opts.flags)), opts.flags);
   reportOutcome(ctx, client, opts, updated, "updated", "");
 }
 

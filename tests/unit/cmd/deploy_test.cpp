@@ -426,6 +426,14 @@ TEST_F(DeployCommandTest, FailuresEndTheRunWithTheirText) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "{\"error\":\"input: repository \\\"myapi\\\" not found\\n\"}\n");
 
+  // A failure that echoes the request does not show the variable values sent with it.
+  lookup({});
+  platform->respondError("createService", "bad env DB_PASSWORD=hunter22secret");
+  r = run({"deploy", "myapi", "--env", "DB_PASSWORD=hunter22secret"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("hunter22secret"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad env DB_PASSWORD=***"), std::string::npos) << r.err;
+
   // A lookup that fails ends the run before anything is sent.
   platform->respond("listProjects", {{"projectList", {{"nodes", sys::Json::array()}}}});
   platform->respondError("listServices", "lookup broke");
