@@ -23,6 +23,7 @@
 namespace orvex::cmd {
 
 std::string version = "dev";
+std::string devVersion = "unknown (built from source)";
 
 namespace {
 
@@ -135,7 +136,7 @@ int run(Context& context, const std::vector<std::string>& args) {
   registerCommands(*root);
   cli::RunOptions options;
   // A development build names no release; it shows what the build recorded instead.
-  options.version = version == "dev" ? settings::kDevVersion : version;
+  options.version = version == "dev" ? devVersion : version;
   try {
     int status = cli::execute(*root, args, options, context);
     return status == 0 ? context.exitStatus : status;

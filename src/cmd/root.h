@@ -18,6 +18,8 @@ namespace orvex::cmd {
 
 // Release number ("dev" in development builds), set by main.
 extern std::string version;
+// What `--version` shows for a development build (what the build recorded), set by main.
+extern std::string devVersion;
 
 // Builds the tree and runs one command line for the process; returns the exit status.
 int Execute(int argc, char** argv);
