@@ -30,8 +30,12 @@ class DecodeError : public std::exception {
     update();
   }
   void prependIndex(std::size_t index) {
-    path_ =
-        "[" + std::to_string(index) + "]" + (path_.empty() || path_[0] == '[' ? "" : ".") + path_;
+    // Built front to back: GCC 12 warns falsely (-Wrestrict) about `"[" + text` at -O3.
+    std::string prefix = "[";
+    prefix += std::to_string(index);
+    prefix += ']';
+    if (!path_.empty() && path_[0] != '[') prefix += '.';
+    path_ = std::move(prefix) + path_;
     update();
   }
   const char* what() const noexcept override { return text_.c_str(); }
