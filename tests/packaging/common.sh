@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the variables set here are for the checks that source it
 # Sourced by the packaging checks: where the fixture's artifacts are, the platform's names, a
 # temporary folder removed at exit, and the emulator for `update`.
 set -euo pipefail
