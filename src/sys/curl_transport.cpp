@@ -75,7 +75,11 @@ struct CurlLibrary {
 template <typename Function>
 bool resolve(void* handle, const char* name, Function& out, std::string& error) {
   out = reinterpret_cast<Function>(dlsym(handle, name));
-  if (out == nullptr) error = std::string("libcurl lacks ") + name;
+  // curl_multi_wakeup (7.68.0) is the newest function used here.
+  if (out == nullptr) {
+    error = std::string("the libcurl installed is too old (it lacks ") + name +
+            "); orvex needs libcurl 7.68.0 or newer";
+  }
   return out != nullptr;
 }
 
@@ -84,7 +88,7 @@ CurlLibrary loadCurl() {
   void* handle = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
-    lib.error = std::string("cannot load libcurl: ") + (reason ? reason : kCurlLibrary);
+    lib.error = CurlLoadFailure(reason != nullptr ? reason : "");
     return lib;
   }
   CurlAPI& api = lib.api;
@@ -386,8 +390,9 @@ class CurlTransport : public Transport {
       }
     }
 
+    // Not about this request: the text alone says what to install.
     const CurlLibrary& lib = curlLibrary();
-    if (!lib.error.empty()) return failure(lib.error);
+    if (!lib.error.empty()) return fail(lib.error);
     const CurlAPI& api = lib.api;
 
     // Declared before the transfer: its handle points at the list until the I/O thread has
@@ -496,6 +501,24 @@ class CurlTransport : public Transport {
 };
 
 }  // namespace
+
+std::string CurlLoadFailure(std::string_view reason) {
+  // The loader's words help when they are one short line (a missing file, a dependency of
+  // libcurl's that is missing); a page of them would bury the advice.
+  constexpr std::size_t kMaxReason = 160;
+  std::string text = "libcurl could not be loaded";
+  if (!reason.empty() && reason.size() <= kMaxReason &&
+      reason.find_first_of("\r\n") == std::string_view::npos) {
+    text += " (" + std::string(reason) + ")";
+  }
+#ifdef __APPLE__
+  text += "; it is part of macOS: check that DYLD_LIBRARY_PATH or DYLD_FALLBACK_LIBRARY_PATH "
+          "does not hide /usr/lib/libcurl.4.dylib";
+#else
+  text += "; install it: libcurl4 on Debian and Ubuntu, libcurl on Fedora and Alpine";
+#endif
+  return text;
+}
 
 TransportPtr DefaultTransport() {
   static const TransportPtr transport = std::make_shared<CurlTransport>();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,5 +56,9 @@ using TransportPtr = std::shared_ptr<Transport>;
 // bundles from the environment, kept-alive connections reused across requests and threads.
 // libcurl itself is loaded at the first request.
 TransportPtr DefaultTransport();
+
+// What a request says when libcurl cannot be loaded: that, the loader's reason when it is one
+// short line, and which package to install.
+std::string CurlLoadFailure(std::string_view reason);
 
 }  // namespace orvex::sys

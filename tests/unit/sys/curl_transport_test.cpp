@@ -234,6 +234,30 @@ TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {
             "Post \"" + request.url + "\": invalid header field name \"Bad\nName\"");
 }
 
+TEST(CurlLoadFailureTest, OneLineWithTheLoadersReasonWhenShortAndThePackagesToInstall) {
+  const std::string missing = "libcurl.so.4: cannot open shared object file: No such file";
+  const std::string longReason(161, 'x');
+  const struct {
+    std::string reason;
+    std::string expectedStart;
+  } cases[] = {
+      {missing, "libcurl could not be loaded (" + missing + "); "},
+      {"", "libcurl could not be loaded; "},
+      {longReason, "libcurl could not be loaded; "},
+      {"first line\nsecond line", "libcurl could not be loaded; "},
+  };
+  for (const auto& c : cases) {
+    const std::string text = CurlLoadFailure(c.reason);
+    EXPECT_EQ(text.rfind(c.expectedStart, 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+#ifndef __APPLE__
+    EXPECT_NE(text.find("libcurl4 on Debian and Ubuntu, libcurl on Fedora and Alpine"),
+              std::string::npos)
+        << text;
+#endif
+  }
+}
+
 TEST(HTTPRequestTest, SetHeaderReplacesWithoutRegardToCase) {
   HTTPRequest request;
   request.setHeader("content-type", "text/plain");
