@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+// The bitmask form of the protocol options is deprecated, but libcurl before 7.85 knows only it.
+#define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
 #include "sys/http.h"
@@ -341,6 +343,14 @@ Engine& engine(const CurlAPI& api) {
   return instance;
 }
 
+// Limits a transfer (or, with the redirect options, where it may be sent on) to HTTP and HTTPS.
+// libcurl before 7.85 (Ubuntu 22.04, RHEL 9) refuses the text form; there the bitmask does it.
+void allowOnlyHTTP(const CurlAPI& api, CURL* curl, CURLoption byText, CURLoption byMask) {
+  if (api.easySetopt(curl, byText, "http,https") != CURLE_OK) {
+    api.easySetopt(curl, byMask, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  }
+}
+
 const char* nonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : nullptr;
@@ -407,7 +417,7 @@ class CurlTransport : public Transport {
     api.easySetopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText);
     api.easySetopt(curl, CURLOPT_URL, request.url.c_str());
     api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    allowOnlyHTTP(api, curl, CURLOPT_PROTOCOLS_STR, CURLOPT_PROTOCOLS);
     api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     api.easySetopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -431,7 +441,7 @@ class CurlTransport : public Transport {
       // Release endpoints may move; a GET carries nothing that a redirect could leak.
       api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
       api.easySetopt(curl, CURLOPT_MAXREDIRS, 10L);
-      api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      allowOnlyHTTP(api, curl, CURLOPT_REDIR_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS);
     } else if (request.method == "HEAD") {
       api.easySetopt(curl, CURLOPT_NOBODY, 1L);
     } else {
