@@ -150,9 +150,10 @@ Result<Config> decodeConfig(const std::string& text) {
     if (it->is_string()) {
       field = it->get<std::string>();
     } else if (wrong.empty()) {
-      wrong = "\"" + std::string(key) + "\" holds " +
-              (it->is_number() ? "a number" : std::string("a ") + it->type_name()) +
-              ", not a string";
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about `"\"" + text` at -O3.
+      ((wrong += '"') += key) += "\" holds ";
+      (wrong += it->is_number() ? "a number" : std::string("a ") + it->type_name()) +=
+          ", not a string";
     }
   });
   if (!wrong.empty()) return fail(std::string(kInvalid) + wrong);

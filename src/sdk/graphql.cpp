@@ -241,7 +241,7 @@ std::string pathText(const std::vector<GraphQLPathElement>& path) {
       if (!text.empty()) text += ".";
       text += *name;
     } else {
-      text += "[" + std::to_string(std::get<std::int64_t>(element)) + "]";
+      ((text += '[') += std::to_string(std::get<std::int64_t>(element))) += ']';
     }
   }
   return text;

@@ -31,15 +31,17 @@ std::string BoxStyle::render(std::string_view content) const {
   for (std::string_view line : lines) width = std::max(width, displayWidth(line));
   int inner = paddingLeft + width + paddingRight;
 
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about `"\n" + text` at -O3.
   std::string side = border.render("│");
   std::string blankLine = side + spaces(inner) + side;
-  std::string out = border.render("╭" + repeat("─", inner) + "╮");
-  for (int i = 0; i < paddingTop; ++i) out += "\n" + blankLine;
+  std::string out = border.render(std::string("╭") + repeat("─", inner) + "╮");
+  for (int i = 0; i < paddingTop; ++i) (out += '\n') += blankLine;
   for (std::string_view line : lines) {
-    out += "\n" + side + spaces(paddingLeft) + padRight(line, width) + spaces(paddingRight) + side;
+    (out += '\n') +=
+        side + spaces(paddingLeft) + padRight(line, width) + spaces(paddingRight) + side;
   }
-  for (int i = 0; i < paddingBottom; ++i) out += "\n" + blankLine;
-  out += "\n" + border.render("╰" + repeat("─", inner) + "╯");
+  for (int i = 0; i < paddingBottom; ++i) (out += '\n') += blankLine;
+  (out += '\n') += border.render(std::string("╰") + repeat("─", inner) + "╯");
   return out;
 }
 
