@@ -143,7 +143,8 @@ int run(Context& context, const std::vector<std::string>& args) {
   } catch (const Failure& failure) {
     context.out.flush();  // what the command printed comes before its failure
     if (!failure.reported()) {
-      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
+      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal,
+                   &failure.hintSource());
     }
     return 1;
   }
