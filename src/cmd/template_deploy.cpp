@@ -1,5 +1,6 @@
 // `orvex template deploy`: one instance of a catalogue template, its variables taken from
 // --var and, for required ones still missing, from prompts; then what the platform created.
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "cmd/sent_values.h"
 #include "cmd/templates.h"
 #include "term/forms.h"
 #include "term/print.h"
@@ -139,9 +141,18 @@ void runTemplateDeploy(Context& ctx, const TemplateDeployOptions& opts) {
   promptForMissing(ctx, t, values);
 
   std::vector<sdk::TemplateVariableValue> variables;
-  for (auto& [key, value] : values) variables.push_back({key, value});
-  sdk::TemplateDeployResult result = orFatal(client.DeployTemplate(newTemplateDeployInput(
-      opts.slug, opts.name, opts.region, std::move(variables), ctx.resolvedConfig)));
+  std::vector<std::string> secrets;
+  for (auto& [key, value] : values) {
+    variables.push_back({key, value});
+    auto known = std::find_if(t.Variables.begin(), t.Variables.end(),
+                              [&](const sdk::TemplateVariable& v) { return v.Key == key; });
+    if (known != t.Variables.end() && isSecret(*known)) secrets.push_back(value);
+  }
+  // The platform's failure may echo the request: secret values stay out of what is shown.
+  Result<sdk::TemplateDeployResult> deployed = client.DeployTemplate(newTemplateDeployInput(
+      opts.slug, opts.name, opts.region, std::move(variables), ctx.resolvedConfig));
+  if (!deployed) fatalWithout(deployed.error(), secrets);
+  const sdk::TemplateDeployResult& result = *deployed;
   if (ctx.jsonOutput) {
     printJSON(ctx, result);
     return;

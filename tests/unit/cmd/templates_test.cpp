@@ -334,5 +334,36 @@ TEST_F(TemplateDeployTest, PlatformRefusalIsTheRunsFailure) {
       << r.err;
 }
 
+// The platform may echo the request: a password or sensitive value, from --var or typed at a
+// prompt, stays out of the failure shown; other values are the user's own words and stay.
+TEST_F(TemplateDeployTest, SecretValuesStayOutOfTheFailure) {
+  sys::Json withToken = postgres();
+  withToken["variables"].push_back(
+      {{"key", "token"}, {"type", "string"}, {"sensitive", true}, {"required", false}});
+  const std::string echo =
+      R"(bad input {"database_name":"shop01","password":"hunter22","token":"tok-9876"})";
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "human");
+    platform->respond("listProjects", {{"projectList", {{"nodes", {}}}}});
+    expectCatalogue(catalogue({withToken}));
+    platform->respondError("deployTemplate", echo);
+    std::vector<std::string> args = {"template", "deploy", "postgres",      "--name",
+                                     "db",       "--var",  "token=tok-9876"};
+    if (json) args.push_back("--json");
+    InProcessResult r = run(args, "shop01\nhunter22\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string hidden =
+        R"(input: bad input {"database_name":"shop01","password":"***","token":"***"})";
+    if (json) {
+      std::string failure = r.err.substr(r.err.rfind('{', r.err.find("\"error\"")));
+      EXPECT_EQ(sys::parseJSON(failure)["error"], hidden + "\n") << r.err;
+    } else {
+      EXPECT_NE(r.err.find("  ✕ " + hidden + "\n"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("hunter22"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tok-9876"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace orvex::testsupport
