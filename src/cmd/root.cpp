@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "build_settings.h"
+#include "cli/text.h"
 #include "cmd/command.h"
 #include "cmd/fatal.h"
 #include "sys/interrupt.h"
@@ -251,15 +252,17 @@ std::string projectListHint(const std::vector<sdk::Project>& projects) {
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError) {
   if (listError != nullptr) {
-    return fail(listError->wrapAs(fmt::format("configured workspace \"{}\" is not usable: {}",
-                                              workspaceLabel, listError->message())));
+    return fail(
+        listError->wrapAs(fmt::format("configured workspace {} is not usable: {}",
+                                      cli::text::quote(workspaceLabel), listError->message())));
   }
   if (project.empty()) return {};
   for (const sdk::Project& p : projects) {
     if (p.Slug == project) return {};
   }
-  return fail(fmt::format("configured project \"{}\" was not found in workspace \"{}\"{}", project,
-                          workspaceLabel, projectListHint(projects)));
+  return fail(fmt::format("configured project {} was not found in workspace {}{}",
+                          cli::text::quote(project), cli::text::quote(workspaceLabel),
+                          projectListHint(projects)));
 }
 
 Status validateConfiguredContext(const Context& context, const sdk::Client& client) {
