@@ -46,7 +46,7 @@ bool isSecret(const sdk::TemplateVariable& v) {
 
 // Asks for each required variable that --var left without a value. In JSON mode the prompts go
 // to standard error, so standard output holds only the result document. A secret is read
-// without echo from a terminal; a pipe is read as it is.
+// without echo from a terminal; a pipe is read as it is, and no line end follows its prompts.
 void promptForMissing(Context& ctx, const sdk::Template& t,
                       std::map<std::string, std::string>& values) {
   std::ostream& prompts = ctx.jsonOutput ? ctx.err : ctx.out;
@@ -71,8 +71,10 @@ void promptForMissing(Context& ctx, const sdk::Template& t,
       if (!line) fatal(fmt::format("The answer for {}: {}", label, line.error().message()));
       answer = std::string(term::trimASCIISpace(*line));
     }
-    // The terminal echoed the line end of a visible answer; anything else needs one here.
-    if (!(ctx.inIsTerminal && !hidden && ended)) prompts << '\n' << std::flush;
+    // A terminal echoes the line end of a visible answer, but not of one read without echo
+    // nor of an input ended without one; those need it here. From a pipe nothing is echoed and
+    // the prompts follow each other on one line.
+    if (ctx.inIsTerminal && (hidden || !ended)) prompts << '\n' << std::flush;
 
     if (answer.empty()) answer = v.DefaultValue;
     if (!answer.empty()) values[v.Key] = answer;

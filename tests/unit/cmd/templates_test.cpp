@@ -191,19 +191,19 @@ TEST_F(TemplateDeployTest, VariablesFromFlagsAndPrompts) {
        {},
        "  shop \n hunter2\t\n",
        {{{"key", "database_name"}, {"value", "shop"}}, {{"key", "password"}, {"value", "hunter2"}}},
-       dbPrompt + "\n" + pwPrompt + "\n\n  ✓"},
+       dbPrompt + pwPrompt + "\n  ✓"},
       {"empty answer takes the default; end of input leaves the rest unsent",
        {},
        "\n",
        {{{"key", "database_name"}, {"value", "app"}}},
-       dbPrompt + "\n" + pwPrompt + "\n\n  ✓"},
+       dbPrompt + pwPrompt + "\n  ✓"},
       {"last answer without a line feed; unknown keys are sent too",
        {"--var", "extra=1"},
        "\nsecret",
        {{{"key", "database_name"}, {"value", "app"}},
         {{"key", "extra"}, {"value", "1"}},
         {{"key", "password"}, {"value", "secret"}}},
-       dbPrompt + "\n" + pwPrompt + "\n\n  ✓"},
+       dbPrompt + pwPrompt + "\n  ✓"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -264,7 +264,7 @@ TEST_F(TemplateDeployTest, JSONModeKeepsPromptsOffStandardOutput) {
   EXPECT_EQ(result["templateInstanceId"], "tpi_1");
   EXPECT_EQ(result["outputs"][0]["value"], "postgres://u:s3cret@h");
   EXPECT_EQ(result["services"][0]["endpoints"][1].begin().key(), "name");
-  EXPECT_EQ(r.err, "  Database name (First database) [app]: \n  Password: \n");
+  EXPECT_EQ(r.err, "  Database name (First database) [app]:   Password: ");
   EXPECT_EQ(input["variables"][0]["value"], "shop");
 }
 
