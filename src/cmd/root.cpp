@@ -60,8 +60,9 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
 // How many times faster than real time the run's clock goes: the variable
 // ORVEX_TEST_TIME_SCALE, a whole number from 2 to 10000, lets end-to-end tests run the
 // deployment wait (its pauses and its limit) quickly. It is no user setting and no help text
-// names it; any other value leaves the clock alone.
+// names it; any other value leaves the clock alone. Only builds with tests read it.
 std::optional<std::int64_t> testTimeScale() {
+#ifdef ORVEX_TEST_HOOKS
   const char* text = std::getenv("ORVEX_TEST_TIME_SCALE");
   if (text == nullptr) return std::nullopt;
   std::string_view digits(text);
@@ -70,6 +71,9 @@ std::optional<std::int64_t> testTimeScale() {
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   if (factor < 2 || factor > 10000) return std::nullopt;
   return factor;
+#else
+  return std::nullopt;
+#endif
 }
 
 cli::ArgsRule countRule(int min, int max) {
