@@ -121,8 +121,8 @@ TEST_F(TemplatesTest, PromptsReadFromAPipe) {
       operationsOf({"template", "deploy", "wordpress", "--name", "blog"}, r, {}, "  My Blog  \n"),
       (Ops{"listProjects", "listTemplates", "deployTemplate"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("  Site title (Shown in the header of every page): \n"
-                        "  Admin e-mail [admin@example.com]: \n\n  ✓ Template wordpress "
+  EXPECT_EQ(r.out.rfind("  Site title (Shown in the header of every page): "
+                        "  Admin e-mail [admin@example.com]: \n  ✓ Template wordpress "
                         "deployed: blog\n",
                         0),
             0u)
