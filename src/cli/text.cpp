@@ -15,6 +15,9 @@ namespace orvex::cli::text {
 // for other runes that are not printable (C1 controls, formats such as U+202E, spaces but U+0020,
 // unassigned and private-use code points); printable runes as they are.
 std::string quote(std::string_view s) {
+  // The controls with a letter of their own, and those letters.
+  constexpr std::string_view kNamed = "\a\b\f\n\r\t\v";
+  constexpr std::string_view kLetters = "abfnrtv";
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
     size_t start = i;
@@ -25,25 +28,15 @@ std::string quote(std::string_view s) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned char>(bytes[0]));
       continue;
     }
+    size_t named = r < 0x80 ? kNamed.find(static_cast<char>(r)) : std::string_view::npos;
     if (r == '"' || r == '\\') {
       out += '\\';
       out += static_cast<char>(r);
     } else if (term::isPrintable(r)) {
       out += bytes;
-    } else if (r == '\a') {
-      out += "\\a";
-    } else if (r == '\b') {
-      out += "\\b";
-    } else if (r == '\f') {
-      out += "\\f";
-    } else if (r == '\n') {
-      out += "\\n";
-    } else if (r == '\r') {
-      out += "\\r";
-    } else if (r == '\t') {
-      out += "\\t";
-    } else if (r == '\v') {
-      out += "\\v";
+    } else if (named != std::string_view::npos) {
+      out += '\\';
+      out += kLetters[named];
     } else if (r < ' ' || r == 0x7F) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned>(r));
     } else if (r < 0x10000) {
