@@ -5,45 +5,44 @@
 
 #include <fmt/format.h>
 
+#include "term/printable.h"
+#include "term/width.h"
+
 namespace orvex::cli::text {
 
+// A backslash before '"' and before a backslash; \a \b \f \n \r \t \v; \xNN for other bytes
+// below 0x20, for 0x7F and for each byte that starts no valid UTF-8 sequence; \uNNNN or \UNNNNNNNN
+// for other runes that are not printable (C1 controls, formats such as U+202E, spaces but U+0020,
+// unassigned and private-use code points); printable runes as they are.
 std::string quote(std::string_view s) {
+  // The controls with a letter of their own, and those letters.
+  constexpr std::string_view kNamed = "\a\b\f\n\r\t\v";
+  constexpr std::string_view kLetters = "abfnrtv";
   std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\a':
-        out += "\\a";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\v':
-        out += "\\v";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    char32_t r = term::decodeUTF8(s, i);
+    std::string_view bytes = s.substr(start, i - start);
+    // A byte that starts no valid sequence (a real U+FFFD takes three).
+    if (r == 0xFFFD && bytes.size() == 1) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(bytes[0]));
+      continue;
+    }
+    size_t named = r < 0x80 ? kNamed.find(static_cast<char>(r)) : std::string_view::npos;
+    if (r == '"' || r == '\\') {
+      out += '\\';
+      out += static_cast<char>(r);
+    } else if (term::isPrintable(r)) {
+      out += bytes;
+    } else if (named != std::string_view::npos) {
+      out += '\\';
+      out += kLetters[named];
+    } else if (r < ' ' || r == 0x7F) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned>(r));
+    } else if (r < 0x10000) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(r));
+    } else {
+      out += fmt::format("\\U{:08x}", static_cast<unsigned>(r));
     }
   }
   out += '"';

@@ -8,7 +8,7 @@
 
 namespace orvex::cli::text {
 
-// `s` in double quotes with backslash escapes for quotes, backslashes and control characters.
+// `s` in double quotes with escapes, exactly as %q (Go's strconv.Quote) writes it; text.cpp.
 std::string quote(std::string_view s);
 
 // Edit distance between two texts, ignoring ASCII case.

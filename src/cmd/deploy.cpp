@@ -18,7 +18,7 @@
 #include "cmd/env_input.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
-#include "cmd/secrets.h"
+#include "cmd/sent_values.h"
 #include "cmd/services.h"
 #include "sys/interrupt.h"
 #include "term/print.h"
@@ -300,8 +300,7 @@ void reportOutcome(Context& ctx, const sdk::Client& client, const DeployOptions&
 template <typename T>
 T sentOrFatal(Result<T> result, const ServiceFlags& flags) {
   if (!result)
-    fatal(withoutValues(result.error().message(),
-                        flags.envVars.value_or(std::vector<sdk::EnvVar>{})));
+    fatalWithout(result.error(), valuesOf(flags.envVars.value_or(std::vector<sdk::EnvVar>{})));
   return std::move(*result);
 }
 

@@ -33,9 +33,9 @@ void exitReported() {
   throw Failure("", true);
 }
 
-void printFailure(std::ostream& err, const std::string& message, bool jsonMode,
-                  bool errIsTerminal) {
-  std::vector<std::string> hints = upgradeHintLines(message);
+void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
+                  const std::string* hintSource) {
+  std::vector<std::string> hints = upgradeHintLines(hintSource ? *hintSource : message);
   if (jsonMode) {
     nlohmann::json object;  // sorted keys: "error" before "update_hint"
     object["error"] = message;

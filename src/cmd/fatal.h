@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -18,13 +19,19 @@ class Failure : public std::exception {
  public:
   explicit Failure(std::string message, bool reported = false)
       : message_(std::move(message)), reported_(reported) {}
+  // A failure shown as `message` whose upgrade hint is judged on `hintSource`, the text as the
+  // platform gave it (`message` may have had parts hidden).
+  Failure(std::string message, std::string hintSource)
+      : message_(std::move(message)), hintSource_(std::move(hintSource)) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }
+  const std::string& hintSource() const { return hintSource_ ? *hintSource_ : message_; }
   // The command has already said what went wrong: `Execute` prints nothing more.
   bool reported() const { return reported_; }
 
  private:
   std::string message_;
+  std::optional<std::string> hintSource_;
   bool reported_ = false;
 };
 
@@ -49,8 +56,10 @@ inline void orFatal(const Status& status, const std::string& prefix = "") {
 
 // Writes a failure to `err`: "  ✕ " and the message, then any upgrade hint lines; in JSON mode
 // one compact object with "error" and, with hints, "update_hint". The message often carries
-// the platform's words: on a terminal its control characters are made visible.
-void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal);
+// the platform's words: on a terminal its control characters are made visible. The hints are
+// judged on `hintSource` when given.
+void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
+                  const std::string* hintSource = nullptr);
 
 std::vector<std::string> upgradeHintLines(const std::string& message);
 bool looksLikeSchemaMismatch(const std::string& message);

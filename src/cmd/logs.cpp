@@ -43,19 +43,20 @@ bool isDigit(char c) {
 // times the unit, divided by their scale, need more than 64 bits.
 __extension__ typedef unsigned __int128 Wide;
 
-// The parsed time flag as an instant; nullopt when it is neither form or lies outside the
-// instants a nanosecond count holds (years 1678 to 2261).
-std::optional<term::TimePoint> parseLogTime(std::string_view text,
-                                            std::chrono::system_clock::time_point now) {
+// The parsed time flag as an instant; nullopt when it is neither form. Any RFC 3339 time is
+// taken (years 0000 to 9999); a duration must land within the instants a nanosecond count
+// holds (years 1678 to 2261).
+std::optional<term::Instant> parseLogTime(std::string_view text,
+                                          std::chrono::system_clock::time_point now) {
   std::string trimmed = config::trimUnicodeSpace(text);
-  if (std::optional<term::TimePoint> instant = term::parseRFC3339(trimmed)) return instant;
+  if (std::optional<term::Instant> instant = term::parseRFC3339Instant(trimmed)) return instant;
   std::optional<std::chrono::nanoseconds> duration = parseDuration(trimmed);
   if (!duration) return std::nullopt;
   std::int64_t nowNanos =
       std::chrono::time_point_cast<std::chrono::nanoseconds>(now).time_since_epoch().count();
   std::int64_t at = 0;
   if (__builtin_sub_overflow(nowNanos, duration->count(), &at)) return std::nullopt;
-  return term::TimePoint{std::chrono::nanoseconds{at}};
+  return term::toInstant(term::TimePoint{std::chrono::nanoseconds{at}});
 }
 
 // Only errors and warnings are tagged; "warning", "info" and an empty level are not.
@@ -170,7 +171,7 @@ std::optional<std::chrono::nanoseconds> parseDuration(std::string_view text) {
 
 Result<std::string> parseLogTimeFlag(std::string_view text,
                                      std::chrono::system_clock::time_point now) {
-  std::optional<term::TimePoint> instant = parseLogTime(text, now);
+  std::optional<term::Instant> instant = parseLogTime(text, now);
   if (!instant) return fail(kTimeFlagHelp);
   return term::formatRFC3339(*instant);
 }
@@ -182,7 +183,7 @@ Result<logFilterOptions> logFiltersFromCommand(const Context& ctx, const cli::Co
   filters.query = config::trimUnicodeSpace(command.getText(queryFlag));
   // Both bounds are read against the same moment, and compared as instants: as texts a
   // fraction (".5Z") sorts before a whole second ("Z").
-  std::optional<term::TimePoint> since, until;
+  std::optional<term::Instant> since, until;
   for (auto [flag, bound, text] :
        {std::tuple{"since", &since, &filters.since}, std::tuple{"until", &until, &filters.until}}) {
     std::string value = command.getText(flag);

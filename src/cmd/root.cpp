@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "build_settings.h"
+#include "cli/text.h"
 #include "cmd/command.h"
 #include "cmd/fatal.h"
 #include "sys/interrupt.h"
@@ -59,8 +60,9 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
 // How many times faster than real time the run's clock goes: the variable
 // ORVEX_TEST_TIME_SCALE, a whole number from 2 to 10000, lets end-to-end tests run the
 // deployment wait (its pauses and its limit) quickly. It is no user setting and no help text
-// names it; any other value leaves the clock alone.
+// names it; any other value leaves the clock alone. Only builds with tests read it.
 std::optional<std::int64_t> testTimeScale() {
+#ifdef ORVEX_TEST_HOOKS
   const char* text = std::getenv("ORVEX_TEST_TIME_SCALE");
   if (text == nullptr) return std::nullopt;
   std::string_view digits(text);
@@ -69,6 +71,9 @@ std::optional<std::int64_t> testTimeScale() {
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   if (factor < 2 || factor > 10000) return std::nullopt;
   return factor;
+#else
+  return std::nullopt;
+#endif
 }
 
 cli::ArgsRule countRule(int min, int max) {
@@ -143,7 +148,8 @@ int run(Context& context, const std::vector<std::string>& args) {
   } catch (const Failure& failure) {
     context.out.flush();  // what the command printed comes before its failure
     if (!failure.reported()) {
-      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal);
+      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal,
+                   &failure.hintSource());
     }
     return 1;
   }
@@ -250,15 +256,17 @@ std::string projectListHint(const std::vector<sdk::Project>& projects) {
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError) {
   if (listError != nullptr) {
-    return fail(listError->wrapAs(fmt::format("configured workspace \"{}\" is not usable: {}",
-                                              workspaceLabel, listError->message())));
+    return fail(
+        listError->wrapAs(fmt::format("configured workspace {} is not usable: {}",
+                                      cli::text::quote(workspaceLabel), listError->message())));
   }
   if (project.empty()) return {};
   for (const sdk::Project& p : projects) {
     if (p.Slug == project) return {};
   }
-  return fail(fmt::format("configured project \"{}\" was not found in workspace \"{}\"{}", project,
-                          workspaceLabel, projectListHint(projects)));
+  return fail(fmt::format("configured project {} was not found in workspace {}{}",
+                          cli::text::quote(project), cli::text::quote(workspaceLabel),
+                          projectListHint(projects)));
 }
 
 Status validateConfiguredContext(const Context& context, const sdk::Client& client) {

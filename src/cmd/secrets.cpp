@@ -15,62 +15,13 @@
 #include "cmd/env_input.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
-#include "cmd/secrets.h"
+#include "cmd/sent_values.h"
 #include "cmd/services.h"
 #include "sys/json.h"
 #include "term/print.h"
 #include "term/style.h"
 
 namespace orvex::cmd {
-namespace {
-
-// Values this short are no secrets worth hiding, and blotting them out would garble the rest
-// of a message (a value "1" inside "line 12").
-constexpr size_t kShortestHiddenValue = 4;
-// How many times over a value may have been escaped as a JSON string on its way back.
-constexpr int kEscapeLevels = 4;
-
-// Replaces every `what` (at least one byte longer than `with`) in `text`, also one that a
-// replacement forms with what surrounds it; each replacement shortens the text, so it ends.
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-  for (size_t at = text.find(what); at != std::string::npos;) {
-    text.replace(at, what.size(), with);
-    at = text.find(what, at >= what.size() ? at - what.size() + 1 : 0);
-  }
-}
-
-}  // namespace
-
-std::string withoutValues(std::string message, const std::vector<sdk::EnvVar>& vars) {
-  std::vector<std::string> hidden;
-  for (const sdk::EnvVar& var : vars) {
-    if (var.Value.size() < kShortestHiddenValue) continue;
-    // A JSON body quoted inside the JSON of a failure text escapes the value twice over, and
-    // a JSON writer may or may not escape "<", ">" and "&" (ours does).
-    std::vector<std::string> forms = {var.Value};
-    for (int level = 1; level < kEscapeLevels; ++level) {
-      std::vector<std::string> next;
-      for (const std::string& form : forms) {
-        for (std::string escaped :
-             {sys::encodeJSON(sys::Json(form)),
-              sys::Json(form).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}) {
-          next.push_back(escaped.substr(1, escaped.size() - 2));
-        }
-      }
-      hidden.insert(hidden.end(), forms.begin(), forms.end());
-      forms = std::move(next);
-    }
-    hidden.insert(hidden.end(), forms.begin(), forms.end());
-  }
-  // Longest first, so a value that holds another is hidden whole.
-  std::sort(hidden.begin(), hidden.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() > b.size() : a < b;
-  });
-  hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
-  for (const std::string& value : hidden) replaceAll(message, value, "***");
-  return message;
-}
-
 namespace {
 
 struct SetOptions {
@@ -88,7 +39,7 @@ void sendSecrets(Context& ctx, const sdk::Client& client, const SetOptions& opts
   input.EnvVars = opts.vars;
   input.Replace = opts.replace;
   Status sent = client.SetSecrets(input);
-  if (!sent) fatal(withoutValues(sent.error().message(), opts.vars));
+  if (!sent) fatalWithout(sent.error(), valuesOf(opts.vars));
 }
 
 void printCount(Context& ctx, const char* key, std::int64_t count, const std::string& service) {

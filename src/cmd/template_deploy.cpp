@@ -1,5 +1,6 @@
 // `orvex template deploy`: one instance of a catalogue template, its variables taken from
 // --var and, for required ones still missing, from prompts; then what the platform created.
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "cmd/sent_values.h"
 #include "cmd/templates.h"
 #include "term/forms.h"
 #include "term/print.h"
@@ -44,7 +46,7 @@ bool isSecret(const sdk::TemplateVariable& v) {
 
 // Asks for each required variable that --var left without a value. In JSON mode the prompts go
 // to standard error, so standard output holds only the result document. A secret is read
-// without echo from a terminal; a pipe is read as it is.
+// without echo from a terminal; a pipe is read as it is, and no line end follows its prompts.
 void promptForMissing(Context& ctx, const sdk::Template& t,
                       std::map<std::string, std::string>& values) {
   std::ostream& prompts = ctx.jsonOutput ? ctx.err : ctx.out;
@@ -69,8 +71,10 @@ void promptForMissing(Context& ctx, const sdk::Template& t,
       if (!line) fatal(fmt::format("The answer for {}: {}", label, line.error().message()));
       answer = std::string(term::trimASCIISpace(*line));
     }
-    // The terminal echoed the line end of a visible answer; anything else needs one here.
-    if (!(ctx.inIsTerminal && !hidden && ended)) prompts << '\n' << std::flush;
+    // A terminal echoes the line end of a visible answer, but not of one read without echo
+    // nor of an input ended without one; those need it here. From a pipe nothing is echoed and
+    // the prompts follow each other on one line.
+    if (ctx.inIsTerminal && (hidden || !ended)) prompts << '\n' << std::flush;
 
     if (answer.empty()) answer = v.DefaultValue;
     if (!answer.empty()) values[v.Key] = answer;
@@ -139,9 +143,18 @@ void runTemplateDeploy(Context& ctx, const TemplateDeployOptions& opts) {
   promptForMissing(ctx, t, values);
 
   std::vector<sdk::TemplateVariableValue> variables;
-  for (auto& [key, value] : values) variables.push_back({key, value});
-  sdk::TemplateDeployResult result = orFatal(client.DeployTemplate(newTemplateDeployInput(
-      opts.slug, opts.name, opts.region, std::move(variables), ctx.resolvedConfig)));
+  std::vector<std::string> secrets;
+  for (auto& [key, value] : values) {
+    variables.push_back({key, value});
+    auto known = std::find_if(t.Variables.begin(), t.Variables.end(),
+                              [&](const sdk::TemplateVariable& v) { return v.Key == key; });
+    if (known != t.Variables.end() && isSecret(*known)) secrets.push_back(value);
+  }
+  // The platform's failure may echo the request: secret values stay out of what is shown.
+  Result<sdk::TemplateDeployResult> deployed = client.DeployTemplate(newTemplateDeployInput(
+      opts.slug, opts.name, opts.region, std::move(variables), ctx.resolvedConfig));
+  if (!deployed) fatalWithout(deployed.error(), secrets);
+  const sdk::TemplateDeployResult& result = *deployed;
   if (ctx.jsonOutput) {
     printJSON(ctx, result);
     return;

@@ -190,7 +190,9 @@ void runUpdate(Context& ctx, const UpdateOptions& opts) {
     result["current"] = current;
     result["install_method"] = opts.installMethod;
     result["latest"] = latest;
-    result["up_to_date"] = !devBuild && order >= 0;
+    // Equal versions only: a build ahead of the release is not "up to date" with it, though
+    // nothing is run for it either.
+    result["up_to_date"] = !devBuild && order == 0;
     printJSON(ctx, result);
     return;
   }

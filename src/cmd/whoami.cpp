@@ -106,20 +106,26 @@ void printSummaryJSON(const Context& ctx, const Summary& summary) {
   printJSON(ctx, document);
 }
 
+// Code points of `text` as a printf-style width counts them: each byte that starts no valid
+// UTF-8 sequence counts as one.
+std::size_t codePoints(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) term::decodeUTF8(text, i);
+  return count;
+}
+
 void addWorkspaces(const Context& ctx, term::Detail& detail, const Summary& summary) {
   const std::vector<sdk::Workspace>& workspaces = *summary.workspaces;
-  // The default workspace's marker counts in the column's width, so the roles line up
-  // whether or not the marker is coloured.
-  std::vector<std::string> labels;
-  int width = 0;
-  for (const sdk::Workspace& ws : workspaces) {
-    std::string label = ctx.outText(ws.Slug) + (ws.IsDefault ? term::dimStyle("*") : "");
-    width = std::max(width, term::displayWidth(label));
-    labels.push_back(std::move(label));
-  }
+  // The column is as wide as the longest slug; the default workspace's marker, styling codes
+  // and all, is part of its padded text, so that workspace's role may stand further right.
+  std::size_t width = 0;
+  for (const sdk::Workspace& ws : workspaces) width = std::max(width, ctx.outText(ws.Slug).size());
   for (std::size_t i = 0; i < workspaces.size(); ++i) {
-    detail.line("  " + term::padRight(labels[i], width) + "  " +
-                term::dimStyle(ctx.outText(workspaces[i].Role)));
+    std::string label =
+        ctx.outText(workspaces[i].Slug) + (workspaces[i].IsDefault ? term::dimStyle("*") : "");
+    std::size_t length = codePoints(label);
+    if (length < width) label.append(width - length, ' ');
+    detail.line("  " + label + "  " + term::dimStyle(ctx.outText(workspaces[i].Role)));
     const std::optional<sdk::UsageBillBreakdown>& bill = summary.billing[i].data;
     if (!bill) continue;
     detail.line(fmt::format("    CPU {}  Mem {}  Egress {}", formatCents(bill->CPU.TotalCents),

@@ -1,15 +1,22 @@
 #include "sys/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sys/interrupt.h"
 
@@ -84,22 +91,96 @@ int linkUnnamed(int fd, const std::string& path) {
 #endif
 }
 
-// A temporary name for the file `name` in `dir`: `<dir>/.<name>.tmp-XXXXXX/<name>`, in a new
-// folder only the user can enter. While it exists, an interrupt removes it; on destruction
-// whatever is left of it is removed.
+// The start of the temporary folder names for the file `name`: "." and the name, without a
+// second dot for a name that is hidden already (".orvex" gives ".orvex.tmp-").
+std::string temporaryPrefix(const std::string& name) {
+  return (name.starts_with('.') ? name : "." + name) + ".tmp-";
+}
+
+// Whether `entry` is named as a temporary folder for `name` is: the prefix and the six letters
+// and digits mkdtemp puts in place of XXXXXX. Builds before this one doubled the dot of a
+// hidden name; their leftovers count too.
+bool isTemporaryFolder(std::string_view entry, const std::string& name) {
+  for (const std::string& prefix : {temporaryPrefix(name), "." + name + ".tmp-"}) {
+    if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) continue;
+    std::string_view suffix = entry.substr(prefix.size());
+    if (std::all_of(suffix.begin(), suffix.end(), [](char c) {
+          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A save holds its temporary folder locked (flock, which the system releases when the process
+// ends, however it ends) from just after making it until it is gone. A folder is only taken
+// for a leftover once it has stood this long, which covers the moment between making and
+// locking it.
+constexpr std::time_t kLeftoverAge = 60;
+
+// Removes what saves of `name` in `dir` that were killed left behind: folders of this user,
+// named as the temporary folders of `name` are, untouched for kLeftoverAge and locked by no
+// one. The file of that name inside (a copy of a secret, perhaps) goes; a folder that holds
+// anything else stays. Best effort: a save goes on whatever happens here.
+void removeLeftovers(const std::string& dir, const std::string& name) {
+  DIR* folder = ::opendir(dir.c_str());
+  if (folder == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!isTemporaryFolder(entry->d_name, name)) continue;
+    FileDescriptor leftover(
+        ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (leftover.get() < 0 || ::fstat(leftover.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || now - st.st_mtime < kLeftoverAge ||
+        ::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    ::unlinkat(leftover.get(), name.c_str(), 0);
+    ::unlinkat(::dirfd(folder), entry->d_name, AT_REMOVEDIR);
+  }
+  ::closedir(folder);
+}
+
+// Holds the signals that end the program while alive, so no interrupt falls between making a
+// temporary folder and registering its removal; one that arrives meanwhile is handled after.
+class HeldInterrupts {
+ public:
+  HeldInterrupts() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+  ~HeldInterrupts() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
+// A temporary name for the file `name` in `dir`: `<dir>/.<name>.tmp-XXXXXX/<name>` (one dot
+// for a hidden name), in a new folder only the user can enter, locked while it exists. An
+// interrupt removes it; on destruction whatever is left of it is removed.
 struct TemporaryName {
   std::string dir;
   std::string file;  // cleared once the file has been renamed away
+  int lock = -1;     // the folder, open and locked
 
   // Fills `slot`; false with errno set when the folder cannot be made.
   static bool create(std::optional<TemporaryName>& slot, const std::string& parent,
                      const std::string& name) {
-    std::string pattern = parent + "/." + name + ".tmp-XXXXXX";
+    std::string pattern = parent + "/" + temporaryPrefix(name) + "XXXXXX";
+    HeldInterrupts held;
     if (::mkdtemp(pattern.data()) == nullptr) return false;
     slot.emplace();
     slot->dir = pattern;
     slot->file = pattern + "/" + name;
     setInterruptRemoval(slot->file, slot->dir);
+    slot->lock = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (slot->lock >= 0) ::flock(slot->lock, LOCK_EX | LOCK_NB);
     return true;
   }
   TemporaryName() = default;
@@ -109,6 +190,7 @@ struct TemporaryName {
     if (!file.empty()) ::unlink(file.c_str());
     if (!dir.empty()) ::rmdir(dir.c_str());
     clearInterruptRemoval();
+    if (lock >= 0) ::close(lock);
   }
 };
 
@@ -172,6 +254,7 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
   }
   const std::string dir = parentDir(target);
   const std::string name = std::filesystem::path(target).filename().string();
+  removeLeftovers(dir, name);
   // When the folder refuses new files, the folder is what the user has to fix.
   auto folderError = [&](int code) {
     return fail(systemError("cannot create files in folder", dir, code));

@@ -36,8 +36,10 @@ enum class ExistingMode { Keep, Replace };
 // a name where the system offers one (Linux), else into a temporary file that an interrupt
 // removes; it is flushed to disk and then put in place of the target by a rename, so a failure
 // or a kill leaves the old file whole. A temporary name, when one is needed at all, is
-// `<dir>/.<name>.tmp-XXXXXX/<name>`: a private folder holding a file of the target's own name,
-// so an ignore rule for the name (such as `.orvex` in .gitignore) covers it too.
+// `<dir>/.<name>.tmp-XXXXXX/<name>` (`.orvex.tmp-XXXXXX/.orvex` for a hidden name): a private
+// folder holding a file of the target's own name, so an ignore rule for the name (such as
+// `.orvex` in .gitignore) covers it too. What a save killed outright (kill -9) left of such a
+// folder, the next save of the same file removes once no save uses it any more.
 // The result has `newMode` when the target is new or `existing` is Replace, else the target's
 // permissions. An existing target that is a directory or is not writable is refused. A
 // symbolic link at `path` is kept and its target rewritten.

@@ -1,17 +1,72 @@
 #include "sys/json.h"
 
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace orvex::sys {
 namespace {
 
-// "<", ">" and "&" are not structural JSON characters, so in encoded text they can only occur
-// inside strings, where their \u escapes mean the same thing.
-std::string escapeHTML(const std::string& encoded) {
+// A float as the platform's own encoder writes it: the shortest digits that read back as the
+// same 64-bit value, in plain decimal ("512", "1125899906842624", "0.000001"), with an
+// exponent only below 1e-6 and from 1e21 on ("1e+21", "1.5e-7"). `token` is the library's
+// spelling, which reads back exactly.
+void appendFloat(std::string& out, std::string_view token) {
+  double value = 0;
+  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (error != std::errc() || end != token.data() + token.size()) {
+    out += token;
+    return;
+  }
+  double magnitude = std::fabs(value);
+  bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
+  char buffer[400];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                               exponent ? std::chars_format::scientific : std::chars_format::fixed);
+  std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
+  // A one-digit exponent is written without its leading zero: "e-07" becomes "e-7".
+  size_t n = text.size();
+  if (exponent && n >= 4 && text[n - 4] == 'e' && text[n - 3] == '-' && text[n - 2] == '0') {
+    out += text.substr(0, n - 2);
+    out += text[n - 1];
+    return;
+  }
+  out += text;
+}
+
+// The library's text made ours: "<", ">" and "&", which are not structural JSON characters
+// and so only occur inside strings, as their \u escapes, which mean the same thing; and each
+// float (a number outside strings with a point or an exponent) spelled by appendFloat.
+std::string finish(const std::string& encoded) {
   std::string out;
   out.reserve(encoded.size());
-  for (char c : encoded) {
+  bool inString = false;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    char c = encoded[i];
+    if (inString) {
+      if (c == '\\' && i + 1 < encoded.size()) {
+        out += c;
+        out += encoded[++i];
+        continue;
+      }
+      if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = encoded.find_first_not_of("0123456789+-.eE", i);
+      if (end == std::string::npos) end = encoded.size();
+      std::string_view token(encoded.data() + i, end - i);
+      if (token.find_first_of(".eE") == std::string_view::npos) {
+        out += token;
+      } else {
+        appendFloat(out, token);
+      }
+      i = end - 1;
+      continue;
+    }
     switch (c) {
       case '<':
         out += "\\u003c";
@@ -32,11 +87,11 @@ std::string escapeHTML(const std::string& encoded) {
 }  // namespace
 
 std::string encodeJSON(const Json& value, int indent) {
-  return escapeHTML(value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
+  return finish(value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 std::string encodeJSON(const nlohmann::json& value, int indent) {
-  return escapeHTML(value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
+  return finish(value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 namespace {

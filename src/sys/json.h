@@ -13,9 +13,9 @@ namespace orvex::sys {
 
 using Json = nlohmann::ordered_json;
 
-// Encodes compactly (indent < 0) or with `indent` spaces per level. "<", ">" and "&" inside
-// strings are written as \u003c, \u003e and \u0026 so the text is safe to embed in HTML.
-// Invalid UTF-8 is replaced rather than failing.
+// Encodes compactly (indent < 0) or with `indent` spaces per level, floats in their shortest
+// plain form ("512", "0.25"; see json.cpp). "<", ">" and "&" in strings become \u003c, \u003e
+// and \u0026 so the text is safe to embed in HTML. Invalid UTF-8 is replaced, never refused.
 std::string encodeJSON(const Json& value, int indent = -1);
 std::string encodeJSON(const nlohmann::json& value, int indent = -1);
 

@@ -26,14 +26,9 @@ bool expect(std::string_view text, std::size_t& pos, char a, char b = '\0') {
   return true;
 }
 
-// A parsed instant in whole seconds since the epoch plus nanoseconds, which covers years 0000
-// to 9999 (TimePoint does not: its nanosecond count spans about 1678 to 2261).
-struct Instant {
-  std::chrono::sys_seconds seconds;
-  std::int64_t nanos = 0;
-};
+}  // namespace
 
-std::optional<Instant> parseInstant(std::string_view text) {
+std::optional<Instant> parseRFC3339Instant(std::string_view text) {
   using namespace std::chrono;
   std::size_t pos = 0;
   auto year = digits(text, pos, 4);
@@ -83,10 +78,13 @@ std::optional<Instant> parseInstant(std::string_view text) {
   return Instant{local - minutes{offsetMinutes}, fraction};
 }
 
-}  // namespace
+Instant toInstant(TimePoint t) {
+  auto seconds = std::chrono::floor<std::chrono::seconds>(t);
+  return Instant{seconds, (t - seconds).count()};
+}
 
 std::optional<TimePoint> parseRFC3339(std::string_view text) {
-  std::optional<Instant> instant = parseInstant(text);
+  std::optional<Instant> instant = parseRFC3339Instant(text);
   // Whole seconds that still fit a signed 64-bit count of nanoseconds.
   constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
   if (!instant) return std::nullopt;
@@ -96,15 +94,21 @@ std::optional<TimePoint> parseRFC3339(std::string_view text) {
 }
 
 std::string formatRFC3339(TimePoint t) {
+  return formatRFC3339(toInstant(t));
+}
+
+std::string formatRFC3339(const Instant& t) {
   using namespace std::chrono;
-  sys_days day = floor<days>(t);
+  sys_days day = floor<days>(t.seconds);
   year_month_day date{day};
-  hh_mm_ss<nanoseconds> time{t - day};
-  std::string out =
-      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  time.hours().count(), time.minutes().count(), time.seconds().count());
-  if (auto nanos = time.subseconds().count(); nanos != 0) {
+  hh_mm_ss<seconds> time{t.seconds - day};
+  // A zone offset can carry year 0000 into year -1 (or 9999 into 10000) in UTC.
+  int year = static_cast<int>(date.year());
+  std::string out = fmt::format("{}{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", year < 0 ? "-" : "",
+                                year < 0 ? -year : year, static_cast<unsigned>(date.month()),
+                                static_cast<unsigned>(date.day()), time.hours().count(),
+                                time.minutes().count(), time.seconds().count());
+  if (auto nanos = t.nanos; nanos != 0) {
     std::string fraction = fmt::format("{:09}", nanos);
     fraction.erase(fraction.find_last_not_of('0') + 1);
     out += "." + fraction;
@@ -124,7 +128,7 @@ std::tm localTime(std::chrono::sys_seconds t) {
 }
 
 std::string fmtTime(std::string_view timestamp) {
-  std::optional<Instant> t = parseInstant(timestamp);
+  std::optional<Instant> t = parseRFC3339Instant(timestamp);
   if (!t) return std::string(timestamp);
   std::tm local = localTime(t->seconds);
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1,

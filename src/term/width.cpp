@@ -1,5 +1,7 @@
 #include "term/width.h"
 
+#include "term/printable.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -20,6 +22,10 @@ bool inTable(const CodeRange* begin, const CodeRange* end, char32_t cp) {
 }
 
 }  // namespace
+
+bool isPrintable(char32_t cp) {
+  return inTable(std::begin(kPrintable), std::end(kPrintable), cp);
+}
 
 int codePointWidth(char32_t cp) {
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;

@@ -121,8 +121,8 @@ TEST_F(TemplatesTest, PromptsReadFromAPipe) {
       operationsOf({"template", "deploy", "wordpress", "--name", "blog"}, r, {}, "  My Blog  \n"),
       (Ops{"listProjects", "listTemplates", "deployTemplate"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("  Site title (Shown in the header of every page): \n"
-                        "  Admin e-mail [admin@example.com]: \n\n  ✓ Template wordpress "
+  EXPECT_EQ(r.out.rfind("  Site title (Shown in the header of every page): "
+                        "  Admin e-mail [admin@example.com]: \n  ✓ Template wordpress "
                         "deployed: blog\n",
                         0),
             0u)
@@ -143,9 +143,10 @@ TEST_F(TemplatesTest, JSONModePromptsOnStandardError) {
   sys::Json result = sys::Json::parse(r.out);
   EXPECT_EQ(result["services"].size(), 2u);
   EXPECT_EQ(result["outputs"][2]["sensitive"], true);
+  // From a pipe nothing is echoed: the prompts have no line ends of their own.
   EXPECT_EQ(r.err,
-            "  Site title (Shown in the header of every page): \n"
-            "  Admin e-mail [admin@example.com]: \n");
+            "  Site title (Shown in the header of every page): "
+            "  Admin e-mail [admin@example.com]: ");
   EXPECT_EQ(sentVariables()["admin_email"], "me@example.com");
 }
 

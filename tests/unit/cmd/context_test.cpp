@@ -35,6 +35,12 @@ TEST(ContextTest, ProjectSelection) {
             "configured workspace \"nope\" is not usable: input: projectList workspace \"nope\" "
             "not found\n");
   ASSERT_NE(unusable.error().cause(), nullptr);
+
+  // Names from the configuration are quoted with escapes, never raw.
+  EXPECT_EQ(validateProjectSelection("t\x1b[2J\"", "a\u202eb", {}, nullptr).error().message(),
+            "configured project \"a\\u202eb\" was not found in workspace \"t\\x1b[2J\\\"\"");
+  EXPECT_EQ(validateProjectSelection("n\xff", "x", {}, &cause).error().message(),
+            "configured workspace \"n\\xff\" is not usable: " + cause.message());
 }
 
 TEST(UpgradeHintTest, SchemaMismatchMarkers) {

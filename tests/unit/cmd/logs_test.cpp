@@ -29,6 +29,13 @@ TEST(ParseLogTimeFlagTest, TimestampsAndDurationsBecomeUTC) {
       {"2025-03-11T12:00:00.000000000Z", "2025-03-11T12:00:00Z"},
       {"2025-03-11T12:00:00.123456789999Z", "2025-03-11T12:00:00.123456789Z"},
       {"2024-12-31T23:30:00-00:45", "2025-01-01T00:15:00Z"},
+      // Every RFC 3339 year, also those a nanosecond count since 1970 cannot hold.
+      {"3000-01-01T00:00:00Z", "3000-01-01T00:00:00Z"},
+      {"1677-09-21T00:12:43.1Z", "1677-09-21T00:12:43.1Z"},
+      {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z"},
+      {"9999-12-31T23:59:59.999999999Z", "9999-12-31T23:59:59.999999999Z"},
+      {"0000-01-01T00:30:00+01:00", "-0001-12-31T23:30:00Z"},
+      {"9999-12-31T23:30:00-01:00", "10000-01-01T00:30:00Z"},
       // Durations before now; a negative one lies after it.
       {"1h", "2025-03-11T11:00:00Z"},
       {"90s", "2025-03-11T11:58:30Z"},
@@ -228,6 +235,10 @@ TEST_F(LogsCommandTest, BadInputEndsTheRunWithItsText) {
        "invalid --until: use RFC3339 or a relative duration like 1h"},
       {{"logs", "api", "--since", "1h", "--until", "2h"}, "--since must be before --until"},
       {{"logs", "api", "--since", "2025-03-11T12:00:00.5Z", "--until", "2025-03-11T12:00:00Z"},
+       "--since must be before --until"},
+      {{"logs", "api", "--since", "3000-01-01T00:00:00.5Z", "--until", "3000-01-01T00:00:00Z"},
+       "--since must be before --until"},
+      {{"logs", "api", "--since", "1h", "--until", "1000-01-01T00:00:00Z"},
        "--since must be before --until"},
   };
   for (const Case& c : cases) {

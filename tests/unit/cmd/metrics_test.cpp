@@ -247,6 +247,10 @@ TEST_F(MetricsCommandTest, JSONPassesEveryPointThrough) {
   EXPECT_EQ(r.err, "");
   sys::Json printed = sys::parseJSON(r.out);
   EXPECT_EQ(printed, answer["serviceMetrics"]);
+  // The values are floats, written back in their shortest plain form.
+  EXPECT_NE(r.out.find("\"value\": 2\n"), std::string::npos) << r.out;  // 4 * 0.5
+  EXPECT_NE(r.out.find("\"value\": 12.5\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(".0\n"), std::string::npos) << r.out;
   std::vector<std::string> keys;
   for (auto& [key, value] : printed.items()) keys.push_back(key);
   EXPECT_EQ(keys,

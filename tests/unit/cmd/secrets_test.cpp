@@ -2,7 +2,7 @@
 // returns, and that no value leaves through a failure.
 #include <gtest/gtest.h>
 
-#include "cmd/secrets.h"
+#include "cmd/sent_values.h"
 #include "support/in_process.h"
 
 namespace orvex::testsupport {
@@ -206,25 +206,80 @@ TEST_F(SecretCommandsTest, FailuresNeverCarryAValue) {
   EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ input: invalid value *** for key TOKEN\n\n");
 }
 
-TEST(WithoutValuesTest, HidesEveryFormOfAValue) {
+// Values that are everyday words must not take the failure's own words with them, nor the
+// upgrade hint that those words call for.
+TEST_F(SecretCommandsTest, HidingKeepsTheFailureReadableAndItsHint) {
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "human");
+    contextChecked();
+    platform->respondRaw("setSecrets", 422, "error: data rejected");
+    std::vector<std::string> args = {"secret", "set", "myapi", "A=error", "B=data"};
+    if (json) args.push_back("--json");
+    InProcessResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    const std::string text =
+        R"(returned error 422: {"data":null,"errors":[{"message":"***: *** rejected"}]})";
+    if (json) {
+      sys::Json failure = sys::parseJSON(r.err);
+      EXPECT_EQ(failure["error"], text) << r.err;
+      EXPECT_FALSE(failure["update_hint"].empty()) << r.err;
+    } else {
+      EXPECT_EQ(r.err.substr(0, r.err.find("\n\n")), "  ▸ workspace=default\n  ✕ " + text);
+      EXPECT_NE(r.err.find("Hint: your CLI may be older than the API schema."), std::string::npos)
+          << r.err;
+    }
+  }
+  // A value that is itself a schema-mismatch marker is hidden, and the hint still shows.
+  contextChecked();
+  platform->respondError("setSecrets", "Bad value \"did you mean\"");
+  InProcessResult r = run({"secret", "set", "myapi", "A=did you mean"});
+  EXPECT_EQ(r.err.substr(0, r.err.find("\n\n")),
+            "  ▸ workspace=default\n  ✕ input: Bad value \"***\"");
+  EXPECT_NE(r.err.find("Hint:"), std::string::npos) << r.err;
+}
+
+TEST(WithoutValuesTest, HidesAValueWhereItStandsWhole) {
   struct Case {
     const char* label;
     std::string message;
-    std::vector<sdk::EnvVar> vars;
+    std::vector<std::string> values;
     std::string hidden;
   };
+  const std::vector<std::string> words = {"error", "data", "null", "info", "production"};
   const Case cases[] = {
-      {"raw, twice", "a s3cret b s3cret", {{"K", "s3cret"}}, "a *** b ***"},
-      {"short values stay", "line 12: bad", {{"K", "1"}, {"L", "bad"}}, "line 12: bad"},
-      {"JSON once", R"({"v":"a\"b<c"})", {{"K", "a\"b<c"}}, R"({"v":"***"})"},
-      {"our JSON", R"({"v":"a\u0026bc"})", {{"K", "a&bc"}}, R"({"v":"***"})"},
-      {"JSON twice", R"(\"x\\\"yz\")", {{"K", "x\"yz"}}, R"(\"***\")"},
-      {"longest first", "abcdef abcd", {{"K", "abcd"}, {"L", "abcdef"}}, "*** ***"},
-      {"formed again by a replacement", "xx***", {{"K", "x***"}}, "***"},
+      {"raw, twice", "a s3cret b s3cret", {"s3cret"}, "a *** b ***"},
+      {"short values stay", "line 12: bad", {"1", "bad"}, "line 12: bad"},
+      {"JSON once", R"({"v":"a\"b<c"})", {"a\"b<c"}, R"({"v":"***"})"},
+      {"our JSON", R"({"v":"a\u0026bc"})", {"a&bc"}, R"({"v":"***"})"},
+      {"JSON twice", R"(x \"x\\\"yz\")", {"x\"yz"}, R"(x \"***\")"},
+      {"longest first", "abcdef abcd", {"abcd", "abcdef"}, "*** ***"},
+      {"formed again by a replacement", "x*x***", {"x***"}, "****"},
+      {"words that hold a value stay", "errors, error-prone, terror; error.", words,
+       "errors, error-prone, terror; ***."},
+      {"status start, keys and literals stay",
+       R"(returned error 422: {"data":null,"errors":[{"message":"error"}]})", words,
+       R"(returned error 422: {"data":null,"errors":[{"message":"***"}]})"},
+      {"echoed in message and extensions",
+       R"(returned error 422: {"data":null,"errors":[{"message":"invalid value \"production\" for info, see errors","extensions":{"code":"BAD_USER_INPUT","echo":{"value":"error"},"errors":["data","a data b"]}}]})",
+       words,
+       R"(returned error 422: {"data":null,"errors":[{"message":"invalid value \"***\" for ***, see errors","extensions":{"code":"BAD_USER_INPUT","echo":{"value":"***"},"errors":["***","a *** b"]}}]})"},
+      {"a request body echoed inside a message",
+       R"({"message":"bad body {\"envVars\":[{\"key\":\"A\",\"value\":\"s3<ret\"}]}"})",
+       {"s3<ret"},
+       R"({"message":"bad body {\"envVars\":[{\"key\":\"A\",\"value\":\"***\"}]}"})"},
+      {"platform error lines keep their start",
+       "input: input is bad\ninput:3: x input\n",
+       {"input"},
+       "input: *** is bad\ninput:3: x ***\n"},
+      {"a value across lines", "bad: two\nlines.", {"two\nlines"}, "bad: ***."},
+      {"a number that is a value, and one that is not",
+       R"({"pin":123456,"n":[1234567]})",
+       {"123456"},
+       R"({"pin":"***","n":[1234567]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(cmd::withoutValues(c.message, c.vars), c.hidden);
+    EXPECT_EQ(cmd::withoutValues(c.message, c.values), c.hidden);
   }
 }
 

@@ -191,19 +191,19 @@ TEST_F(TemplateDeployTest, VariablesFromFlagsAndPrompts) {
        {},
        "  shop \n hunter2\t\n",
        {{{"key", "database_name"}, {"value", "shop"}}, {{"key", "password"}, {"value", "hunter2"}}},
-       dbPrompt + "\n" + pwPrompt + "\n\n  ✓"},
+       dbPrompt + pwPrompt + "\n  ✓"},
       {"empty answer takes the default; end of input leaves the rest unsent",
        {},
        "\n",
        {{{"key", "database_name"}, {"value", "app"}}},
-       dbPrompt + "\n" + pwPrompt + "\n\n  ✓"},
+       dbPrompt + pwPrompt + "\n  ✓"},
       {"last answer without a line feed; unknown keys are sent too",
        {"--var", "extra=1"},
        "\nsecret",
        {{{"key", "database_name"}, {"value", "app"}},
         {{"key", "extra"}, {"value", "1"}},
         {{"key", "password"}, {"value", "secret"}}},
-       dbPrompt + "\n" + pwPrompt + "\n\n  ✓"},
+       dbPrompt + pwPrompt + "\n  ✓"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -264,7 +264,7 @@ TEST_F(TemplateDeployTest, JSONModeKeepsPromptsOffStandardOutput) {
   EXPECT_EQ(result["templateInstanceId"], "tpi_1");
   EXPECT_EQ(result["outputs"][0]["value"], "postgres://u:s3cret@h");
   EXPECT_EQ(result["services"][0]["endpoints"][1].begin().key(), "name");
-  EXPECT_EQ(r.err, "  Database name (First database) [app]: \n  Password: \n");
+  EXPECT_EQ(r.err, "  Database name (First database) [app]:   Password: ");
   EXPECT_EQ(input["variables"][0]["value"], "shop");
 }
 
@@ -332,6 +332,37 @@ TEST_F(TemplateDeployTest, PlatformRefusalIsTheRunsFailure) {
   EXPECT_NE(r.err.find("  ✕ input: template \"postgres\" has no variable \"extra\"\n"),
             std::string::npos)
       << r.err;
+}
+
+// The platform may echo the request: a password or sensitive value, from --var or typed at a
+// prompt, stays out of the failure shown; other values are the user's own words and stay.
+TEST_F(TemplateDeployTest, SecretValuesStayOutOfTheFailure) {
+  sys::Json withToken = postgres();
+  withToken["variables"].push_back(
+      {{"key", "token"}, {"type", "string"}, {"sensitive", true}, {"required", false}});
+  const std::string echo =
+      R"(bad input {"database_name":"shop01","password":"hunter22","token":"tok-9876"})";
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "human");
+    platform->respond("listProjects", {{"projectList", {{"nodes", {}}}}});
+    expectCatalogue(catalogue({withToken}));
+    platform->respondError("deployTemplate", echo);
+    std::vector<std::string> args = {"template", "deploy", "postgres",      "--name",
+                                     "db",       "--var",  "token=tok-9876"};
+    if (json) args.push_back("--json");
+    InProcessResult r = run(args, "shop01\nhunter22\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string hidden =
+        R"(input: bad input {"database_name":"shop01","password":"***","token":"***"})";
+    if (json) {
+      std::string failure = r.err.substr(r.err.rfind('{', r.err.find("\"error\"")));
+      EXPECT_EQ(sys::parseJSON(failure)["error"], hidden + "\n") << r.err;
+    } else {
+      EXPECT_NE(r.err.find("  ✕ " + hidden + "\n"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("hunter22"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tok-9876"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -219,9 +219,13 @@ TEST_F(UpdateTest, NothingRunsUnlessTheReleaseIsNewer) {
       {"0.1.52", "v0.2.0", "npm", true,
        "{\n  \"current\": \"0.1.52\",\n  \"install_method\": \"npm\",\n  \"latest\": \"0.2.0\",\n"
        "  \"up_to_date\": false\n}\n"},
+      // "up_to_date" means equal: a build ahead of the release is not.
       {"v0.3.0", "v0.2.0", "homebrew", true,
        "{\n  \"current\": \"0.3.0\",\n  \"install_method\": \"homebrew\",\n  \"latest\": "
-       "\"0.2.0\",\n  \"up_to_date\": true\n}\n"},
+       "\"0.2.0\",\n  \"up_to_date\": false\n}\n"},
+      {"0.2.0", "v0.2.0.0", "homebrew", true,
+       "{\n  \"current\": \"0.2.0\",\n  \"install_method\": \"homebrew\",\n  \"latest\": "
+       "\"0.2.0.0\",\n  \"up_to_date\": true\n}\n"},
       {"dev", "v0.2.0", "binary", true,
        "{\n  \"current\": \"dev\",\n  \"install_method\": \"binary\",\n  \"latest\": \"0.2.0\",\n"
        "  \"up_to_date\": false\n}\n"},

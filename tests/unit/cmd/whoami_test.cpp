@@ -1,5 +1,6 @@
 // `orvex whoami` in-process against a fake platform: the summary's texts and branches, the
 // JSON document, and the helpers behind them.
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <stdexcept>
@@ -155,22 +156,41 @@ TEST_F(WhoamiTest, SparseAccountWithoutWorkspacesOrGitHub) {
   EXPECT_EQ(platform->sent("getUsageBillBreakdown").size(), 0u);
 }
 
-// The marker of the default workspace takes part in the column's width, coloured or not.
-TEST_F(WhoamiTest, RolesLineUpWhenTheDefaultWorkspaceHasTheLongestSlug) {
+// The column is as wide as the longest slug; the default workspace's marker, with its styling
+// codes, is part of that workspace's padded text, so its role can stand further right.
+TEST_F(WhoamiTest, TheDefaultMarkerIsPartOfItsWorkspacesPaddedText) {
   for (term::ColorLevel level : {term::ColorLevel::None, term::ColorLevel::TrueColor}) {
     term::setColorLevel(level);
-    answerAccount();
-    answerWorkspaces({workspace("longest", "owner", true), workspace("ab", "member", false)});
-    answerBill("longest", 0);
-    answerBill("ab", 0);
-    answerProjects();
-    InProcessResult r = run({"whoami"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::string plain = term::stripEscapes(r.out);
-    EXPECT_NE(plain.find("│    longest*  owner"), std::string::npos) << plain;
-    EXPECT_NE(plain.find("│    ab        member"), std::string::npos) << plain;
+    const std::string marker = term::dimStyle("*");
+    for (auto [first, second] : {std::pair{"longest", "ab"}, std::pair{"ab", "longest"}}) {
+      answerAccount();
+      answerWorkspaces({workspace(first, "owner", true), workspace(second, "member", false)});
+      answerBill(first, 0);
+      answerBill(second, 0);
+      answerProjects();
+      InProcessResult r = run({"whoami"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      auto padded = [](std::string text, size_t length) {
+        return text + std::string(length < 7 ? 7 - length : 0, ' ');
+      };
+      std::string defaultLine = padded(first + marker, std::string(first).size() + marker.size()) +
+                                "  " + term::dimStyle("owner");
+      std::string otherLine =
+          padded(second, std::string(second).size()) + "  " + term::dimStyle("member");
+      EXPECT_NE(r.out.find("    " + defaultLine), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("    " + otherLine), std::string::npos) << r.out;
+    }
   }
   term::setColorLevel(term::ColorLevel::None);
+  // Without colour: the marker's column is the only difference.
+  answerAccount();
+  answerWorkspaces({workspace("longest", "owner", true), workspace("ab", "member", false)});
+  answerBill("longest", 0);
+  answerBill("ab", 0);
+  answerProjects();
+  std::vector<std::string> lines = framedLines(run({"whoami"}).out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "    longest*  owner"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "    ab       member"), lines.end());
 }
 
 TEST_F(WhoamiTest, JSONDocument) {

@@ -1,9 +1,12 @@
 // File helpers: atomic replacement (permissions, owner, links, and failures that leave the
 // target as it was), reads of regular files only, directory creation and complete writes.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -136,6 +139,53 @@ TEST_F(FilesTest, FailedAtomicWriteLeavesTheTargetAndNoTemporaryFile) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(), "open " + path("folder") + ": Is a directory");
   EXPECT_TRUE(fs::is_directory(path("folder")));
+}
+
+// A save killed outright (kill -9) between naming its file and renaming it leaves a folder
+// with a copy of the secret; the next save of that file removes it, and only what is surely
+// such a leftover: this user's, named as a save names it, old, and not locked by a live save.
+TEST_F(FilesTest, ASaveRemovesTheLeftoversOfKilledSaves) {
+  const std::string target = path(".orvex");
+  writeFile(target, "old", 0600);
+  auto leftover = [&](const std::string& folder, bool withFile, bool old,
+                      const std::string& other = "") {
+    fs::create_directories(path(folder));
+    fs::permissions(path(folder), fs::perms(0700));
+    if (withFile) writeFile(path(folder + "/.orvex"), R"({"api_key":"orx_live_k"})", 0600);
+    if (!other.empty()) writeFile(path(folder + "/" + other), "mine", 0600);
+    if (old) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 120, 0}};
+      EXPECT_EQ(::utimensat(AT_FDCWD, path(folder).c_str(), times, 0), 0);
+    }
+  };
+  leftover(".orvex.tmp-Ab3xY9", true, true);           // killed after naming its file
+  leftover("..orvex.tmp-q1W2e3", true, true);          // named as earlier builds named it
+  leftover(".orvex.tmp-000000", false, true);          // killed before writing
+  leftover(".orvex.tmp-Fresh1", true, false);          // a save that may be under way
+  leftover(".orvex.tmp-Lockd1", true, true);           // a live save holds it
+  leftover(".orvex.tmp-More11", true, true, "notes");  // the copy goes, the rest stays
+  leftover(".orvex.tmp-toolong", true, true);
+  leftover(".config.tmp-Ab3xY9", true, true);  // another file's
+  int held = ::open(path(".orvex.tmp-Lockd1").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::set<std::string> kept = {".orvex",
+                                ".orvex.tmp-Fresh1",
+                                ".orvex.tmp-Lockd1",
+                                ".orvex.tmp-More11",
+                                ".orvex.tmp-toolong",
+                                ".config.tmp-Ab3xY9"};
+  if (::geteuid() == 0) {  // another user's folder, as only an administrator can make it
+    leftover(".orvex.tmp-Other1", true, true);
+    ASSERT_EQ(::chown(path(".orvex.tmp-Other1").c_str(), UnprivilegedScope::actingUser(), -1), 0);
+    kept.insert(".orvex.tmp-Other1");
+  }
+
+  ASSERT_TRUE(writeFileAtomic(target, "new", 0600));
+  EXPECT_EQ(entries(path("")), kept);
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_EQ(entries(path(".orvex.tmp-More11")), std::set<std::string>{"notes"});
+  ::close(held);
 }
 
 TEST_F(FilesTest, ReadWholeFileReadsRegularFilesOnly) {

@@ -42,5 +42,46 @@ TEST(DecodeJSON, BuildsTheSameTreeAsTheLibrary) {
   EXPECT_EQ(decodeJSON("\"top\"").value(), "top");
 }
 
+// Floats come out with the shortest digits that read back, in plain decimal, with an exponent
+// only for magnitudes below 1e-6 or from 1e21 on; integers, strings and "<>&" as before.
+TEST(EncodeJSON, WritesFloatsInTheirShortestPlainForm) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {512.0, "512"},
+      {1125899906842624.0, "1125899906842624"},  // 2^50
+      {-5.0, "-5"},
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {12.5, "12.5"},
+      {1.0 / 3, "0.3333333333333333"},
+      {1e20, "100000000000000000000"},
+      {1e21, "1e+21"},
+      {1.5e300, "1.5e+300"},
+      {0.000001, "0.000001"},
+      {0.0000015, "0.0000015"},
+      {9.99e-7, "9.99e-7"},
+      {1.5e-10, "1.5e-10"},
+      {-2.5e-8, "-2.5e-8"},
+      {5e-324, "5e-324"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(encodeJSON(Json(c.value)), c.text);
+    EXPECT_EQ(encodeJSON(Json::array({c.value})), std::string("[") + c.text + "]");
+  }
+  Json mixed = {{"f", 512.0},
+                {"i", -5},
+                {"u", 18446744073709551615u},
+                {"s", "1.0 <a&b> \"2.0\" \\ 3e5"},
+                {"l", {1.0, 2.5}}};
+  EXPECT_EQ(encodeJSON(mixed), R"({"f":512,"i":-5,"u":18446744073709551615,)"
+                               R"("s":"1.0 \u003ca\u0026b\u003e \"2.0\" \\ 3e5","l":[1,2.5]})");
+  EXPECT_EQ(encodeJSON(mixed["l"], 2), "[\n  1,\n  2.5\n]");
+}
+
 }  // namespace
 }  // namespace orvex::sys
