@@ -144,11 +144,13 @@ void runTemplateDeploy(Context& ctx, const TemplateDeployOptions& opts) {
 
   std::vector<sdk::TemplateVariableValue> variables;
   std::vector<std::string> secrets;
-  for (auto& [key, value] : values) {
-    variables.push_back({key, value});
+  for (const auto& entry : values) {
+    // A named reference, not a structured binding: clang 14 cannot capture those.
+    const auto& key = entry.first;
+    variables.push_back({key, entry.second});
     auto known = std::find_if(t.Variables.begin(), t.Variables.end(),
                               [&](const sdk::TemplateVariable& v) { return v.Key == key; });
-    if (known != t.Variables.end() && isSecret(*known)) secrets.push_back(value);
+    if (known != t.Variables.end() && isSecret(*known)) secrets.push_back(entry.second);
   }
   // The platform's failure may echo the request: secret values stay out of what is shown.
   Result<sdk::TemplateDeployResult> deployed = client.DeployTemplate(newTemplateDeployInput(
