@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvex::Result<std::string> normalised = orvex::cmd::parseLogTimeFlag(text, now);
   if (!normalised) return 0;
   if (normalised->empty() || normalised->back() != 'Z') std::abort();
-  if (!orvex::term::parseRFC3339(*normalised)) std::abort();
+  // Within the clock's range (1678 to 2261) the platform's own timestamp reader takes it too;
+  // the flag accepts years 0000 to 9999, which only the round trip below can check.
+  const std::string_view year = std::string_view(*normalised).substr(0, 4);
+  if (year > "1678" && year < "2261" && !orvex::term::parseRFC3339(*normalised)) std::abort();
   orvex::Result<std::string> again = orvex::cmd::parseLogTimeFlag(*normalised, now);
   if (!again || *again != *normalised) std::abort();
   return 0;
