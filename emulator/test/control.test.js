@@ -482,6 +482,12 @@ describe('main.js', () => {
     assert.match(out, /^ {2}orvex --api-url http:\/\/127\.0\.0\.1:\d+\/graphql --api-key orx_test_demo_4f8a2c1e9b7d3a60 whoami$/m);
   });
 
+  it('scripts/emulator --help prints its usage and succeeds', () => {
+    const script = path.join(__dirname, '..', '..', 'scripts', 'emulator');
+    const out = execFileSync('bash', [script, '--help'], { encoding: 'utf8' });
+    assert.match(out, /^ {2}scripts\/emulator \[--port N\]/m);
+  });
+
   it('ends with status 2 and a message on bad arguments or a port in use', async () => {
     const bad = await start(['--port', 'x']);
     assert.equal(bad.code, 2);

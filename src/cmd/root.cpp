@@ -102,6 +102,8 @@ std::unique_ptr<cli::Command> newRootCommand() {
         {"ORVEX_OAUTH_URL, ORVEX_MCP_URL",
          "OAuth server address (the second when the first is empty)."},
         {"ORVEX_WEB_URL", "Web app address."},
+        {"ORVEX_RELEASE_URL",
+         "Latest-release endpoint the update check asks (else the build's own)."},
         {"NO_COLOR, CLICOLOR, CLICOLOR_FORCE",
          "No colour when NO_COLOR is set or CLICOLOR=0; CLICOLOR_FORCE=1 forces it."},
         {"BROWSER", "The program that opens the browser for the login (else xdg-open)."},

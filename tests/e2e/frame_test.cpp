@@ -118,6 +118,14 @@ TEST_F(FrameTest, ManualPageRenders) {
   EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
   EXPECT_EQ(rendered.err, "");
   EXPECT_NE(rendered.out.find("config set"), std::string::npos);
+  // Every variable the program reads is named in the ENVIRONMENT section.
+  ASSERT_NE(rendered.out.find("ENVIRONMENT"), std::string::npos);
+  std::string environment = rendered.out.substr(rendered.out.find("ENVIRONMENT"));
+  for (const char* variable :
+       {"ORVEX_API_KEY", "ORVEX_WORKSPACE", "ORVEX_PROJECT", "ORVEX_API_URL", "ORVEX_OAUTH_URL",
+        "ORVEX_MCP_URL", "ORVEX_WEB_URL", "ORVEX_RELEASE_URL", "NO_COLOR", "BROWSER"}) {
+    EXPECT_NE(environment.find(variable), std::string::npos) << variable;
+  }
 }
 
 // On a terminal narrower than the help, lines wrap between words, never inside one.
