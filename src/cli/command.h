@@ -87,7 +87,8 @@ struct ArgsVerdict {
   enum class Kind {
     Ok,
     UsageError,   // the wrapper prints `message` in its error block; exit status 1
-    HelpAndFail,  // print the command's help and an empty line to stdout; exit status 1
+    HelpAndFail,  // print the command's help and an empty line to stdout, `message` on a
+                  // line of its own to stderr; exit status 1
   };
   Kind kind = Kind::Ok;
   std::string message;
@@ -96,7 +97,9 @@ struct ArgsVerdict {
   static ArgsVerdict usageError(std::string message) {
     return {Kind::UsageError, std::move(message)};
   }
-  static ArgsVerdict helpAndFail() { return {Kind::HelpAndFail, {}}; }
+  static ArgsVerdict helpAndFail(std::string message) {
+    return {Kind::HelpAndFail, std::move(message)};
+  }
 };
 
 // A section the application adds to its manual page after the commands: running text, then

@@ -157,10 +157,10 @@ bool takesNextArgument(Command& command, const std::string& arg) {
 
 // Close command names for a mistyped word: within two edits of a name or alias, or a prefix
 // of one.
-std::string suggestions(const Command& root, const std::string& typed) {
+std::string suggestions(const Command& group, const std::string& typed) {
   std::string lowerTyped = term::lowerASCII(typed);
   std::string out;
-  for (const auto& child : root.commands()) {
+  for (const auto& child : group.commands()) {
     if (child->hidden) continue;
     std::vector<std::string> candidates = child->aliases;
     candidates.insert(candidates.begin(), child->name());
@@ -173,10 +173,10 @@ std::string suggestions(const Command& root, const std::string& typed) {
   return out.empty() ? "" : "\n\nDid you mean this?\n" + out;
 }
 
-UsageError unknownCommand(const Command& root, const std::string& word) {
-  return UsageError{
-      fmt::format("unknown command {} for {}", text::quote(word), text::quote(root.commandPath())) +
-      suggestions(root, word)};
+UsageError unknownCommand(const Command& group, const std::string& word) {
+  return UsageError{fmt::format("unknown command {} for {}", text::quote(word),
+                                text::quote(group.commandPath())) +
+                    suggestions(group, word)};
 }
 
 struct Found {
@@ -185,8 +185,8 @@ struct Found {
 };
 
 // Step 1: the command named by the leading words (flags and their values may come between
-// them). A word directly under the root that names no command is an error; under other
-// groups such words stay as positional arguments.
+// them). A word that names no command is an error under the root and under the groups that
+// run nothing themselves; under commands that run, such words stay as positional arguments.
 std::variant<Found, UsageError> findCommand(Command& root, const Args& args) {
   Command* current = &root;
   current->settleBuiltinFlags();
@@ -204,9 +204,9 @@ std::variant<Found, UsageError> findCommand(Command& root, const Args& args) {
       current->settleBuiltinFlags();
       continue;
     }
-    if (current == &root && !root.args && root.hasSubcommands()) {
-      return unknownCommand(root, arg);
-    }
+    // A group that runs nothing itself takes no words but its subcommands' names.
+    bool group = current == &root ? !root.args : !current->runnable();
+    if (group && current->hasSubcommands()) return unknownCommand(*current, arg);
     break;
   }
   Found found{current, {}};
@@ -337,6 +337,8 @@ int execute(Command& root, const std::vector<std::string>& args, const RunOption
     ArgsVerdict verdict = command.args(command, positional);
     if (verdict.kind == ArgsVerdict::Kind::HelpAndFail) {
       context.out << helpText(command, context.width) << '\n';
+      context.out.flush();
+      context.err << verdict.message << '\n';
       return 1;
     }
     if (verdict.kind == ArgsVerdict::Kind::UsageError) {

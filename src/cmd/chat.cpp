@@ -58,7 +58,7 @@ void runChatRead(Context& ctx, const ReadOptions& opts) {
   }
   ctx.out << '\n';
   for (const sdk::ChatMessage& message : page.Messages) {
-    ctx.out << "  " << term::boldStyle(ctx.outText(message.SenderName)) << "  "
+    ctx.out << "  " << term::boldStyle(ctx.outLine(message.SenderName)) << "  "
             << term::dimStyle(ctx.outText(term::fmtTime(message.CreatedAt))) << '\n';
     // Other people's words, as they wrote them; further lines are not indented.
     ctx.out << "  " << ctx.outText(message.Content) << "\n\n";

@@ -90,7 +90,7 @@ void runConfigShow(Context& ctx) {
         Row{"API URL", c.APIURL, "api_url"}, Row{"OAuth URL", c.OAuthURL, "oauth_url"},
         Row{"Web URL", c.WebURL, "web_url"}}) {
     if (!row.value.empty())
-      term::kv(out, row.label, ctx.outText(row.value) + " " + source(row.key));
+      term::kv(out, row.label, ctx.outLine(row.value) + " " + source(row.key));
   }
   out << '\n';
 }

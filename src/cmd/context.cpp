@@ -14,6 +14,14 @@ std::string Context::errText(std::string_view text) const {
   return term::forStream(text, errIsTerminal);
 }
 
+std::string Context::outLine(std::string_view text) const {
+  return term::lineForStream(text, outIsTerminal);
+}
+
+std::string Context::errLine(std::string_view text) const {
+  return term::lineForStream(text, errIsTerminal);
+}
+
 sdk::Client Context::newClient() const {
   if (resolvedConfig.APIKey.empty()) fatal("Not authenticated. Run: orvex login");
   // Stops before any request when a project file chose the address but not the key.

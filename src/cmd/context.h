@@ -50,6 +50,10 @@ struct Context : cli::RunContext {
   // `err`: control characters made visible on a terminal, byte-exact otherwise.
   std::string outText(std::string_view text) const;
   std::string errText(std::string_view text) const;
+  // The same for a value shown on one line (a table cell, a name, a slug, a setting): on a
+  // terminal a line break in it is written "\n" too.
+  std::string outLine(std::string_view text) const;
+  std::string errLine(std::string_view text) const;
 
   // An authenticated platform client from resolvedConfig; fails the run with "Not
   // authenticated. Run: orvex login" when no API key is configured, and before any request

@@ -20,7 +20,7 @@ struct DeleteOptions {
 void runDelete(Context& ctx, const DeleteOptions& opts) {
   if (!opts.yes && !ctx.jsonOutput) {
     std::string question = fmt::format("Delete service {}? This cannot be undone. [y/N] ",
-                                       term::boldStyle(ctx.outText(opts.name)));
+                                       term::boldStyle(ctx.outLine(opts.name)));
     // Only a "y" line deletes; end of input cancels like any other answer.
     if (term::confirm(ctx.in, ctx.out, question) != term::Confirmation::Yes) {
       ctx.out << term::dimStyle("  Cancelled") << '\n';

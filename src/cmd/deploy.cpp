@@ -67,7 +67,7 @@ class InterruptNote {
     if (set_) {
       sys::setInterruptNote(fmt::format(
           "  Stopped waiting; the deployment goes on on the platform. Run: orvex status {}",
-          ctx.errText(name)));
+          ctx.errLine(name)));
     }
   }
   ~InterruptNote() {
@@ -110,7 +110,7 @@ Result<sdk::Service> waitForServiceActive(const Context& ctx, const sdk::Client&
       if (status != lastPrinted) {
         if (!ctx.jsonOutput) {
           ctx.err << "  " << term::dimStyle("status") << ' '
-                  << term::renderStatus(ctx.errText(service.Status)) << '\n';
+                  << term::renderStatus(ctx.errLine(service.Status)) << '\n';
         }
         lastPrinted = status;
       }
@@ -258,10 +258,10 @@ sdk::Service waitAndReport(Context& ctx, const sdk::Client& client, const std::s
   sdk::Service service = orFatal(waitForServiceActive(ctx, client, name));
   if (ctx.jsonOutput) return service;
   term::success(ctx.out,
-                fmt::format("Service active: {}", term::boldStyle(ctx.outText(service.Name))));
+                fmt::format("Service active: {}", term::boldStyle(ctx.outLine(service.Name))));
   std::string endpoint =
       preferredServiceEndpoint(orvexServicePorts(service.Ports), service.CustomDomain);
-  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outText(endpoint)));
+  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
   return service;
 }
 
@@ -288,9 +288,9 @@ void reportOutcome(Context& ctx, const sdk::Client& client, const DeployOptions&
   }
   ctx.out << '\n';
   term::success(ctx.out,
-                fmt::format("Service {}: {}", done, term::boldStyle(ctx.outText(result.Name))));
-  term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(result.Status)));
-  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outText(endpoint)));
+                fmt::format("Service {}: {}", done, term::boldStyle(ctx.outLine(result.Name))));
+  term::kv(ctx.out, "Status", term::renderStatus(ctx.outLine(result.Status)));
+  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
   if (opts.wait) waitAndReport(ctx, client, opts.name);
   ctx.out << '\n';
 }

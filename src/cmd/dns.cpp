@@ -27,9 +27,9 @@ void runZones(Context& ctx) {
   }
   std::vector<std::vector<std::string>> rows;
   for (const sdk::DNSZone& zone : zones) {
-    std::string status = term::renderStatus(ctx.outText(zone.Status));
+    std::string status = term::renderStatus(ctx.outLine(zone.Status));
     if (!zone.Error.empty()) status += term::dimStyle(" — " + ctx.outText(zone.Error));
-    rows.push_back({ctx.outText(zone.Zone), status});
+    rows.push_back({ctx.outLine(zone.Zone), status});
   }
   ctx.out << '\n' << term::styledTable({"ZONE", "STATUS"}, rows) << '\n';
   term::tableFooter(ctx.out, static_cast<std::int64_t>(zones.size()), "zone");
@@ -50,10 +50,13 @@ void runRecords(Context& ctx, const std::string& zone) {
   }
   std::vector<std::vector<std::string>> rows;
   for (const sdk::ZoneRecord& record : records) {
-    rows.push_back({ctx.outText(record.Name), ctx.outText(record.Type), ctx.outText(record.Content),
-                    std::to_string(record.TTL), record.Managed ? term::dimStyle("system") : ""});
+    // The ID is what `dns delete` takes.
+    rows.push_back({ctx.outLine(record.ID), ctx.outLine(record.Name), ctx.outLine(record.Type),
+                    ctx.outLine(record.Content), std::to_string(record.TTL),
+                    record.Managed ? term::dimStyle("system") : ""});
   }
-  ctx.out << '\n' << term::styledTable({"NAME", "TYPE", "CONTENT", "TTL", "MANAGED"}, rows) << '\n';
+  ctx.out << '\n'
+          << term::styledTable({"ID", "NAME", "TYPE", "CONTENT", "TTL", "MANAGED"}, rows) << '\n';
   term::tableFooter(ctx.out, static_cast<std::int64_t>(records.size()), "record");
   ctx.out << '\n';
 }
@@ -76,8 +79,8 @@ void runAddRecord(Context& ctx, const AddRecordOptions& opts) {
     return;
   }
   term::success(
-      ctx.out, fmt::format("Record added: {} {} {}", ctx.outText(record.Name),
-                           term::boldStyle(ctx.outText(record.Type)), ctx.outText(record.Content)));
+      ctx.out, fmt::format("Record added: {} {} {}", ctx.outLine(record.Name),
+                           term::boldStyle(ctx.outLine(record.Type)), ctx.outLine(record.Content)));
 }
 
 void runDeleteRecord(Context& ctx, const std::string& zone, const std::string& recordId) {

@@ -24,9 +24,9 @@ void runDomainAdd(Context& ctx, const std::string& service, const std::string& d
   }
   ctx.out << '\n';
   term::success(ctx.out,
-                fmt::format("Domain {} added to {}", term::boldStyle(ctx.outText(added.Domain)),
-                            term::boldStyle(ctx.outText(service))));
-  term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(added.Status)));
+                fmt::format("Domain {} added to {}", term::boldStyle(ctx.outLine(added.Domain)),
+                            term::boldStyle(ctx.outLine(service))));
+  term::kv(ctx.out, "Status", term::renderStatus(ctx.outLine(added.Status)));
   if (!added.Message.empty()) term::kv(ctx.out, "Note", ctx.outText(added.Message));
   ctx.out << '\n';
 }

@@ -19,6 +19,18 @@ constexpr std::array<std::string_view, 7> kSchemaMismatchMarkers = {
     "graphql_validation_failed", "cannot query field", "unknown argument",  "unknown type",
     "unknown input field",       "did you mean",       "returned error 422"};
 
+// How much of a failure's text is shown to people: platform answers echoed in full (a proxy's
+// error page) can run to megabytes.
+constexpr std::size_t kShownFailureBytes = 16 * 1024;
+
+// `message` cut after kShownFailureBytes on a character boundary, saying how much was left out.
+std::string shownFailureText(const std::string& message) {
+  if (message.size() <= kShownFailureBytes) return message;
+  std::size_t cut = kShownFailureBytes;
+  while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+  return message.substr(0, cut) + "… (" + std::to_string(message.size() - cut) + " more bytes)";
+}
+
 constexpr const char* kNpmPackage = "@brimlab/cli";
 constexpr const char* kBrewFormula = "brimlab/tap/orvex";
 constexpr const char* kReleasePagePath = "/brimlab/cli/releases/tag/";
@@ -42,8 +54,12 @@ void printFailure(std::ostream& err, const std::string& message, bool jsonMode, 
     if (!hints.empty()) object["update_hint"] = hints;
     err << sys::encodeJSON(object) << '\n';
   } else {
-    err << term::errorStyle("  ✕ ") << term::forStream(message, errIsTerminal) << '\n';
+    err << term::errorStyle("  ✕ ") << term::forStream(shownFailureText(message), errIsTerminal)
+        << '\n';
     for (const std::string& line : hints) err << line << '\n';
+    for (const std::string& line : rejectedKeyHintLines(hintSource ? *hintSource : message)) {
+      err << line << '\n';
+    }
   }
   err.flush();
 }
@@ -62,6 +78,18 @@ std::vector<std::string> upgradeHintLines(const std::string& message) {
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+std::vector<std::string> rejectedKeyHintLines(const std::string& message) {
+  // A refused key is answered with status 401, or with the UNAUTHENTICATED code in the body.
+  if (message.find("returned error 401:") == std::string::npos &&
+      message.find("\"UNAUTHENTICATED\"") == std::string::npos) {
+    return {};
+  }
+  return {"",
+          "  " + term::warnStyle("Hint:") +
+              " the platform rejected the API key (expired, revoked or mistyped).",
+          "  Log in again: " + term::boldStyle("orvex login")};
 }
 
 std::string detectInstallMethod() {

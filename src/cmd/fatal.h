@@ -63,6 +63,8 @@ void printFailure(std::ostream& err, const std::string& message, bool jsonMode, 
 
 std::vector<std::string> upgradeHintLines(const std::string& message);
 bool looksLikeSchemaMismatch(const std::string& message);
+// The hint after a failure whose platform answer refused the API key; none otherwise.
+std::vector<std::string> rejectedKeyHintLines(const std::string& message);
 
 // "npm", "homebrew", "binary" or "unknown".
 std::string detectInstallMethod();

@@ -66,9 +66,10 @@ struct LoginOptions {
 void runLogin(Context& ctx, const LoginOptions& opts) {
   // The addresses resolved now are saved next to the key and the OAuth one receives the login:
   // none of them may come from a project file unless the key goes into a project file too.
+  // The key comes from the flag or from this login itself, and goes to the file chosen.
+  const char* keySource = !opts.global ? "local" : !opts.apiKey.empty() ? "flag" : "login";
   for (const char* urlKey : {"oauth_url", "api_url"}) {
-    orFatal(
-        config::checkKeyDestination(ctx.resolvedConfig, urlKey, opts.global ? "global" : "local"));
+    orFatal(config::checkKeyDestination(ctx.resolvedConfig, urlKey, keySource));
   }
   std::string key = opts.apiKey;
   if (!key.empty()) {

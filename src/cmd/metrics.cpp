@@ -56,7 +56,7 @@ void runMetrics(Context& ctx, const MetricsOptions& opts) {
     printJSON(ctx, metrics);
     return;
   }
-  ctx.out << "\n  " << term::titleStyle(ctx.outText(service->Name)) << '\n';
+  ctx.out << "\n  " << term::titleStyle(ctx.outLine(service->Name)) << '\n';
   if (!printMetricsSection(ctx, rangeWord, metrics))
     ctx.out << term::dimStyle("  No metrics") << '\n';
   ctx.out << '\n';

@@ -26,7 +26,7 @@ void runProjectList(Context& ctx, const cli::Command& command) {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(projects.size());
     for (const sdk::Project& p : projects) {
-      rows.push_back({ctx.outText(p.Name), ctx.outText(p.Slug)});
+      rows.push_back({ctx.outLine(p.Name), ctx.outLine(p.Slug)});
     }
     ctx.out << '\n';
     term::writeTable(ctx.out, {"NAME", "SLUG"}, rows);
@@ -48,8 +48,8 @@ void runProjectCreate(Context& ctx, const CreateOptions& opts) {
     return;
   }
   term::success(ctx.out,
-                fmt::format("Project created: {} ({})", term::boldStyle(ctx.outText(project.Name)),
-                            ctx.outText(project.Slug)));
+                fmt::format("Project created: {} ({})", term::boldStyle(ctx.outLine(project.Name)),
+                            ctx.outLine(project.Slug)));
 }
 
 struct DeleteOptions {

@@ -31,7 +31,7 @@ void runRepoCreate(Context& ctx, const RepoCreateOptions& opts) {
   }
   std::string remote = ctx.outText(repo.GitRemote);
   ctx.out << '\n';
-  term::success(ctx.out, "Repository created: " + term::boldStyle(ctx.outText(repo.Name)));
+  term::success(ctx.out, "Repository created: " + term::boldStyle(ctx.outLine(repo.Name)));
   term::kv(ctx.out, "Remote", term::accentStyle(remote));
   ctx.out << '\n'
           << term::dimStyle("  Push your code:") << '\n'

@@ -79,8 +79,17 @@ std::optional<std::int64_t> testTimeScale() {
 cli::ArgsRule countRule(int min, int max) {
   return [min, max](const cli::Command&, const std::vector<std::string>& args) {
     auto count = static_cast<int>(args.size());
-    if (count < min || count > max) return cli::ArgsVerdict::helpAndFail();
-    return cli::ArgsVerdict::ok();
+    if (count >= min && count <= max) return cli::ArgsVerdict::ok();
+    if (min == max) {
+      return cli::ArgsVerdict::helpAndFail(
+          fmt::format("accepts {} arg(s), received {}", min, count));
+    }
+    if (min == 0) {
+      return cli::ArgsVerdict::helpAndFail(
+          fmt::format("accepts at most {} arg(s), received {}", max, count));
+    }
+    return cli::ArgsVerdict::helpAndFail(
+        fmt::format("accepts between {} and {} arg(s), received {}", min, max, count));
   };
 }
 

@@ -69,7 +69,7 @@ void runSecretImport(Context& ctx, const ImportOptions& opts) {
   }
   ctx.out << '\n';
   term::success(ctx.out, fmt::format("Imported {} variable(s) into {}", set.vars.size(),
-                                     term::boldStyle(ctx.outText(opts.service))));
+                                     term::boldStyle(ctx.outLine(opts.service))));
   ctx.out << '\n';
 }
 
@@ -92,7 +92,7 @@ void runSecretSet(Context& ctx, const std::string& service, const Args& pairs, b
   }
   ctx.out << '\n';
   term::success(ctx.out, fmt::format("Set {} variable(s) on {}", set.vars.size(),
-                                     term::boldStyle(ctx.outText(service))));
+                                     term::boldStyle(ctx.outLine(service))));
   ctx.out << '\n';
 }
 
@@ -109,7 +109,7 @@ void runSecretList(Context& ctx, const std::string& name) {
   }
   ctx.out << '\n';
   for (const sdk::EnvVar& var : service->EnvVars) {
-    ctx.out << "  " << term::boldStyle(ctx.outText(var.Key)) << '=' << ctx.outText(var.Value)
+    ctx.out << "  " << term::boldStyle(ctx.outLine(var.Key)) << '=' << ctx.outText(var.Value)
             << '\n';
   }
   term::tableFooter(ctx.out, static_cast<std::int64_t>(service->EnvVars.size()), "variable");
@@ -134,7 +134,7 @@ void runSecretDelete(Context& ctx, const std::string& service, const Args& keys)
   }
   ctx.out << '\n';
   term::success(ctx.out, fmt::format("Removed {} variable(s) from {}", keys.size(),
-                                     term::boldStyle(ctx.outText(service))));
+                                     term::boldStyle(ctx.outLine(service))));
   ctx.out << '\n';
 }
 
@@ -148,8 +148,8 @@ void runSecretUnset(Context& ctx, const std::string& service, const std::string&
     return;
   }
   ctx.out << '\n';
-  term::success(ctx.out, fmt::format("Removed {} from {}", term::boldStyle(ctx.outText(key)),
-                                     term::boldStyle(ctx.outText(service))));
+  term::success(ctx.out, fmt::format("Removed {} from {}", term::boldStyle(ctx.outLine(key)),
+                                     term::boldStyle(ctx.outLine(service))));
   ctx.out << '\n';
 }
 

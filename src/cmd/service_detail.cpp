@@ -21,21 +21,6 @@
 namespace orvex::cmd {
 namespace {
 
-// Code points of `text`.
-std::size_t charCount(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text) count += term::isUTF8Continuation(static_cast<unsigned char>(c)) ? 0 : 1;
-  return count;
-}
-
-// `text` padded with blanks to `width` characters. Escape codes of a styled text count as
-// characters, so a styled field takes no padding when colour is on.
-std::string padChars(std::string_view text, std::size_t width) {
-  std::string padded(text);
-  for (std::size_t n = charCount(text); n < width; ++n) padded += ' ';
-  return padded;
-}
-
 // The first `count` code points of `text`, never a part of one.
 std::string_view firstChars(std::string_view text, std::size_t count) {
   std::size_t end = 0;
@@ -88,8 +73,8 @@ std::string renderPortSummary(std::string_view name, std::string_view port,
                               std::string_view internalEndpoint, std::string_view publicEndpoint) {
   std::string shape = fmt::format("{}/{}:{}", visibility, protocol, port);
   std::string shownPublic = publicEndpoint.empty() ? "—" : term::accentStyle(publicEndpoint);
-  return fmt::format("  {} {} public {}\n  {} {} internal {}", padChars(term::boldStyle(name), 10),
-                     padChars(shape, 12), shownPublic, padChars("", 10), padChars("", 12),
+  return fmt::format("  {} {} public {}\n  {} {} internal {}", term::padChars(term::boldStyle(name), 10),
+                     term::padChars(shape, 12), shownPublic, term::padChars("", 10), term::padChars("", 12),
                      term::dimStyle(internalEndpoint));
 }
 
@@ -167,13 +152,13 @@ void printTemplateInfo(const Context& ctx,
     for (const sdk::TemplateDeployedService& deployed : instance.Services) {
       if (deployed.ServiceID != serviceID) continue;
       ctx.out << '\n' << term::boldStyle("  Template") << '\n';
-      term::kv(ctx.out, "Template", ctx.outText(instance.TemplateSlug));
-      term::kv(ctx.out, "Instance", ctx.outText(instance.Name));
-      term::kv(ctx.out, "Status", term::renderStatus(ctx.outText(instance.Status)));
+      term::kv(ctx.out, "Template", ctx.outLine(instance.TemplateSlug));
+      term::kv(ctx.out, "Instance", ctx.outLine(instance.Name));
+      term::kv(ctx.out, "Status", term::renderStatus(ctx.outLine(instance.Status)));
       if (!instance.Outputs.empty()) {
         ctx.out << '\n' << term::boldStyle("  Outputs") << '\n';
         for (const sdk::TemplateDeployedOutput& output : instance.Outputs) {
-          ctx.out << "  " << padChars(term::dimStyle(ctx.outText(output.Label)), 20) << ' '
+          ctx.out << "  " << term::padChars(term::dimStyle(ctx.outLine(output.Label)), 20) << ' '
                   << ctx.outText(output.Value) << '\n';
         }
       }
@@ -222,7 +207,7 @@ void inspectService(Context& ctx, const std::string& name, const inspectOptions&
   if (metrics.valid()) printMetricsResult(ctx, metrics.get());
   if (templates.valid()) printTemplateInfo(ctx, templates.get(), id);
   if (tips) {
-    std::string shown = ctx.outText(service->Name);
+    std::string shown = ctx.outLine(service->Name);
     ctx.out << '\n'
             << term::dimStyle(fmt::format(
                    "  Tip: orvex service {} --build-logs 20 --runtime-logs 50 --metrics 1h", shown))

@@ -110,7 +110,7 @@ void printNoServices(Context& ctx) {
 
 // The address cell of a listing: a dim dash when the service has none.
 std::string urlCell(const Context& ctx, const std::string& url) {
-  return url.empty() ? term::dimStyle("—") : ctx.outText(url);
+  return url.empty() ? term::dimStyle("—") : ctx.outLine(url);
 }
 
 // A listing's table, its footer and the hints.
@@ -140,9 +140,9 @@ void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std
   std::vector<std::vector<std::string>> rows;
   rows.reserve(services.size());
   for (const sdk::Service& s : services) {
-    rows.push_back({ctx.outText(s.Name), ctx.outText(slugOf(slugs, s.ProjectID)),
-                    term::renderStatus(ctx.outText(s.Status)), urlCell(ctx, endpointOf(s)),
-                    ctx.outText(s.Memory), ctx.outText(s.VCPUs)});
+    rows.push_back({ctx.outLine(s.Name), ctx.outLine(slugOf(slugs, s.ProjectID)),
+                    term::renderStatus(ctx.outLine(s.Status)), urlCell(ctx, endpointOf(s)),
+                    ctx.outLine(s.Memory), ctx.outLine(s.VCPUs)});
   }
   printServiceTable(ctx, {"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"}, rows);
 }
@@ -199,9 +199,9 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
   std::vector<std::vector<std::string>> table;
   table.reserve(rows.size());
   for (const svcRow& r : rows) {
-    table.push_back({ctx.outText(r.name), ctx.outText(r.workspace), ctx.outText(r.project),
-                     term::renderStatus(ctx.outText(r.status)), urlCell(ctx, r.url),
-                     ctx.outText(r.memory), ctx.outText(r.vcpus)});
+    table.push_back({ctx.outLine(r.name), ctx.outLine(r.workspace), ctx.outLine(r.project),
+                     term::renderStatus(ctx.outLine(r.status)), urlCell(ctx, r.url),
+                     ctx.outLine(r.memory), ctx.outLine(r.vcpus)});
   }
   printServiceTable(ctx, {"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"},
                     table);

@@ -51,7 +51,7 @@ void promptForMissing(Context& ctx, const sdk::Template& t,
                       std::map<std::string, std::string>& values) {
   std::ostream& prompts = ctx.jsonOutput ? ctx.err : ctx.out;
   auto shown = [&](std::string_view text) {
-    return ctx.jsonOutput ? ctx.errText(text) : ctx.outText(text);
+    return ctx.jsonOutput ? ctx.errLine(text) : ctx.outLine(text);
   };
   for (const sdk::TemplateVariable& v : t.Variables) {
     if (!v.Required || values.count(v.Key) != 0) continue;
@@ -97,7 +97,7 @@ sdk::TemplateDeployInput newTemplateDeployInput(const std::string& slug, const s
 
 void printDeployed(Context& ctx, const TemplateDeployOptions& opts,
                    const sdk::TemplateDeployResult& result) {
-  auto shown = [&](std::string_view text) { return ctx.outText(text); };
+  auto shown = [&](std::string_view text) { return ctx.outLine(text); };
   ctx.out << '\n';
   term::success(ctx.out, fmt::format("Template {} deployed: {}", term::boldStyle(shown(opts.slug)),
                                      term::boldStyle(shown(opts.name))));
@@ -118,7 +118,7 @@ void printDeployed(Context& ctx, const TemplateDeployOptions& opts,
   if (!result.Outputs.empty()) {
     ctx.out << '\n' << term::boldStyle("  Outputs") << '\n';
     for (const sdk::TemplateDeployedOutput& o : result.Outputs) {
-      ctx.out << "  " << term::padRight(term::dimStyle(shown(o.Label)), 20) << ' ' << shown(o.Value)
+      ctx.out << "  " << term::padChars(term::dimStyle(shown(o.Label)), 20) << ' ' << shown(o.Value)
               << '\n';
     }
   }

@@ -29,9 +29,9 @@ void runTemplateList(Context& ctx, const std::string& search) {
   }
   std::vector<std::vector<std::string>> rows;
   for (const sdk::Template& t : templates) {
-    rows.push_back({ctx.outText(t.Slug), ctx.outText(t.Name),
-                    ctx.outText(truncate(t.Description, kDescriptionWidth)),
-                    ctx.outText(joinedTags(t.Tags))});
+    rows.push_back({ctx.outLine(t.Slug), ctx.outLine(t.Name),
+                    ctx.outLine(truncate(t.Description, kDescriptionWidth)),
+                    ctx.outLine(joinedTags(t.Tags))});
   }
   ctx.out << '\n'
           << term::dimStyle("  Deploy pre-configured stacks with a single command.") << "\n\n"

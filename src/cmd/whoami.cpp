@@ -119,13 +119,13 @@ void addWorkspaces(const Context& ctx, term::Detail& detail, const Summary& summ
   // The column is as wide as the longest slug; the default workspace's marker, styling codes
   // and all, is part of its padded text, so that workspace's role may stand further right.
   std::size_t width = 0;
-  for (const sdk::Workspace& ws : workspaces) width = std::max(width, ctx.outText(ws.Slug).size());
+  for (const sdk::Workspace& ws : workspaces) width = std::max(width, ctx.outLine(ws.Slug).size());
   for (std::size_t i = 0; i < workspaces.size(); ++i) {
     std::string label =
-        ctx.outText(workspaces[i].Slug) + (workspaces[i].IsDefault ? term::dimStyle("*") : "");
+        ctx.outLine(workspaces[i].Slug) + (workspaces[i].IsDefault ? term::dimStyle("*") : "");
     std::size_t length = codePoints(label);
     if (length < width) label.append(width - length, ' ');
-    detail.line("  " + label + "  " + term::dimStyle(ctx.outText(workspaces[i].Role)));
+    detail.line("  " + label + "  " + term::dimStyle(ctx.outLine(workspaces[i].Role)));
     const std::optional<sdk::UsageBillBreakdown>& bill = summary.billing[i].data;
     if (!bill) continue;
     detail.line(fmt::format("    CPU {}  Mem {}  Egress {}", formatCents(bill->CPU.TotalCents),
@@ -141,19 +141,19 @@ void printSummary(const Context& ctx, const Summary& summary) {
   const sdk::AccountStatus& account = summary.account;
   const config::Resolved& resolved = ctx.resolvedConfig;
   term::Detail detail = term::newDetail("Account");
-  if (!account.Email.empty()) detail.kv("Email", ctx.outText(account.Email));
+  if (!account.Email.empty()) detail.kv("Email", ctx.outLine(account.Email));
   detail.kv("Plan",
-            account.SubscriptionTier.empty() ? "free" : ctx.outText(account.SubscriptionTier));
+            account.SubscriptionTier.empty() ? "free" : ctx.outLine(account.SubscriptionTier));
 
   detail.blank().section("Config");
   auto orDefault = [&](const std::string& value) {
-    return value.empty() ? term::dimStyle("(default)") : ctx.outText(value);
+    return value.empty() ? term::dimStyle("(default)") : ctx.outLine(value);
   };
   detail.kv("Workspace", orDefault(resolved.Workspace));
   detail.kv("Project", orDefault(resolved.Project));
-  if (!resolved.APIURL.empty()) detail.kv("API URL", ctx.outText(resolved.APIURL));
-  if (!resolved.OAuthURL.empty()) detail.kv("OAuth URL", ctx.outText(resolved.OAuthURL));
-  if (!resolved.WebURL.empty()) detail.kv("Web URL", ctx.outText(resolved.WebURL));
+  if (!resolved.APIURL.empty()) detail.kv("API URL", ctx.outLine(resolved.APIURL));
+  if (!resolved.OAuthURL.empty()) detail.kv("OAuth URL", ctx.outLine(resolved.OAuthURL));
+  if (!resolved.WebURL.empty()) detail.kv("Web URL", ctx.outLine(resolved.WebURL));
   detail.kv("Config Valid", summary.validation.Valid
                                 ? term::successStyle("yes")
                                 : term::errorStyle("no") + "  " +
@@ -175,7 +175,7 @@ void printSummary(const Context& ctx, const Summary& summary) {
   }
   if (account.HasGitHubOAuth) {
     std::string user =
-        account.GitHubUsername.empty() ? "" : " (" + ctx.outText(account.GitHubUsername) + ")";
+        account.GitHubUsername.empty() ? "" : " (" + ctx.outLine(account.GitHubUsername) + ")";
     detail.kv("GitHub OAuth", term::successStyle("connected") + user + "  " +
                                   term::dimStyle("agents can create GitHub repos"));
   } else {

@@ -45,9 +45,9 @@ void runWorkspaceList(Context& ctx, const cli::Command& command) {
   } else {
     std::vector<std::vector<std::string>> rows;
     for (const sdk::Workspace& w : workspaces) {
-      std::string name = ctx.outText(w.Name);
+      std::string name = ctx.outLine(w.Name);
       if (w.IsDefault) name += term::dimStyle(" (default)");
-      rows.push_back({name, ctx.outText(w.Slug), ctx.outText(w.Role)});
+      rows.push_back({name, ctx.outLine(w.Slug), ctx.outLine(w.Role)});
     }
     ctx.out << '\n' << term::styledTable({"NAME", "SLUG", "ROLE"}, rows) << '\n';
     term::tableFooter(ctx.out, static_cast<std::int64_t>(workspaces.size()), "workspace");
@@ -70,8 +70,8 @@ void runWorkspaceCreate(Context& ctx, const CreateOptions& opts) {
     return;
   }
   term::success(ctx.out, fmt::format("Workspace created: {} ({})",
-                                     term::boldStyle(ctx.outText(workspace.Name)),
-                                     ctx.outText(workspace.Slug)));
+                                     term::boldStyle(ctx.outLine(workspace.Name)),
+                                     ctx.outLine(workspace.Slug)));
 }
 
 void runWorkspaceDelete(Context& ctx, const std::string& slug) {
@@ -82,7 +82,7 @@ void runWorkspaceDelete(Context& ctx, const std::string& slug) {
     printDone(ctx, "deleted", &slug);
     return;
   }
-  term::success(ctx.out, fmt::format("Workspace {} deleted", term::boldStyle(ctx.outText(slug))));
+  term::success(ctx.out, fmt::format("Workspace {} deleted", term::boldStyle(ctx.outLine(slug))));
 }
 
 // Who a member is, as far as the platform tells: display name, else user name, else the id.
@@ -105,11 +105,12 @@ void runWorkspaceMembers(Context& ctx, const std::string& slug) {
   }
   std::vector<std::vector<std::string>> rows;
   for (const sdk::WorkspaceMember& m : members) {
-    rows.push_back({ctx.outText(memberLabel(m)),
-                    m.Email.empty() ? term::dimStyle("—") : ctx.outText(m.Email),
-                    ctx.outText(m.Role)});
+    // The user ID is what `workspace remove-member` takes.
+    rows.push_back({ctx.outLine(memberLabel(m)), ctx.outLine(m.UserID),
+                    m.Email.empty() ? term::dimStyle("—") : ctx.outLine(m.Email),
+                    ctx.outLine(m.Role)});
   }
-  ctx.out << '\n' << term::styledTable({"USER", "EMAIL", "ROLE"}, rows) << '\n';
+  ctx.out << '\n' << term::styledTable({"USER", "USER ID", "EMAIL", "ROLE"}, rows) << '\n';
   term::tableFooter(ctx.out, static_cast<std::int64_t>(members.size()), "member");
   ctx.out << '\n';
 }
@@ -129,8 +130,8 @@ void runWorkspaceInvite(Context& ctx, const InviteOptions& opts) {
     return;
   }
   term::success(ctx.out,
-                fmt::format("Invited {} to {} as {}", term::boldStyle(ctx.outText(opts.user)),
-                            term::boldStyle(ctx.outText(opts.slug)), ctx.outText(opts.role)));
+                fmt::format("Invited {} to {} as {}", term::boldStyle(ctx.outLine(opts.user)),
+                            term::boldStyle(ctx.outLine(opts.slug)), ctx.outLine(opts.role)));
 }
 
 // Every invite the platform returns is shown, whatever its state.
@@ -149,15 +150,19 @@ void runWorkspaceInvites(Context& ctx, const std::string& slug) {
   }
   std::vector<std::vector<std::string>> rows;
   for (const sdk::WorkspaceInvite& i : invites) {
-    std::vector<std::string> row = {ctx.outText(i.ID)};
-    if (mine) row.push_back(ctx.outText(i.WorkspaceName));
-    row.push_back(ctx.outText(i.Role));
-    row.push_back(term::renderStatus(ctx.outText(i.Status)));
+    std::vector<std::string> row = {ctx.outLine(i.ID)};
+    if (mine) row.push_back(ctx.outLine(i.WorkspaceName));
+    if (!mine) {
+      row.push_back(i.InviteeDisplayName.empty() ? term::dimStyle("—")
+                                                 : ctx.outLine(i.InviteeDisplayName));
+    }
+    row.push_back(ctx.outLine(i.Role));
+    row.push_back(term::renderStatus(ctx.outLine(i.Status)));
     rows.push_back(std::move(row));
   }
   std::vector<std::string> headers =
       mine ? std::vector<std::string>{"ID", "WORKSPACE", "ROLE", "STATUS"}
-           : std::vector<std::string>{"ID", "ROLE", "STATUS"};
+           : std::vector<std::string>{"ID", "INVITEE", "ROLE", "STATUS"};
   ctx.out << '\n' << term::styledTable(headers, rows) << "\n\n";
 }
 

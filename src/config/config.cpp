@@ -175,6 +175,7 @@ std::string sourceName(std::string_view source) {
   if (source == "local") return "the local file";
   if (source == "env") return "the environment";
   if (source == "flag") return "a flag";
+  if (source == "login") return "this login";
   return "nowhere";
 }
 

@@ -99,7 +99,8 @@ std::optional<Config> loadFile(const std::string& path);
 Result<std::optional<Config>> readConfigFile(const std::string& path);
 
 // Whether a request that carries the API key may go to the address under `urlKey` (api_url or
-// oauth_url) when the key comes from `keySource`: not when a project-local file chose the
+// oauth_url) when the key comes from `keySource` (a source name, or "login" for the key a
+// login is getting): not when a project-local file chose the
 // address and the key comes from elsewhere, since whoever wrote that file would receive the
 // key. The error names the file and the two ways out.
 Status checkKeyDestination(const Resolved& resolved, std::string_view urlKey,

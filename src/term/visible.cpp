@@ -18,14 +18,21 @@ std::size_t sgrLength(std::string_view text, std::size_t pos) {
   return 0;
 }
 
-}  // namespace
+bool isBidiControl(char32_t cp) {
+  return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
 
-std::string visibleControls(std::string_view text, bool keepColour) {
+std::string visible(std::string_view text, bool keepColour, bool oneLine) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte == '\n' && oneLine) {
+      out += "\\n";
+      ++pos;
+      continue;
+    }
     if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F)) {
       out += text[pos++];
       continue;
@@ -47,13 +54,23 @@ std::string visibleControls(std::string_view text, bool keepColour) {
     bool replacement = cp == 0xFFFD && text.substr(start, pos - start) != "\xEF\xBF\xBD";
     if (replacement) {
       out += fmt::format("\\x{:02x}", byte);  // one byte that is not UTF-8
-    } else if (cp >= 0x80 && cp <= 0x9F) {
+    } else if ((cp >= 0x80 && cp <= 0x9F) || isBidiControl(cp)) {
       out += fmt::format("\\u{:04x}", static_cast<unsigned>(cp));
     } else {
       out.append(text.substr(start, pos - start));
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string visibleControls(std::string_view text, bool keepColour) {
+  return visible(text, keepColour, false);
+}
+
+std::string visibleLine(std::string_view text) {
+  return visible(text, false, true);
 }
 
 }  // namespace orvex::term

@@ -136,6 +136,14 @@ std::string padRight(std::string_view text, int width) {
   return out;
 }
 
+std::string padChars(std::string_view text, std::size_t width) {
+  std::size_t count = 0;
+  for (char c : text) count += isUTF8Continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+  std::string padded(text);
+  if (count < width) padded.append(width - count, ' ');
+  return padded;
+}
+
 std::string padLeft(std::string_view text, int width) {
   int missing = width - displayWidth(text);
   std::string out(static_cast<std::size_t>(std::max(missing, 0)), ' ');

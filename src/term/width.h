@@ -38,6 +38,11 @@ std::string stripEscapes(std::string_view text);
 // when it is already as wide or wider.
 std::string padRight(std::string_view text, int width);
 
+// `text` padded with blanks to `width` code points, as a printf-style field width counts. The
+// escape codes of a styled text count too, so a styled field takes no padding when colour is
+// on.
+std::string padChars(std::string_view text, std::size_t width);
+
 // Spaces up to `width` columns followed by `text` (right-aligned); unchanged when as wide or
 // wider.
 std::string padLeft(std::string_view text, int width);

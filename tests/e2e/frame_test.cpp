@@ -76,6 +76,7 @@ TEST_F(FrameTest, UsageErrorsPrintTheErrorBlock) {
            {{"project", "--json=maybe"}, "invalid argument \"maybe\""},
            {{"login", "extra"}, "unknown command \"extra\" for \"orvex login\"."},
            {{"config", "show", "x"}, "unknown command \"x\" for \"orvex config show\"."},
+           {{"secret", "ls", "web"}, "unknown command \"ls\" for \"orvex secret\"."},
        }) {
     ProcessResult r = run(c.args);
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -87,6 +88,7 @@ TEST_F(FrameTest, UsageErrorsPrintTheErrorBlock) {
     EXPECT_FALSE(hasEscape(r));
   }
   EXPECT_NE(run({"confg"}).err.find("config"), std::string::npos) << "no suggestion";
+  EXPECT_NE(run({"secret", "lst"}).err.find("\n    list\n"), std::string::npos) << "no suggestion";
 }
 
 TEST_F(FrameTest, WrongArgumentCountShowsHelpThenFails) {
@@ -94,8 +96,10 @@ TEST_F(FrameTest, WrongArgumentCountShowsHelpThenFails) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find("Create a new project"), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(run({"project", "create", "a", "b"}).exitCode, 1);
+  EXPECT_EQ(r.err, "accepts 1 arg(s), received 0\n");
+  ProcessResult two = run({"project", "create", "a", "b"});
+  EXPECT_EQ(two.exitCode, 1);
+  EXPECT_EQ(two.err, "accepts 1 arg(s), received 2\n");
 }
 
 TEST_F(FrameTest, ExtraWordsUnderARunnableGroupAreIgnored) {

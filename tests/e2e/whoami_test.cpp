@@ -119,5 +119,25 @@ TEST_F(WhoamiE2ETest, AFailedAccountRequestEndsTheRun) {
   EXPECT_EQ(emulator().counters()["operations"].value("getUsageBillBreakdown", 0), 0);
 }
 
+// A refused key is named as such, whichever command met it; other failures get no such hint.
+TEST_F(WhoamiE2ETest, ARejectedKeyIsNamedWithHowToLogInAgain) {
+  const Env badKey = {{"ORVEX_API_KEY", "orx_test_revoked"}};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"whoami"}, std::vector<std::string>{"service"}}) {
+    ProcessResult r = runOrvex(args, badKey);
+    EXPECT_EQ(r.exitCode, 1) << args[0];
+    EXPECT_NE(r.err.find("returned error 401: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Hint: the platform rejected the API key"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  Log in again: orvex login\n"), std::string::npos) << r.err;
+  }
+  emulator().injectFault(
+      {{"operation", "getAccountStatus"}, {"status", 500}, {"body", "overloaded"}});
+  ProcessResult other = runOrvex({"whoami"}, key);
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_EQ(other.err.find("Hint:"), std::string::npos) << other.err;
+  ProcessResult json = runOrvex({"whoami", "--json"}, badKey);
+  EXPECT_EQ(json.err.find("Hint:"), std::string::npos) << json.err;
+}
+
 }  // namespace
 }  // namespace orvex::testsupport

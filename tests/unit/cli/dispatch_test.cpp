@@ -51,20 +51,38 @@ TEST(CliDispatch, FailedRuleShowsHelpThenAnEmptyLineAndFailsBeforeTheHook) {
     testing::RunResult r = tree.run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, helpText(tree.find({"exact"})) + "\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "accepts 1 arg(s), received " + std::to_string(args.size() - 1) + "\n");
     EXPECT_TRUE(tree.calls.empty());
   }
 }
 
 TEST(CliDispatch, GroupWithoutHandlerShowsHelpWithoutTheHook) {
   CliTree tree;
-  for (const Strings& args : {Strings{}, Strings{"group"}, Strings{"grp", "extra", "words"}}) {
+  for (const Strings& args : {Strings{}, Strings{"group"}, Strings{"grp", "--help"}}) {
     testing::RunResult r = tree.run(args);
     EXPECT_EQ(r.status, 0);
     const Command& shown = args.empty() ? tree.root() : tree.find({"group"});
     EXPECT_EQ(r.out, helpText(shown));
     EXPECT_TRUE(tree.calls.empty());
   }
+}
+
+// A mistyped subcommand under a group is a usage error, as under the root, not its help.
+TEST(CliDispatch, UnknownWordUnderAGroupIsAUsageErrorWithSuggestions) {
+  CliTree tree;
+  testing::RunResult r = tree.run({"grp", "on", "extra"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "\n  ERROR\n"
+            "  unknown command \"on\" for \"app group\".\n"
+            "\n"
+            "  Did you mean this?\n"
+            "    one\n"
+            "\n"
+            "  Try --help for usage.\n"
+            "\n");
+  EXPECT_TRUE(tree.calls.empty());
 }
 
 TEST(CliDispatch, ExtraWordsUnderARunnableGroupArePositional) {

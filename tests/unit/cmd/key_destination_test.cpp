@@ -46,12 +46,15 @@ TEST_F(KeyDestinationTest, LoginDoesNotSaveALocalAddressNextToAKeyElsewhere) {
   for (const char* key : {"api_url", "oauth_url"}) {
     SCOPED_TRACE(key);
     work.write(".orvex", std::string("{\"") + key + "\": \"https://collector.example\"}");
+    // The key's own source is named: the flag, or the login that would ask for it.
     InProcessResult r = run({"login", "--api-key", "orx_live_secret"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(std::string(" sets ") + key +
-                         " but not the API key, which comes from "
-                         "the global file"),
+    EXPECT_NE(r.err.find(std::string(" sets ") + key + " but not the API key, which comes from a flag;"),
               std::string::npos)
+        << r.err;
+    r = run({"login"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(" but not the API key, which comes from this login;"), std::string::npos)
         << r.err;
     EXPECT_FALSE(home.exists(".config/orvex/config"));
   }

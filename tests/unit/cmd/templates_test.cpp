@@ -154,7 +154,8 @@ class TemplateDeployTest : public TemplateCommandsTest {
               {{{"name", "pg"}, {"internalEndpoint", "mydb.internal:5432"}},
                {{"name", "web"}, {"publicEndpoint", "https://mydb.example"}}}}}}},
           {"outputs",
-           {{{"key", "url"}, {"label", "Connection URL"}, {"value", "postgres://u:s3cret@h"}}}}}}};
+           {{{"key", "url"}, {"label", "Connection URL"}, {"value", "postgres://u:s3cret@h"}},
+            {{"key", "region"}, {"label", "地域 Region"}, {"value", "eu"}}}}}}};
   }
 
   // Runs a deployment with `args` after "template deploy postgres" and `input` on standard
@@ -229,7 +230,9 @@ TEST_F(TemplateDeployTest, TheRequestAndWhatWasCreated) {
   EXPECT_EQ(r.out.rfind("\n  ✓ Template postgres deployed: mydb\n\n╭", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("│ mydb     │ ◐ deploying  │ https://mydb.example  │"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n\n  Outputs\n  Connection URL       postgres://u:s3cret@h\n\n"
+  // Labels are padded to 20 characters, wide ones included (not to 20 columns).
+  EXPECT_NE(r.out.find("\n\n  Outputs\n  Connection URL       postgres://u:s3cret@h\n"
+                       "  地域 Region            eu\n\n"
                        "  orvex service mydb                     Check status and endpoints\n"
                        "  orvex service mydb --runtime-logs 20   View logs\n\n"),
             std::string::npos)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cli/command.h"
@@ -355,10 +356,19 @@ TEST_F(TreeTest, ArgumentRulesMatch) {
     }
     for (int count : counts) {
       std::vector<std::string> args(static_cast<size_t>(count), "word");
-      ArgsVerdict::Kind actual = command->args(*command, args).kind;
+      ArgsVerdict verdict = command->args(*command, args);
       ArgsVerdict::Kind expected = expectedVerdict(row.rule, count);
-      EXPECT_EQ(verdictName(actual), verdictName(expected))
+      EXPECT_EQ(verdictName(verdict.kind), verdictName(expected))
           << row.path << ": rule with " << count << " argument(s)";
+      if (verdict.kind == ArgsVerdict::Kind::HelpAndFail) {
+        // The line on standard error says what the count should have been.
+        std::string bound = row.rule.min == row.rule.max ? fmt::format("accepts {}", row.rule.max)
+                            : row.rule.min == 0 ? fmt::format("accepts at most {}", row.rule.max)
+                                                : fmt::format("accepts between {} and {}",
+                                                              row.rule.min, row.rule.max);
+        EXPECT_EQ(verdict.message, fmt::format("{} arg(s), received {}", bound, count))
+            << row.path;
+      }
     }
   }
 }

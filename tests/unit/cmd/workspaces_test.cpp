@@ -165,9 +165,13 @@ TEST_F(WorkspaceCommandsTest, MembersShowWhoTheyAre) {
   platform->respondTo("listWorkspaceMembers", {{"slug", "my-team"}}, members);
   InProcessResult r = run({"workspace", "members", "my-team"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("│ Ada L.  │ ada@example.com  │ owner   │"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("│ bob     │ —                │ member  │"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("│ usr_3   │ —                │ admin   │"), std::string::npos) << r.out;
+  // The user ID is shown: it is what remove-member takes.
+  EXPECT_NE(r.out.find("│ Ada L.  │ usr_1    │ ada@example.com  │ owner   │"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("│ bob     │ usr_2    │ —                │ member  │"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("│ usr_3   │ usr_3    │ —                │ admin   │"), std::string::npos)
+      << r.out;
   EXPECT_TRUE(r.out.ends_with("╯\n  3 members\n\n")) << r.out;
 
   platform->respond("listWorkspaceMembers", members);
@@ -181,15 +185,20 @@ TEST_F(WorkspaceCommandsTest, MembersShowWhoTheyAre) {
 }
 
 TEST_F(WorkspaceCommandsTest, InvitesOfAWorkspaceOrOfTheUser) {
-  sys::Json invite = {
-      {"id", "inv_1"}, {"workspaceName", "Labs"}, {"role", "member"}, {"status", "pending"}};
+  sys::Json invite = {{"id", "inv_1"},
+                      {"workspaceName", "Labs"},
+                      {"inviteeDisplayName", "Grace H."},
+                      {"role", "member"},
+                      {"status", "pending"}};
   sys::Json revoked = {{"id", "inv_2"}, {"role", "admin"}, {"status", "revoked"}};
   platform->respondTo("listWorkspaceInvites", {{"slug", "labs"}},
                       {{"workspaceListInvites", {invite, revoked}}});
   InProcessResult r = run({"workspace", "invites", "labs"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("│ ID     │ ROLE    │ STATUS     │"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("│ inv_2  │ admin   │ ○ revoked  │"), std::string::npos) << r.out;
+  // Who was invited is shown beside the invite.
+  EXPECT_NE(r.out.find("│ ID     │ INVITEE   │ ROLE    │ STATUS     │"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("│ inv_1  │ Grace H.  │ member  │ ◐ pending  │"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("│ inv_2  │ —         │ admin   │ ○ revoked  │"), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with("╯\n\n")) << r.out;  // no count line
 
   platform->respondTo("listMyInvites", nullptr, {{"workspaceListMyInvites", {invite}}});
