@@ -57,6 +57,15 @@ struct ImportOptions {
 
 void runSecretImport(Context& ctx, const ImportOptions& opts) {
   sdk::Client client = ctx.newClient();
+  // Someone at a terminal would otherwise see the command wait with no word of what it wants.
+  if (opts.file.empty() && ctx.inIsTerminal) {
+    ctx.err << "  "
+            << term::dimStyle(
+                   "Reading KEY=VALUE lines until end of input (Ctrl-D on a line of "
+                   "its own)")
+            << '\n';
+    ctx.err.flush();
+  }
   SetOptions set{
       .service = opts.service,
       .vars = orFatal(opts.file.empty() ? parseEnvReader(ctx.in) : parseEnvFile(opts.file)),

@@ -73,8 +73,9 @@ std::string renderPortSummary(std::string_view name, std::string_view port,
                               std::string_view internalEndpoint, std::string_view publicEndpoint) {
   std::string shape = fmt::format("{}/{}:{}", visibility, protocol, port);
   std::string shownPublic = publicEndpoint.empty() ? "—" : term::accentStyle(publicEndpoint);
-  return fmt::format("  {} {} public {}\n  {} {} internal {}", term::padChars(term::boldStyle(name), 10),
-                     term::padChars(shape, 12), shownPublic, term::padChars("", 10), term::padChars("", 12),
+  return fmt::format("  {} {} public {}\n  {} {} internal {}",
+                     term::padChars(term::boldStyle(name), 10), term::padChars(shape, 12),
+                     shownPublic, term::padChars("", 10), term::padChars("", 12),
                      term::dimStyle(internalEndpoint));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -131,6 +132,25 @@ TEST_F(DeployTest, WaitEndsOnFailureOrAfterTheLimit) {
             "{\"error\":\"timed out waiting for service \\\"shop\\\" to become active (last "
             "result: building). Run: orvex status shop\"}\n");
   EXPECT_GT(operationsAfter("updateService").size(), 10u);
+}
+
+// On a terminal the status line stays alive with the time waited, redrawn in place; each
+// status still gets a line of its own.
+TEST_F(DeployTest, OnATerminalTheWaitShowsTheTimeWaited) {
+  emulator().arrangeDeployment({"building", "building", "building", "active"}, "shop");
+  Env env = orvexEnv();
+  for (const auto& [k, v] : kFast) env[k] = v;
+  ProcessOptions options = orvexCommand({"deploy", "shop", "--repo", "myrepo", "--wait"}, env);
+  options.cwd = workdir_.str();
+  PtyProcess pty(options);
+  ASSERT_EQ(pty.wait(), 0) << pty.plainOutput();
+  std::string raw = pty.output();
+  EXPECT_NE(raw.find("\x1b[K"), std::string::npos) << raw;  // redrawn in place
+  std::string plain = pty.plainOutput();
+  // Carriage returns are dropped from the plain text: the redraws follow one another.
+  EXPECT_TRUE(std::regex_search(plain, std::regex("status ◐ building  [0-9]+(m[0-9]{2})?s")))
+      << plain;
+  EXPECT_NE(plain.find("s\n  status ● active\n"), std::string::npos) << plain;
 }
 
 // Ctrl-C ends the wait at once, in its pause between polls or while a poll is under way.

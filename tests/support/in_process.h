@@ -42,6 +42,7 @@ class InProcessTest : public ::testing::Test {
     std::ostringstream out, err;
     cmd::Context context(in, out, err);
     context.outIsTerminal = context.errIsTerminal = terminal;
+    context.inIsTerminal = inputIsTerminal;
     context.environment = &env;
     context.transport = platform;
     int status = cmd::run(context, args);
@@ -49,6 +50,7 @@ class InProcessTest : public ::testing::Test {
   }
 
   bool terminal = false;  // whether standard output and error count as terminals
+  bool inputIsTerminal = false;
   TempDir home;
   TempDir work;
   FakeEnvironment env;

@@ -69,7 +69,9 @@ class CliTree {
     auto exact = leaf("exact", "Exactly one");
     exact->use = "exact <name>";
     exact->args = [](const Command&, const std::vector<std::string>& args) {
-      return args.size() == 1 ? ArgsVerdict::ok() : ArgsVerdict::helpAndFail("accepts 1 arg(s), received " + std::to_string(args.size()));
+      return args.size() == 1 ? ArgsVerdict::ok()
+                              : ArgsVerdict::helpAndFail("accepts 1 arg(s), received " +
+                                                         std::to_string(args.size()));
     };
     root_->addCommand(std::move(exact));
 

@@ -181,9 +181,33 @@ TEST_F(DeployWaitTest, PrintsNothingInJSONModeAndShowsPlatformTextSafelyOnATermi
   answer({"build\x1b[2Jing"});
   answer({"active"});
   ASSERT_TRUE(wait());
-  EXPECT_EQ(err.str(),
-            "  status error  input: bad\\x1b]0;title\\x07\n  status build\\x1b[2Jing\n"
-            "  status ● active\n");
+  // The open status line is redrawn once a second with the time waited since the start.
+  std::string building = "\r  status build\\x1b[2Jing  ";
+  EXPECT_EQ(err.str(), "  status error  input: bad\\x1b]0;title\\x07\n  status build\\x1b[2Jing" +
+                           building + "4s\x1b[K" + building + "5s\x1b[K" + building +
+                           "6s\x1b[K\n  status ● active\n");
+}
+
+TEST_F(DeployWaitTest, OnATerminalTheStatusLineStaysAliveWithTheTimeWaited) {
+  ctx.errIsTerminal = true;
+  for (int i = 0; i < 22; ++i) answer({"building"});
+  answer({"", "boom"});
+  answer({"active"});
+  ASSERT_TRUE(wait());
+  std::string progress = err.str();
+  EXPECT_EQ(progress.rfind("  status ◐ building\r  status ◐ building  1s\x1b[K", 0), 0u)
+      << progress;
+  EXPECT_NE(progress.find("\r  status ◐ building  59s\x1b[K\r  status ◐ building  1m00s\x1b[K"),
+            std::string::npos)
+      << progress;
+  // A line of another kind ends the open one first; the last line ends with the wait.
+  EXPECT_NE(progress.find("  1m06s\x1b[K\n  status error  input: boom\n  status ● active\n"),
+            std::string::npos)
+      << progress;
+  EXPECT_TRUE(progress.ends_with("  status ● active\n")) << progress;
+  // One-second steps while a line is open, the whole pause after the error line.
+  EXPECT_EQ(clock.sleeps.size(), 22u * 3 + 1);
+  EXPECT_EQ(clock.sleeps.back(), std::chrono::seconds(3));
 }
 
 // ---- the commands

@@ -22,10 +22,10 @@ TEST(FailureTextTest, ALongPlatformTextIsCutOnACharacterBoundaryButJudgedWhole) 
                      std::string(20 * 1024, 'y') + " Cannot query field";
   std::string out = printed(body);
   std::string kept = body.substr(0, 16 * 1024 - 1);
-  EXPECT_EQ(out.rfind("  ✕ " + kept + "… (" + std::to_string(body.size() - kept.size()) +
-                          " more bytes)\n",
-                      0),
-            0u)
+  EXPECT_EQ(
+      out.rfind(
+          "  ✕ " + kept + "… (" + std::to_string(body.size() - kept.size()) + " more bytes)\n", 0),
+      0u)
       << out.substr(0, 80);
   EXPECT_NE(out.find("Hint:"), std::string::npos);
   std::string shortText = "returned error 502: " + std::string(16 * 1024 - 20, 'x');
@@ -39,12 +39,13 @@ TEST(FailureTextTest, ARejectedKeyGetsALoginHint) {
     std::string message;
     bool hint;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {R"(returned error 401: {"data":null,"errors":[{"message":"invalid API key"}]})", true},
-           {R"(returned error 403: {"data":null,"errors":[{"extensions":{"code":"UNAUTHENTICATED"},"message":"expired"}]})",
-            true},
-           {R"(returned error 500: {"data":null,"errors":[{"message":"down"}]})", false},
-           {"Service \"401\" not found", false}}) {
+  for (
+      const Case& c : std::initializer_list<Case>{
+          {R"(returned error 401: {"data":null,"errors":[{"message":"invalid API key"}]})", true},
+          {R"(returned error 403: {"data":null,"errors":[{"extensions":{"code":"UNAUTHENTICATED"},"message":"expired"}]})",
+           true},
+          {R"(returned error 500: {"data":null,"errors":[{"message":"down"}]})", false},
+          {"Service \"401\" not found", false}}) {
     std::string out = printed(c.message);
     EXPECT_EQ(out.find("  Log in again: orvex login\n") != std::string::npos, c.hint) << out;
   }

@@ -49,8 +49,9 @@ TEST_F(KeyDestinationTest, LoginDoesNotSaveALocalAddressNextToAKeyElsewhere) {
     // The key's own source is named: the flag, or the login that would ask for it.
     InProcessResult r = run({"login", "--api-key", "orx_live_secret"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(std::string(" sets ") + key + " but not the API key, which comes from a flag;"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(std::string(" sets ") + key + " but not the API key, which comes from a flag;"),
+        std::string::npos)
         << r.err;
     r = run({"login"});
     EXPECT_EQ(r.status, 1);

@@ -72,6 +72,19 @@ TEST_F(SecretCommandsTest, ImportReadsAFileOrStandardInput) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "{\n  \"imported\": 1,\n  \"service\": \"myapi\"\n}\n");
   EXPECT_EQ(lastInput("setSecrets")["replace"], true);
+  EXPECT_EQ(r.err.find("Ctrl-D"), std::string::npos) << r.err;  // not a terminal: no word
+
+  // From a terminal it says what it reads and how to end.
+  inputIsTerminal = true;
+  contextChecked();
+  setAccepted();
+  r = run({"secret", "import", "myapi"}, "X=1\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("  Reading KEY=VALUE lines until end of input (Ctrl-D on a line of its "
+                       "own)\n"),
+            std::string::npos)
+      << r.err;
+  inputIsTerminal = false;
 
   struct Case {
     const char* label;

@@ -142,20 +142,19 @@ class TemplateDeployTest : public TemplateCommandsTest {
  protected:
   // The deployment answer: one service with a private and a public endpoint, and one output.
   static sys::Json deployed() {
-    return {
-        {"templateDeploy",
-         {{"templateInstanceId", "tpi_1"},
-          {"projectId", "prj_1"},
-          {"services",
-           {{{"serviceId", "svc_1"},
-             {"name", "mydb"},
-             {"status", "deploying"},
-             {"endpoints",
-              {{{"name", "pg"}, {"internalEndpoint", "mydb.internal:5432"}},
-               {{"name", "web"}, {"publicEndpoint", "https://mydb.example"}}}}}}},
-          {"outputs",
-           {{{"key", "url"}, {"label", "Connection URL"}, {"value", "postgres://u:s3cret@h"}},
-            {{"key", "region"}, {"label", "地域 Region"}, {"value", "eu"}}}}}}};
+    return {{"templateDeploy",
+             {{"templateInstanceId", "tpi_1"},
+              {"projectId", "prj_1"},
+              {"services",
+               {{{"serviceId", "svc_1"},
+                 {"name", "mydb"},
+                 {"status", "deploying"},
+                 {"endpoints",
+                  {{{"name", "pg"}, {"internalEndpoint", "mydb.internal:5432"}},
+                   {{"name", "web"}, {"publicEndpoint", "https://mydb.example"}}}}}}},
+              {"outputs",
+               {{{"key", "url"}, {"label", "Connection URL"}, {"value", "postgres://u:s3cret@h"}},
+                {{"key", "region"}, {"label", "地域 Region"}, {"value", "eu"}}}}}}};
   }
 
   // Runs a deployment with `args` after "template deploy postgres" and `input` on standard

@@ -366,8 +366,7 @@ TEST_F(TreeTest, ArgumentRulesMatch) {
                             : row.rule.min == 0 ? fmt::format("accepts at most {}", row.rule.max)
                                                 : fmt::format("accepts between {} and {}",
                                                               row.rule.min, row.rule.max);
-        EXPECT_EQ(verdict.message, fmt::format("{} arg(s), received {}", bound, count))
-            << row.path;
+        EXPECT_EQ(verdict.message, fmt::format("{} arg(s), received {}", bound, count)) << row.path;
       }
     }
   }

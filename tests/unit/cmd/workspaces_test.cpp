@@ -196,9 +196,12 @@ TEST_F(WorkspaceCommandsTest, InvitesOfAWorkspaceOrOfTheUser) {
   InProcessResult r = run({"workspace", "invites", "labs"});
   ASSERT_EQ(r.status, 0) << r.err;
   // Who was invited is shown beside the invite.
-  EXPECT_NE(r.out.find("│ ID     │ INVITEE   │ ROLE    │ STATUS     │"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("│ inv_1  │ Grace H.  │ member  │ ◐ pending  │"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("│ inv_2  │ —         │ admin   │ ○ revoked  │"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("│ ID     │ INVITEE   │ ROLE    │ STATUS     │"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("│ inv_1  │ Grace H.  │ member  │ ◐ pending  │"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("│ inv_2  │ —         │ admin   │ ○ revoked  │"), std::string::npos)
+      << r.out;
   EXPECT_TRUE(r.out.ends_with("╯\n\n")) << r.out;  // no count line
 
   platform->respondTo("listMyInvites", nullptr, {{"workspaceListMyInvites", {invite}}});

@@ -36,7 +36,8 @@ TEST(VisibleControls, HostileInputs) {
       {"other CSI stays visible even with colour kept", "\x1b[2J\x1b[31", "\\x1b[2J\\x1b[31", ""},
       {"bidirectional embeddings, overrides and isolates",
        "https://e.test/\u202Etxt.exe \u202A\u202B\u202C\u202D \u2066\u2067\u2068\u2069",
-       "https://e.test/\\u202etxt.exe \\u202a\\u202b\\u202c\\u202d \\u2066\\u2067\\u2068\\u2069", ""},
+       "https://e.test/\\u202etxt.exe \\u202a\\u202b\\u202c\\u202d \\u2066\\u2067\\u2068\\u2069",
+       ""},
       {"marks beside them stay (LRM, RLM, word joiner)", "a\u200E\u200F\u2060\u2065b",
        "a\u200E\u200F\u2060\u2065b", ""},
   };
@@ -51,7 +52,8 @@ TEST(VisibleControls, HostileInputs) {
 
 // A value shown on one line keeps to it on a terminal; elsewhere it is written as it is.
 TEST(VisibleControls, OneLineValues) {
-  EXPECT_EQ(visibleLine("web\n  ✓ Deployed\tx\x1b[2J\u202E"), "web\\n  ✓ Deployed\tx\\x1b[2J\\u202e");
+  EXPECT_EQ(visibleLine("web\n  ✓ Deployed\tx\x1b[2J\u202E"),
+            "web\\n  ✓ Deployed\tx\\x1b[2J\\u202e");
   EXPECT_EQ(lineForStream("a\nb", true), "a\\nb");
   EXPECT_EQ(lineForStream("a\nb", false), "a\nb");
   EXPECT_EQ(forStream("a\nb", true), "a\nb");
