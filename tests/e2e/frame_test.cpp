@@ -123,8 +123,8 @@ TEST_F(FrameTest, ManualPageRenders) {
   EXPECT_EQ(rendered.err, "");
   EXPECT_NE(rendered.out.find("config set"), std::string::npos);
   // Every variable the program reads is named in the ENVIRONMENT section.
-  ASSERT_NE(rendered.out.find("ENVIRONMENT"), std::string::npos);
-  std::string environment = rendered.out.substr(rendered.out.find("ENVIRONMENT"));
+  ASSERT_NE(page.out.find(".SH \"ENVIRONMENT\""), std::string::npos);
+  std::string environment = page.out.substr(page.out.find(".SH \"ENVIRONMENT\""));
   for (const char* variable :
        {"ORVEX_API_KEY", "ORVEX_WORKSPACE", "ORVEX_PROJECT", "ORVEX_API_URL", "ORVEX_OAUTH_URL",
         "ORVEX_MCP_URL", "ORVEX_WEB_URL", "ORVEX_RELEASE_URL", "NO_COLOR", "BROWSER"}) {

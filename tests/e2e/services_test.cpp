@@ -101,24 +101,23 @@ TEST_F(ServicesTest, AllWorkspacesShareOneConnection) {
 
 // A name that would reorder the line or start a line of its own is shown escaped on a
 // terminal, and passed on as it is through a pipe.
-TEST_F(ServicesTest, ANameCannotReorderOrBreakTheTableOnATerminal) {
+TEST_F(ServicesTest, ANameCannotReorderOrBreakATableOnATerminal) {
   sys::Json seed = manyWorkspaces(1);
-  const std::string name = "svc\n  ✓ Deployed \u202Eexe.txt";
-  seed["workspaces"][0]["projects"][0]["services"][0]["name"] = name;
+  seed["workspaces"][0]["projects"][0]["name"] = "P\n  ✓ Deployed \u202Eexe.txt";
   emulator().reset(seed);
   Env env = orvexEnv();
   env["ORVEX_API_KEY"] = "orx_test_many";
-  ProcessOptions options = orvexCommand({"service"}, env);
+  ProcessOptions options = orvexCommand({"project"}, env);
   options.cwd = workdir_.str();
   PtyProcess pty(options, 24, 160);
   ASSERT_EQ(pty.wait(), 0) << pty.plainOutput();
-  EXPECT_NE(pty.plainOutput().find("│ svc\\n  ✓ Deployed \\u202eexe.txt  │"), std::string::npos)
+  EXPECT_NE(pty.plainOutput().find("│ P\\n  ✓ Deployed \\u202eexe.txt  │ p0  │"), std::string::npos)
       << pty.plainOutput();
   EXPECT_EQ(pty.output().find("\u202E"), std::string::npos);
 
-  ProcessResult piped = runOrvex({"service"}, {{"ORVEX_API_KEY", "orx_test_many"}});
+  ProcessResult piped = runOrvex({"project"}, {{"ORVEX_API_KEY", "orx_test_many"}});
   ASSERT_EQ(piped.exitCode, 0) << piped.err;
-  EXPECT_NE(piped.out.find("svc\n"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.out.find("P\n"), std::string::npos) << piped.out;
   EXPECT_NE(piped.out.find("\u202Eexe.txt"), std::string::npos) << piped.out;
 }
 

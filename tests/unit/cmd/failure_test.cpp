@@ -6,11 +6,13 @@
 #include <string>
 
 #include "cmd/fatal.h"
+#include "term/style.h"
 
 namespace orvex::cmd {
 namespace {
 
 std::string printed(const std::string& message, bool json = false) {
+  term::setColorLevel(term::ColorLevel::None);
   std::ostringstream err;
   printFailure(err, message, json, /*errIsTerminal=*/false);
   return err.str();

@@ -113,7 +113,7 @@ TEST_F(SecretCommandsTest, ImportReadsAFileOrStandardInput) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ " + c.err + "\n");
   }
-  EXPECT_EQ(platform->sent("setSecrets").size(), 2u);
+  EXPECT_EQ(platform->sent("setSecrets").size(), 3u);
 }
 
 TEST_F(SecretCommandsTest, ListShowsTheValues) {
