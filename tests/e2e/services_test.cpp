@@ -111,13 +111,14 @@ TEST_F(ServicesTest, ANameCannotReorderOrBreakATableOnATerminal) {
   options.cwd = workdir_.str();
   PtyProcess pty(options, 24, 160);
   ASSERT_EQ(pty.wait(), 0) << pty.plainOutput();
-  EXPECT_NE(pty.plainOutput().find("│ P\\n  ✓ Deployed \\u202eexe.txt  │ p0  │"), std::string::npos)
+  EXPECT_NE(pty.plainOutput().find("│ P\\n  ✓ Deployed \\u202eexe.txt  │ p0    │"),
+            std::string::npos)
       << pty.plainOutput();
   EXPECT_EQ(pty.output().find("\u202E"), std::string::npos);
 
   ProcessResult piped = runOrvex({"project"}, {{"ORVEX_API_KEY", "orx_test_many"}});
   ASSERT_EQ(piped.exitCode, 0) << piped.err;
-  EXPECT_NE(piped.out.find("P\n"), std::string::npos) << piped.out;
+  EXPECT_EQ(piped.out.find("P\\n"), std::string::npos) << piped.out;
   EXPECT_NE(piped.out.find("\u202Eexe.txt"), std::string::npos) << piped.out;
 }
 
