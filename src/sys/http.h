@@ -29,8 +29,9 @@ struct HTTPRequest {
   std::optional<std::size_t> maxBodyBytes;
   // Whether delivering the request twice would do no harm (a GraphQL query, say). A reused
   // keep-alive connection can turn out dead after the request was written, and then libcurl
-  // sends it again on a new one: a request that is not repeatable (a mutation, a one-use OAuth
-  // code) is therefore never sent over a reused connection. GET and HEAD are always repeatable.
+  // sends it again on a new one: for a request that is not repeatable (a mutation, a one-use
+  // OAuth code) that second sending is refused, and the request fails instead. GET and HEAD
+  // are always repeatable.
   bool repeatable = false;
 
   void setHeader(const std::string& name, const std::string& value);

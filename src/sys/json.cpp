@@ -105,6 +105,100 @@ std::string withoutIdentifier(std::string text) {
   return text;
 }
 
+// Length of the valid UTF-8 sequence starting `text[at]` (a non-ASCII byte), or 0 when the
+// bytes there are not one: overlong forms, surrogates and code points past U+10FFFF included.
+std::size_t validSequence(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// The value of the four hex digits at `text[at]`, or -1.
+int hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// `text` with what the parser refuses inside strings and the platform's own decoders take:
+// each byte that is not part of valid UTF-8 becomes U+FFFD, and so does a \u escape of a
+// surrogate that is not half of a pair. Bytes outside strings are left for the parser to
+// refuse.
+std::string repairStrings(std::string_view text) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size() + 16);
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (!inString) {
+      inString = c == '"';
+      out += c;
+      ++i;
+    } else if (c == '"') {
+      inString = false;
+      out += c;
+      ++i;
+    } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
+      int unit = hex4(text, i + 2);
+      int next =
+          i + 8 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' ? hex4(text, i + 8) : -1;
+      bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
+      if (high && next >= 0xDC00 && next <= 0xDFFF) {
+        out.append(text.substr(i, 12));
+        i += 12;
+      } else if (high || low) {
+        out += "\\ufffd";
+        i += 6;
+      } else {
+        out.append(text.substr(i, 2));
+        i += 2;
+      }
+    } else if (c == '\\') {
+      out.append(text.substr(i, 2));
+      i += 2;
+    } else if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+      ++i;
+    } else if (std::size_t length = validSequence(text, i); length != 0) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += kReplacement;
+      ++i;
+    }
+  }
+  return out;
+}
+
 struct TooDeep {};
 
 // Builds the tree from the parser's events (the library's SAX interface) and refuses to open a
@@ -177,12 +271,9 @@ class TreeBuilder {
 
 }  // namespace
 
-Result<Json> decodeJSON(std::string_view text) {
-  // The parser takes a NUL byte for the end of its input, so a value followed by one and more
-  // bytes would pass; raw NUL is never valid JSON anywhere.
-  if (auto nul = text.find('\0'); nul != std::string_view::npos) {
-    return fail("invalid JSON: NUL byte at offset " + std::to_string(nul));
-  }
+namespace {
+
+Result<Json> parse(std::string_view text) {
   try {
     Json value;
     TreeBuilder builder(value);
@@ -195,6 +286,25 @@ Result<Json> decodeJSON(std::string_view text) {
   } catch (const nlohmann::json::exception& e) {
     return fail(withoutIdentifier(e.what()));
   }
+}
+
+}  // namespace
+
+Result<Json> decodeJSON(std::string_view text) {
+  // The parser takes a NUL byte for the end of its input, so a value followed by one and more
+  // bytes would pass; raw NUL is never valid JSON anywhere.
+  if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return fail("invalid JSON: NUL byte at offset " + std::to_string(nul));
+  }
+  Result<Json> value = parse(text);
+  if (value || !value.error().detail<JSONSyntaxError>()) return value;
+  // One stray byte in a log line must not cost the whole answer: text refused for what its
+  // strings hold is read again with them repaired. Text that is still refused is reported as
+  // it was, at the byte where the original went wrong.
+  std::string repaired = repairStrings(text);
+  if (repaired == text) return value;
+  Result<Json> again = parse(repaired);
+  return again ? std::move(again) : std::move(value);
 }
 
 Json parseJSON(std::string_view text) {

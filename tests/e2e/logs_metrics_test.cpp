@@ -115,6 +115,23 @@ TEST_F(LogsMetricsTest, LogsFailures) {
   EXPECT_NE(r.err.find("503"), std::string::npos) << r.err;
 }
 
+// A line holding a surrogate half (which the platform's encoder writes as a lone \u escape)
+// costs that character, not the whole answer.
+TEST_F(LogsMetricsTest, LogsWithALoneSurrogateShowTheReplacementCharacter) {
+  emulator().injectFault(
+      {{"operation", "getServiceLogs"},
+       {"status", 200},
+       {"body",
+        R"({"data":{"serviceLogs":{"hasMore":false,"entries":[)"
+        R"({"timestamp":"2025-03-11T11:00:00Z","level":"info","message":"bin \ud800 data"},)"
+        R"({"timestamp":"2025-03-11T11:01:00Z","level":"info","message":"next"}]}}})"}});
+  ProcessResult r = orvex({"logs", "api"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "2025-03-11T11:00:00Z bin \xEF\xBF\xBD data\n"
+            "2025-03-11T11:01:00Z next\n");
+}
+
 TEST_F(LogsMetricsTest, MetricsSummaryAndHistory) {
   ProcessResult r = orvex({"metrics", "api"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -40,6 +40,17 @@ TEST_F(SDKConnectionTest, MutationOnADroppedConnectionIsSentOnceAndFails) {
   EXPECT_EQ(recorded("operation=createProject"), 1);
 }
 
+// Refusing libcurl's resend is what keeps a mutation at most once, so it need not pay for a
+// connection of its own: it rides the one the query before it left open.
+TEST_F(SDKConnectionTest, MutationRidesTheKeptAliveConnection) {
+  sdk::Client shared = client();
+  emulator().control("DELETE", "counters");
+  ASSERT_TRUE(shared.ListWorkspaces());
+  ASSERT_TRUE(shared.CreateProject("reused", "demo"));
+  ASSERT_TRUE(shared.ListWorkspaces());
+  EXPECT_EQ(emulator().control("GET", "counters")["connections"], 1);
+}
+
 TEST_F(SDKConnectionTest, OAuthCodeExchangeOnADroppedConnectionIsSentOnce) {
   const std::string base = emulator().url();
   sys::HTTPRequest earlier;

@@ -42,6 +42,41 @@ TEST(DecodeJSON, BuildsTheSameTreeAsTheLibrary) {
   EXPECT_EQ(decodeJSON("\"top\"").value(), "top");
 }
 
+// What the parser refuses inside strings is replaced with U+FFFD, one per invalid byte and
+// one per unpaired surrogate escape, as the platform's decoders do; bytes that break the
+// JSON itself are still refused, at the byte where they stand.
+TEST(DecodeJSON, ReplacesInvalidUTF8AndLoneSurrogatesInStrings) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"\"build \xFF ok\"", "build " + fffd + " ok"},
+      {"\"\xC0\xAF\"", fffd + fffd},                        // overlong slash
+      {"\"\xED\xA0\x80\"", fffd + fffd + fffd},             // a surrogate written in UTF-8
+      {"\"\xE2\x82\"", fffd + fffd},                        // cut short
+      {"\"\xF4\x90\x80\x80\"", fffd + fffd + fffd + fffd},  // past U+10FFFF
+      {R"("a\ud800b")", "a" + fffd + "b"},
+      {R"("\udc00\ud83d\ude00")", fffd + "\xF0\x9F\x98\x80"},
+      {"\"\\\\\xFF\\\"\"", "\\" + fffd + "\""},  // escapes around the byte
+      {"\"\xC3\xA9\"", "\xC3\xA9"},              // valid text is left alone
+  };
+  for (const Case& c : cases) {
+    Result<Json> decoded = decodeJSON(c.text);
+    ASSERT_TRUE(decoded) << c.text << ": " << decoded.error().message();
+    EXPECT_EQ(decoded->get<std::string>(), c.value) << c.text;
+  }
+  Result<Json> log = decodeJSON("{\"data\":{\"logs\":[{\"m\":\"a\xFF\"},{\"m\":\"b\"}]}}");
+  ASSERT_TRUE(log);
+  EXPECT_EQ((*log)["data"]["logs"][1]["m"], "b");
+
+  Result<Json> broken = decodeJSON("{\"a\":\"\xFF\" \xFF}");
+  ASSERT_FALSE(broken);
+  ASSERT_NE(broken.error().detail<JSONSyntaxError>(), nullptr);
+  EXPECT_EQ(broken.error().detail<JSONSyntaxError>()->byte, 7u);
+}
+
 // Floats come out with the shortest digits that read back, in plain decimal, with an exponent
 // only for magnitudes below 1e-6 or from 1e21 on; integers, strings and "<>&" as before.
 TEST(EncodeJSON, WritesFloatsInTheirShortestPlainForm) {
