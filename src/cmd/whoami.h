@@ -23,6 +23,16 @@ std::string formatCents(std::int64_t cents);
 // An RFC 3339 time as the local month abbreviation and day ("Mar 7"); other text unchanged.
 std::string shortDate(std::string_view timestamp);
 
+// Whether the configured context is valid, as whoami reports it.
+struct configuredContextValidationResult {
+  std::string Workspace;
+  std::string Project;
+  bool Valid = false;
+  std::string Error;
+};
+configuredContextValidationResult configuredContextValidation(const Context& context,
+                                                              const sdk::Client& client);
+
 void runWhoami(Context& ctx);
 
 }  // namespace orvex::cmd

@@ -15,6 +15,7 @@
 #include "support/emulator.h"
 #include "support/fake_environment.h"
 #include "support/fake_graphql.h"
+#include "support/fake_processes.h"
 #include "term/style.h"
 
 namespace orvex::testsupport {
@@ -44,6 +45,7 @@ class InProcessTest : public ::testing::Test {
     context.outIsTerminal = context.errIsTerminal = terminal;
     context.environment = &env;
     context.transport = platform;
+    context.processes = &processes;
     int status = cmd::run(context, args);
     return {status, out.str(), err.str()};
   }
@@ -52,6 +54,7 @@ class InProcessTest : public ::testing::Test {
   TempDir home;
   TempDir work;
   FakeEnvironment env;
+  FakeProcesses processes;  // programs a command starts (the browser, a package manager)
   std::shared_ptr<FakeGraphQL> platform = std::make_shared<FakeGraphQL>();
 };
 
