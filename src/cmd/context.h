@@ -25,7 +25,7 @@ namespace orvex::cmd {
 // The program's version as the build recorded it.
 struct BuildVersion {
   std::string release = "dev";  // release number without a leading v; "dev" in development builds
-  std::string described;        // a development build's `git describe`; empty when unknown
+  std::string described{};      // a development build's `git describe`; empty when unknown
   // What --version shows: the release, or for a development build what it recorded.
   std::string shown() const;
 };

@@ -241,7 +241,7 @@ sdk::CreateServiceInput createInput(const Context& ctx, const std::string& name,
 // A destroy timeout is sent even as 0, which makes the service persistent again.
 sdk::UpdateServiceInput updateInput(const Context& ctx, const std::string& name,
                                     const ServiceFlags& flags) {
-  auto input = commonInput<sdk::UpdateServiceInput>(ctx, name, flags, ptr);
+  auto input = commonInput<sdk::UpdateServiceInput>(ctx, name, flags, nonEmptyOrAbsent);
   if (flags.image) input.Source = "image";
   if (flags.repo) input.Source = "repo";
   input.Image = nonEmptyOrAbsent(flags.image);

@@ -48,12 +48,12 @@ std::string renderServiceDetail(const Context& ctx, const sdk::Service& service,
 
 // One port as shown, its texts already made fit for the stream.
 struct PortSummary {
-  std::string name;
-  std::string port;
-  std::string protocol;
-  std::string visibility;
-  std::string internalEndpoint;
-  std::string publicEndpoint;  // empty: none
+  std::string name{};
+  std::string port{};
+  std::string protocol{};
+  std::string visibility{};
+  std::string internalEndpoint{};
+  std::string publicEndpoint{};  // empty: none
 };
 
 // Two lines for one port: name, visibility/protocol:port and the public endpoint (a dash when

@@ -37,10 +37,10 @@ class authTransport : public sys::Transport {
 class Client;
 
 struct ClientOptions {
-  std::string apiKey;
-  std::string endpoint;          // empty: the platform's default GraphQL endpoint
-  std::string execURL;           // empty: the default exec endpoint
-  sys::TransportPtr httpClient;  // null: the process-wide curl transport
+  std::string apiKey{};
+  std::string endpoint{};          // empty: the platform's default GraphQL endpoint
+  std::string execURL{};           // empty: the default exec endpoint
+  sys::TransportPtr httpClient{};  // null: the process-wide curl transport
 };
 
 // Builds a Client. The transport chain is authTransport over `httpClient`. An empty `apiKey`
@@ -51,23 +51,23 @@ Client NewClient(ClientOptions options);
 // Where a call applies. Empty fields are sent as null: the platform's default workspace, no
 // project.
 struct Scope {
-  std::string workspace;  // slug
-  std::string project;    // slug
-  std::string projectId;
+  std::string workspace{};  // slug
+  std::string project{};    // slug
+  std::string projectId{};
 };
 
 // A service, by name or by identifier (empty fields are sent as null).
 struct ServiceRef {
-  std::string name;
-  std::string id;
+  std::string name{};
+  std::string id{};
 };
 
 // A record to add to a DNS zone. A time to live of 0 is sent as null.
 struct NewDNSRecord {
-  std::string zone;
-  std::string name;
-  std::string type;
-  std::string content;
+  std::string zone{};
+  std::string name{};
+  std::string type{};
+  std::string content{};
   std::int64_t ttl = 0;
 };
 

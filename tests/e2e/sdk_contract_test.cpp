@@ -145,10 +145,12 @@ TEST_F(SDKContractTest, EveryOperationValidatesAndDecodes) {
   EXPECT_EQ(removed.ServiceID, created.ServiceID);
 
   // Repositories.
-  auto repo =
-      must(demo.CreateRepo(
-               {.Name = "contract-repo", .Description = "made by a test", .WorkspaceSlug = "demo"}),
-           "CreateRepo");
+  auto repo = must(demo.CreateRepo({.Name = "contract-repo",
+                                    .Host = "",
+                                    .Description = "made by a test",
+                                    .Project = "",
+                                    .WorkspaceSlug = "demo"}),
+                   "CreateRepo");
   EXPECT_FALSE(repo.GitRemote.empty());
   auto token = must(demo.GetRepoToken("contract-repo", "", "demo"), "GetRepoToken");
   EXPECT_FALSE(token.ExpiresAt.empty());

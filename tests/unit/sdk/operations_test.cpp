@@ -95,7 +95,12 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
        R"({"name":"api","serviceId":null,"project":null,"projectId":null,"ws":"t"})"},
       {"listServices", [](const Client& c) { return ok(c.ListServices("", "")); },
        R"({"ws":null,"proj":null})"},
-      {"createRepo", [](const Client& c) { return ok(c.CreateRepo({.Name = "myrepo"})); },
+      {"createRepo",
+       [](const Client& c) {
+         CreateRepoInput input;
+         input.Name = "myrepo";
+         return ok(c.CreateRepo(input));
+       },
        R"({"input":{"name":"myrepo"}})"},
       {"getRepoToken", [](const Client& c) { return ok(c.GetRepoToken("myrepo", "github", "t")); },
        R"({"input":{"name":"myrepo","host":"github","workspaceSlug":"t"}})"},
