@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "cmd/context.h"
 
 namespace orvex::cmd {
@@ -32,6 +34,8 @@ struct configuredContextValidationResult {
 };
 configuredContextValidationResult configuredContextValidation(const Context& context,
                                                               const sdk::Client& client);
+// Its JSON object: workspace, project (when set), valid, error (when invalid).
+void to_json(nlohmann::ordered_json& json, const configuredContextValidationResult& result);
 
 void runWhoami(Context& ctx);
 
