@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: orvex_request_driver URL KEY | --body\n", stderr);
     return 2;
   }
-  auto workspaces = orvex::sdk::NewClient(argv[2], argv[1], "", nullptr).ListWorkspaces();
+  auto workspaces =
+      orvex::sdk::NewClient({.apiKey = argv[2], .endpoint = argv[1]}).ListWorkspaces();
   if (!workspaces) {
     std::fprintf(stderr, "%s\n", workspaces.error().message().c_str());
     return 1;

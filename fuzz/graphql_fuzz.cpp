@@ -55,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   sys::HTTPResponse response{statusFor(data[0]),
                              std::string(reinterpret_cast<const char*>(data) + 2, size - 2)};
-  sdk::Client client = sdk::NewClient("orx_test_key", "http://127.0.0.1/graphql", "",
-                                      std::make_shared<FixedTransport>(std::move(response)));
+  sdk::Client client =
+      sdk::NewClient({.apiKey = "orx_test_key",
+                      .endpoint = "http://127.0.0.1/graphql",
+                      .httpClient = std::make_shared<FixedTransport>(std::move(response))});
   switch (data[1] % 6) {
     case 0:
       consume(client.ListServices("ws", "proj"));

@@ -2,7 +2,7 @@
 #include "cmd/root.h"
 
 int main(int argc, char** argv) {
-  orvex::cmd::version = orvex::settings::kVersion;
-  orvex::cmd::devVersion = orvex::settings::kDevVersion;
-  return orvex::cmd::Execute(argc, argv);
+  return orvex::cmd::Execute(
+      argc, argv,
+      {.release = orvex::settings::kVersion, .described = orvex::settings::kDevVersion});
 }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "term/style.h"
+
 namespace orvex::cli {
 
 class Command;
@@ -31,9 +33,10 @@ struct RunContext {
 
   std::ostream& out;
   std::ostream& err;
-  // Whether `err` is a terminal: the usage-error block is coloured only then (or when colour
-  // is forced).
   bool errIsTerminal = false;
+  // The colour level of the usage-error block: none unless `err` is a terminal (or colour is
+  // forced), decided by whoever builds the context.
+  term::ColorLevel errColorLevel = term::ColorLevel::None;
   // Columns of the terminal `out` writes to; 0 when it is no terminal. Help wraps its lines to
   // it; output that is not a terminal is never wrapped.
   int width = 0;

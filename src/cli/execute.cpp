@@ -216,18 +216,8 @@ std::variant<Found, UsageError> findCommand(Command& root, const Args& args) {
   return found;
 }
 
-// The level the error block is drawn with: the process level, and only when the error
-// stream is a terminal too (or colour is forced).
-term::ColorLevel errorColorLevel(const RunContext& context) {
-  term::ColorLevel level = term::colorLevel();
-  if (level == term::ColorLevel::None) return level;
-  term::ColorEnv env = term::readColorEnv();
-  env.stdoutIsTerminal = context.errIsTerminal;
-  return term::decideColorLevel(env) == term::ColorLevel::None ? term::ColorLevel::None : level;
-}
-
 int fail(RunContext& context, const UsageError& error) {
-  context.err << errorBlock(error.message, errorColorLevel(context));
+  context.err << errorBlock(error.message, context.errColorLevel);
   return 1;
 }
 

@@ -1,5 +1,7 @@
 // `orvex config`: set defaults in the global or the project-local file, and show the resolved
 // configuration with where each value came from.
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,9 +16,6 @@
 
 namespace orvex::cmd {
 namespace {
-
-constexpr const char* kGlobalLabel = "~/.config/orvex/config";
-constexpr const char* kLocalLabel = ".orvex";
 
 struct SetOptions {
   config::Config update;  // the five values as typed; the API key stays empty
@@ -54,7 +53,8 @@ void runConfigSet(Context& ctx, const SetOptions& opts) {
                      : config::SaveGlobal(update, *ctx.environment),
           "Failed to save");
   if (ctx.jsonOutput) return;
-  const char* target = opts.local ? kLocalLabel : kGlobalLabel;
+  std::string_view target =
+      config::sourceLabel(opts.local ? config::Source::Local : config::Source::Global);
   for (const auto& [key, value] : opts.given) {
     term::success(ctx.out, fmt::format("Set {}={} in {}", key, term::boldStyle(value), target));
   }
@@ -72,25 +72,26 @@ std::string maskKey(const std::string& key) {
 void runConfigShow(Context& ctx) {
   std::ostream& out = ctx.out;
   const config::Resolved& c = ctx.resolvedConfig;
-  auto source = [&](const char* key) {
-    auto it = c.Sources.find(key);
-    return term::dimStyle("(" + (it == c.Sources.end() ? "" : sourceLabel(it->second)) + ")");
+  auto source = [&](config::Setting setting) {
+    std::optional<config::Source> from = c.sourceOf(setting);
+    return term::dimStyle("(" + std::string(from ? config::sourceLabel(*from) : "") + ")");
   };
   out << '\n';
   // Values may come from a file someone else wrote.
   std::string key = c.APIKey.empty() ? maskKey(c.APIKey) : ctx.outText(maskKey(c.APIKey));
-  term::kv(out, "API Key", key + " " + source("api_key"));
+  term::kv(out, "API Key", key + " " + source(config::Setting::APIKey));
   struct Row {
     const char* label;
     const std::string& value;
-    const char* key;
+    config::Setting setting;
   };
-  for (const Row& row :
-       {Row{"Workspace", c.Workspace, "workspace"}, Row{"Project", c.Project, "project"},
-        Row{"API URL", c.APIURL, "api_url"}, Row{"OAuth URL", c.OAuthURL, "oauth_url"},
-        Row{"Web URL", c.WebURL, "web_url"}}) {
+  for (const Row& row : {Row{"Workspace", c.Workspace, config::Setting::Workspace},
+                         Row{"Project", c.Project, config::Setting::Project},
+                         Row{"API URL", c.APIURL, config::Setting::APIURL},
+                         Row{"OAuth URL", c.OAuthURL, config::Setting::OAuthURL},
+                         Row{"Web URL", c.WebURL, config::Setting::WebURL}}) {
     if (!row.value.empty())
-      term::kv(out, row.label, ctx.outLine(row.value) + " " + source(row.key));
+      term::kv(out, row.label, ctx.outLine(row.value) + " " + source(row.setting));
   }
   out << '\n';
 }

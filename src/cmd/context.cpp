@@ -2,9 +2,15 @@
 
 #include "cmd/api_client.h"
 #include "cmd/fatal.h"
+#include "sys/browser.h"
 #include "term/visible.h"
 
 namespace orvex::cmd {
+
+std::string BuildVersion::shown() const {
+  if (release != "dev") return release;
+  return described.empty() ? "unknown (built from source)" : described;
+}
 
 std::string Context::outText(std::string_view text) const {
   return term::forStream(text, outIsTerminal);
@@ -25,16 +31,27 @@ std::string Context::errLine(std::string_view text) const {
 sdk::Client Context::newClient() const {
   if (resolvedConfig.APIKey.empty()) fatal("Not authenticated. Run: orvex login");
   // Stops before any request when a project file chose the address but not the key.
-  auto keySource = resolvedConfig.Sources.find("api_key");
-  orFatal(config::checkKeyDestination(
-      resolvedConfig, "api_url",
-      keySource == resolvedConfig.Sources.end() ? "" : keySource->second));
-  return sdk::NewClient(resolvedConfig.APIKey, resolvedConfig.APIURL, "",
-                        api::NewClient(httpTransport()));
+  orFatal(config::checkKeyDestination(resolvedConfig, config::Setting::APIURL,
+                                      resolvedConfig.sourceOf(config::Setting::APIKey)));
+  return sdk::NewClient({.apiKey = resolvedConfig.APIKey,
+                         .endpoint = resolvedConfig.APIURL,
+                         .httpClient = api::NewClient(httpTransport())});
 }
 
 sys::TransportPtr Context::httpTransport() const {
-  return transport != nullptr ? transport : sys::DefaultTransport();
+  if (transport != nullptr) return transport;
+  std::call_once(curlTransportMade_, [this] {
+    std::string file = environment->variable("SSL_CERT_FILE");
+    curlTransport_ = sys::NewCurlTransport(
+        {.caFile = file.empty() ? environment->variable("CURL_CA_BUNDLE") : file,
+         .caDir = environment->variable("SSL_CERT_DIR")});
+  });
+  return curlTransport_;
+}
+
+void Context::openBrowser(const std::string& url) const {
+  sys::openBrowser(
+      url, [this](const char* name) { return environment->variable(name); }, *processes);
 }
 
 }  // namespace orvex::cmd

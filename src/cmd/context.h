@@ -4,6 +4,8 @@
 #pragma once
 
 #include <istream>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,9 +16,19 @@
 #include "sdk/client.h"
 #include "sys/clock.h"
 #include "sys/http.h"
+#include "sys/process.h"
 #include "term/forms.h"
+#include "term/style.h"
 
 namespace orvex::cmd {
+
+// The program's version as the build recorded it.
+struct BuildVersion {
+  std::string release = "dev";  // release number without a leading v; "dev" in development builds
+  std::string described{};      // a development build's `git describe`; empty when unknown
+  // What --version shows: the release, or for a development build what it recorded.
+  std::string shown() const;
+};
 
 struct Context : cli::RunContext {
   Context(std::istream& in, std::ostream& out, std::ostream& err)
@@ -26,6 +38,9 @@ struct Context : cli::RunContext {
   static Context& of(cli::RunContext& context) { return dynamic_cast<Context&>(context); }
 
   std::istream& in;
+  // The descriptor `in` reads, for the browser login's paste prompt, which reads it directly
+  // so that it can be stopped; -1: none.
+  int inDescriptor = -1;
   bool inIsTerminal = false;
   bool outIsTerminal = false;
   // Where interactive forms read keys and draw.
@@ -41,6 +56,15 @@ struct Context : cli::RunContext {
   // transport.
   sys::TransportPtr transport;
   const sys::Clock* clock = &sys::systemClock();
+  // Starts other programs: the update's package manager, the login's browser.
+  const sys::ProcessRunner* processes = &sys::systemProcessRunner();
+
+  BuildVersion version;
+  // The running program's path: how it was installed decides how it is upgraded. Nothing
+  // when unknown.
+  std::optional<std::string> executablePath;
+  // The colour level styles render with, decided from `environment` and the terminals.
+  term::ColorLevel colorLevel = term::ColorLevel::None;
 
   // The exit status of a run whose handler returns: 0, or what a handler passes on (exec ends
   // with the remote command's code). Failures end with 1 whatever it holds.
@@ -59,8 +83,20 @@ struct Context : cli::RunContext {
   // authenticated. Run: orvex login" when no API key is configured, and before any request
   // when the API address comes from the local file but the key does not.
   sdk::Client newClient() const;
+  // The configured workspace and project.
+  sdk::Scope scope() const {
+    return {.workspace = resolvedConfig.Workspace, .project = resolvedConfig.Project};
+  }
   // The transport for requests that are not platform calls (OAuth, releases).
   sys::TransportPtr httpTransport() const;
+
+  // Opens `url` in the browser ($BROWSER read from `environment`); failures are ignored.
+  void openBrowser(const std::string& url) const;
+
+ private:
+  // Made at the first request without `transport`, which may come from several threads.
+  mutable std::once_flag curlTransportMade_;
+  mutable sys::TransportPtr curlTransport_;
 };
 
 }  // namespace orvex::cmd

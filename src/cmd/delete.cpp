@@ -28,8 +28,7 @@ void runDelete(Context& ctx, const DeleteOptions& opts) {
     }
   }
   sdk::Client client = ctx.newClient();
-  sdk::DeleteServiceResult result = orFatal(client.DeleteService(
-      opts.name, "", ctx.resolvedConfig.Project, "", ctx.resolvedConfig.Workspace));
+  sdk::DeleteServiceResult result = orFatal(client.DeleteService({.name = opts.name}, ctx.scope()));
   if (ctx.jsonOutput) {
     printJSON(ctx, result);
     return;

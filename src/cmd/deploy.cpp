@@ -259,7 +259,7 @@ std::vector<sdk::ServicePortInput> singlePublicHTTPPort(std::int64_t port) {
 }
 
 // Empty text counts as not given: the field stays out of the request.
-std::optional<std::string> ptr(const std::optional<std::string>& value) {
+std::optional<std::string> nonEmptyOrAbsent(const std::optional<std::string>& value) {
   if (!value || value->empty()) return std::nullopt;
   return value;
 }
@@ -312,13 +312,13 @@ sdk::CreateServiceInput createInput(const Context& ctx, const std::string& name,
 // A destroy timeout is sent even as 0, which makes the service persistent again.
 sdk::UpdateServiceInput updateInput(const Context& ctx, const std::string& name,
                                     const ServiceFlags& flags) {
-  auto input = commonInput<sdk::UpdateServiceInput>(ctx, name, flags, ptr);
+  auto input = commonInput<sdk::UpdateServiceInput>(ctx, name, flags, nonEmptyOrAbsent);
   if (flags.image) input.Source = "image";
   if (flags.repo) input.Source = "repo";
-  input.Image = ptr(flags.image);
-  input.Repo = ptr(flags.repo);
-  input.Host = ptr(flags.host);
-  input.Branch = ptr(flags.branch);
+  input.Image = nonEmptyOrAbsent(flags.image);
+  input.Repo = nonEmptyOrAbsent(flags.repo);
+  input.Host = nonEmptyOrAbsent(flags.host);
+  input.Branch = nonEmptyOrAbsent(flags.branch);
   input.DestroyTimeoutSeconds = flags.destroyTimeoutSeconds;
   return input;
 }

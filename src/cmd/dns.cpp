@@ -72,8 +72,12 @@ struct AddRecordOptions {
 void runAddRecord(Context& ctx, const AddRecordOptions& opts) {
   sdk::Client client = ctx.newClient();
   // The type goes as typed: the platform says which types it supports.
-  sdk::ZoneRecord record = orFatal(client.AddDNSRecord(
-      opts.zone, opts.name, opts.type, opts.content, opts.ttl, ctx.resolvedConfig.Workspace));
+  sdk::ZoneRecord record = orFatal(client.AddDNSRecord({.zone = opts.zone,
+                                                        .name = opts.name,
+                                                        .type = opts.type,
+                                                        .content = opts.content,
+                                                        .ttl = opts.ttl},
+                                                       ctx.resolvedConfig.Workspace));
   if (ctx.jsonOutput) {
     printJSON(ctx, record);
     return;

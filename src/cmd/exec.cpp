@@ -26,8 +26,7 @@ struct ExecOptions {
 
 void runExec(Context& ctx, const ExecOptions& opts) {
   sdk::Client client = ctx.newClient();
-  sdk::ExecResult result = orFatal(client.Exec("", opts.service, ctx.resolvedConfig.Project,
-                                               ctx.resolvedConfig.Workspace, opts.command));
+  sdk::ExecResult result = orFatal(client.Exec({.name = opts.service}, ctx.scope(), opts.command));
   if (ctx.jsonOutput) {
     printJSON(ctx, result);
   } else {

@@ -5,8 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "build_settings.h"
-#include "sys/executable.h"
+#include "cmd/install_method.h"
 #include "sys/json.h"
 #include "term/style.h"
 #include "term/text.h"
@@ -31,10 +30,6 @@ std::string shownFailureText(const std::string& message) {
   return message.substr(0, cut) + "… (" + std::to_string(message.size() - cut) + " more bytes)";
 }
 
-constexpr const char* kNpmPackage = "@brimlab/cli";
-constexpr const char* kBrewFormula = "brimlab/tap/orvex";
-constexpr const char* kReleasePagePath = "/brimlab/cli/releases/tag/";
-
 }  // namespace
 
 void fatal(const std::string& message) {
@@ -46,8 +41,9 @@ void exitReported() {
 }
 
 void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
-                  const std::string* hintSource) {
-  std::vector<std::string> hints = upgradeHintLines(hintSource ? *hintSource : message);
+                  const std::optional<std::string>& executablePath, const std::string* hintSource) {
+  std::vector<std::string> hints =
+      upgradeHintLines(hintSource ? *hintSource : message, executablePath);
   if (jsonMode) {
     nlohmann::json object;  // sorted keys: "error" before "update_hint"
     object["error"] = message;
@@ -70,11 +66,12 @@ bool looksLikeSchemaMismatch(const std::string& message) {
                      [&](std::string_view marker) { return text.find(marker) != text.npos; });
 }
 
-std::vector<std::string> upgradeHintLines(const std::string& message) {
+std::vector<std::string> upgradeHintLines(const std::string& message,
+                                          const std::optional<std::string>& executablePath) {
   if (!looksLikeSchemaMismatch(message)) return {};
   std::vector<std::string> lines = {
       "", "  " + term::warnStyle("Hint:") + " your CLI may be older than the API schema."};
-  for (std::string& line : updateInstructionLines(detectInstallMethod(), "latest")) {
+  for (std::string& line : updateInstructionLines(detectInstallMethod(executablePath), "latest")) {
     lines.push_back(std::move(line));
   }
   return lines;
@@ -90,52 +87,6 @@ std::vector<std::string> rejectedKeyHintLines(const std::string& message) {
           "  " + term::warnStyle("Hint:") +
               " the platform rejected the API key (expired, revoked or mistyped).",
           "  Log in again: " + term::boldStyle("orvex login")};
-}
-
-std::string detectInstallMethod() {
-  std::optional<std::string> path = sys::executablePath();
-  if (!path) return "unknown";
-  std::string resolved = sys::resolveSymlinks(*path).value_or(*path);
-  return detectInstallMethodFromPaths({*path, resolved});
-}
-
-std::string detectInstallMethodFromPaths(const std::vector<std::string>& paths) {
-  auto any = [&](std::initializer_list<std::string_view> needles) {
-    return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
-      return std::any_of(needles.begin(), needles.end(),
-                         [&](std::string_view n) { return p.find(n) != p.npos; });
-    });
-  };
-  if (any({"/node_modules/", "\\node_modules\\"})) return "npm";
-  if (any({"/Cellar/"})) return "homebrew";
-  return "binary";
-}
-
-UpgradeCommand updateCommand(const std::string& method, const std::string& version) {
-  if (method == "npm") return {"npm", {"install", "-g", std::string(kNpmPackage) + "@" + version}};
-  if (method == "homebrew") return {"brew", {"upgrade", kBrewFormula}};
-  return {};
-}
-
-std::vector<std::string> updateInstructionLines(const std::string& method,
-                                                const std::string& version) {
-  if (method == "npm") {
-    return {"  Run: " +
-            term::boldStyle("npm install -g " + std::string(kNpmPackage) + "@" + version)};
-  }
-  if (method == "homebrew") {
-    return {"  Run: " + term::boldStyle(std::string("brew upgrade ") + kBrewFormula)};
-  }
-  // "latest" names no tag of its own; the releases page's latest view stands in for it.
-  std::string page = version == "latest"
-                         ? std::string(settings::kGitHubURL) + "/brimlab/cli/releases/latest"
-                         : std::string(settings::kGitHubURL) + kReleasePagePath + "v" + version;
-  return {"  Install the latest version:",
-          "    " + term::accentStyle(std::string("brew install ") + kBrewFormula),
-          "    " + term::dimStyle("or"),
-          "    " + term::accentStyle(std::string("npx ") + kNpmPackage + "@latest"),
-          "    " + term::dimStyle("or download from"),
-          "    " + term::accentStyle(page)};
 }
 
 }  // namespace orvex::cmd

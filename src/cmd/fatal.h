@@ -57,25 +57,15 @@ inline void orFatal(const Status& status, const std::string& prefix = "") {
 // Writes a failure to `err`: "  ✕ " and the message, then any upgrade hint lines; in JSON mode
 // one compact object with "error" and, with hints, "update_hint". The message often carries
 // the platform's words: on a terminal its control characters are made visible. The hints are
-// judged on `hintSource` when given.
+// judged on `hintSource` when given; they name the upgrade for the install at `executablePath`.
 void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
+                  const std::optional<std::string>& executablePath,
                   const std::string* hintSource = nullptr);
 
-std::vector<std::string> upgradeHintLines(const std::string& message);
+std::vector<std::string> upgradeHintLines(const std::string& message,
+                                          const std::optional<std::string>& executablePath);
 bool looksLikeSchemaMismatch(const std::string& message);
 // The hint after a failure whose platform answer refused the API key; none otherwise.
 std::vector<std::string> rejectedKeyHintLines(const std::string& message);
-
-// "npm", "homebrew", "binary" or "unknown".
-std::string detectInstallMethod();
-std::string detectInstallMethodFromPaths(const std::vector<std::string>& paths);
-
-struct UpgradeCommand {
-  std::string program;  // empty: no in-place upgrade for this install method
-  std::vector<std::string> args;
-};
-UpgradeCommand updateCommand(const std::string& method, const std::string& version);
-std::vector<std::string> updateInstructionLines(const std::string& method,
-                                                const std::string& version);
 
 }  // namespace orvex::cmd

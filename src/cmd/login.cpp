@@ -67,9 +67,11 @@ void runLogin(Context& ctx, const LoginOptions& opts) {
   // The addresses resolved now are saved next to the key and the OAuth one receives the login:
   // none of them may come from a project file unless the key goes into a project file too.
   // The key comes from the flag or from this login itself, and goes to the file chosen.
-  const char* keySource = !opts.global ? "local" : !opts.apiKey.empty() ? "flag" : "login";
-  for (const char* urlKey : {"oauth_url", "api_url"}) {
-    orFatal(config::checkKeyDestination(ctx.resolvedConfig, urlKey, keySource));
+  const config::Source keySource = !opts.global           ? config::Source::Local
+                                   : !opts.apiKey.empty() ? config::Source::Flag
+                                                          : config::Source::Login;
+  for (config::Setting url : {config::Setting::OAuthURL, config::Setting::APIURL}) {
+    orFatal(config::checkKeyDestination(ctx.resolvedConfig, url, keySource));
   }
   std::string key = opts.apiKey;
   if (!key.empty()) {
@@ -85,22 +87,23 @@ void runLogin(Context& ctx, const LoginOptions& opts) {
       auth::OAuthLoginOptions options;
       options.out = &ctx.out;
       options.transport = ctx.httpTransport();
+      options.in = ctx.inDescriptor;
+      options.openBrowser = [&ctx](const std::string& url) { ctx.openBrowser(url); };
       key = orFatal(auth::oauthBrowserLogin(oauthServerBase(ctx.resolvedConfig), options));
     }
   }
 
   // The addresses in use are saved next to the key, except that nothing read from the project
   // file is copied into the global one: it belongs to that checkout, not to every directory.
-  auto carried = [&](const char* settingKey, const std::string& value) {
-    auto source = ctx.resolvedConfig.Sources.find(settingKey);
-    bool fromLocal = source != ctx.resolvedConfig.Sources.end() && source->second == "local";
+  auto carried = [&](config::Setting setting, const std::string& value) {
+    bool fromLocal = ctx.resolvedConfig.sourceOf(setting) == config::Source::Local;
     return opts.global && fromLocal ? std::string() : value;
   };
   config::Config update;
   update.APIKey = key;
-  update.APIURL = carried("api_url", ctx.resolvedConfig.APIURL);
-  update.OAuthURL = carried("oauth_url", ctx.resolvedConfig.OAuthURL);
-  update.WebURL = carried("web_url", ctx.resolvedConfig.WebURL);
+  update.APIURL = carried(config::Setting::APIURL, ctx.resolvedConfig.APIURL);
+  update.OAuthURL = carried(config::Setting::OAuthURL, ctx.resolvedConfig.OAuthURL);
+  update.WebURL = carried(config::Setting::WebURL, ctx.resolvedConfig.WebURL);
   orFatal(opts.global ? config::SaveGlobal(update, *ctx.environment)
                       : config::SaveLocal(update, *ctx.environment),
           "Failed to save");

@@ -23,8 +23,11 @@ struct RepoCreateOptions {
 void runRepoCreate(Context& ctx, const RepoCreateOptions& opts) {
   sdk::Client client = ctx.newClient();
   const config::Resolved& resolved = ctx.resolvedConfig;
-  sdk::CreateRepoResult repo = orFatal(client.CreateRepo(opts.name, opts.host, opts.description,
-                                                         resolved.Project, resolved.Workspace));
+  sdk::CreateRepoResult repo = orFatal(client.CreateRepo({.Name = opts.name,
+                                                          .Host = opts.host,
+                                                          .Description = opts.description,
+                                                          .Project = resolved.Project,
+                                                          .WorkspaceSlug = resolved.Workspace}));
   if (ctx.jsonOutput) {
     printJSON(ctx, repo);
     return;

@@ -14,7 +14,9 @@
 #include "build_settings.h"
 #include "cli/text.h"
 #include "cmd/command.h"
+#include "cmd/context_check.h"
 #include "cmd/fatal.h"
+#include "sys/executable.h"
 #include "sys/interrupt.h"
 #include "sys/terminal.h"
 #include "term/forms.h"
@@ -22,9 +24,6 @@
 #include "term/width.h"
 
 namespace orvex::cmd {
-
-std::string version = "dev";
-std::string devVersion = "unknown (built from source)";
 
 namespace {
 
@@ -40,8 +39,14 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   Context& context = Context::of(runContext);
   context.jsonOutput = rootFlag(command, "json") == "true";
   context.resolvedConfig = config::Resolve(
-      rootFlag(command, "api-key"), rootFlag(command, "workspace"), rootFlag(command, "project"),
-      rootFlag(command, "api-url"), rootFlag(command, "oauth-url"), rootFlag(command, "web-url"),
+      {
+          .APIKey = rootFlag(command, "api-key"),
+          .Workspace = rootFlag(command, "workspace"),
+          .Project = rootFlag(command, "project"),
+          .APIURL = rootFlag(command, "api-url"),
+          .OAuthURL = rootFlag(command, "oauth-url"),
+          .WebURL = rootFlag(command, "web-url"),
+      },
       *context.environment);
   // Configuration files that were ignored, each named once; their paths may hold anything.
   std::vector<std::string> printed;
@@ -61,10 +66,10 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
 // ORVEX_TEST_TIME_SCALE, a whole number from 2 to 10000, lets end-to-end tests run the
 // deployment wait (its pauses and its limit) quickly. It is no user setting and no help text
 // names it; any other value leaves the clock alone. Only builds with tests read it.
-std::optional<std::int64_t> testTimeScale() {
+std::optional<std::int64_t> testTimeScale([[maybe_unused]] const config::Environment& env) {
 #ifdef ORVEX_TEST_HOOKS
-  const char* text = std::getenv("ORVEX_TEST_TIME_SCALE");
-  if (text == nullptr) return std::nullopt;
+  std::string text = env.variable("ORVEX_TEST_TIME_SCALE");
+  if (text.empty()) return std::nullopt;
   std::string_view digits(text);
   std::int64_t factor = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), factor);
@@ -151,8 +156,7 @@ int run(Context& context, const std::vector<std::string>& args) {
   std::unique_ptr<cli::Command> root = newRootCommand();
   registerCommands(*root);
   cli::RunOptions options;
-  // A development build names no release; it shows what the build recorded instead.
-  options.version = version == "dev" ? devVersion : version;
+  options.version = context.version.shown();
   try {
     int status = cli::execute(*root, args, options, context);
     return status == 0 ? context.exitStatus : status;
@@ -160,25 +164,37 @@ int run(Context& context, const std::vector<std::string>& args) {
     context.out.flush();  // what the command printed comes before its failure
     if (!failure.reported()) {
       printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal,
-                   &failure.hintSource());
+                   context.executablePath, &failure.hintSource());
     }
     return 1;
   }
 }
 
-int Execute(int argc, char** argv) {
-  term::setColorLevel(term::decideColorLevel(term::readColorEnv()));
-  sys::setInterruptCleanup(term::restoreTerminal);
-  sys::installInterruptHandler();
-
+int Execute(int argc, char** argv, const BuildVersion& version) {
   Context context(std::cin, std::cout, std::cerr);
+  context.version = version;
+  context.inDescriptor = STDIN_FILENO;
   context.inIsTerminal = isatty(STDIN_FILENO) == 1;
   context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
   context.errIsTerminal = isatty(STDERR_FILENO) == 1;
+  context.executablePath = sys::executablePath();
+  auto variable = [&](const char* name) { return context.environment->variable(name); };
+  term::ColorEnv colorEnv = term::readColorEnv(variable, context.outIsTerminal);
+  context.colorLevel = term::decideColorLevel(colorEnv);
+  // The usage-error block goes to standard error: coloured only when that is a terminal too.
+  colorEnv.stdoutIsTerminal = context.errIsTerminal;
+  context.errColorLevel = term::decideColorLevel(colorEnv) == term::ColorLevel::None
+                              ? term::ColorLevel::None
+                              : context.colorLevel;
+  // Styles render with the process-wide level, set here once before any other thread runs.
+  term::setColorLevel(context.colorLevel);
+  sys::setInterruptCleanup(term::restoreTerminal);
+  sys::installInterruptHandler();
+
   context.width = sys::terminalColumns(STDOUT_FILENO);
   context.forms = term::FormIO::standard();
   std::optional<sys::ScaledClock> fastClock;
-  if (std::optional<std::int64_t> factor = testTimeScale()) {
+  if (std::optional<std::int64_t> factor = testTimeScale(*context.environment)) {
     context.clock = &fastClock.emplace(sys::systemClock(), *factor);
   }
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -187,7 +203,7 @@ int Execute(int argc, char** argv) {
   } catch (const std::exception& e) {
     // A fault of the program itself: still a failure with a message, never an abort.
     printFailure(context.err, std::string("internal error: ") + e.what(), context.jsonOutput,
-                 context.errIsTerminal);
+                 context.errIsTerminal, context.executablePath);
     return 1;
   }
 }
@@ -220,91 +236,6 @@ void printSubcommands(std::ostream& out, const cli::Command& command) {
       << term::dimStyle(fmt::format("  Use \"orvex {} <command> --help\" for more information.",
                                     command.name()))
       << "\n\n";
-}
-
-std::string configuredWorkspaceLabel(const config::Resolved& resolved) {
-  return resolved.Workspace.empty() ? "default" : resolved.Workspace;
-}
-
-std::string sourceLabel(const std::string& source) {
-  if (source == "global") return "~/.config/orvex/config";
-  if (source == "local") return ".orvex";
-  return source;
-}
-
-void printConfigHints(const Context& context) {
-  const config::Resolved& resolved = context.resolvedConfig;
-  // The values may come from a file someone else wrote.
-  std::string line = "  " + term::dimStyle("▸") +
-                     " workspace=" + context.errText(configuredWorkspaceLabel(resolved));
-  if (!resolved.Project.empty()) line += "  project=" + context.errText(resolved.Project);
-  std::vector<std::string> parts;
-  for (const char* key : {"workspace", "project"}) {
-    auto it = resolved.Sources.find(key);
-    if (it != resolved.Sources.end()) {
-      parts.push_back(std::string(key) + " " + sourceLabel(it->second));
-    }
-  }
-  if (!parts.empty()) line += "  " + term::dimStyle(fmt::format("({})", fmt::join(parts, ", ")));
-  context.err << line << '\n';
-}
-
-bool shouldValidateContext(const cli::Command& command) {
-  // Listing across every workspace needs no configured workspace to exist.
-  const cli::Flag* all = command.flag("all");
-  if (all != nullptr && all->kind == cli::FlagKind::Bool && command.getBool("all")) return false;
-  return contextUseOf(command) == ContextUse::Validate;
-}
-
-std::string projectListHint(const std::vector<sdk::Project>& projects) {
-  if (projects.empty()) return "";
-  std::vector<std::string> slugs;
-  for (const sdk::Project& p : projects) slugs.push_back(p.Slug);
-  std::sort(slugs.begin(), slugs.end());
-  return fmt::format("; available projects: {}", fmt::join(slugs, ", "));
-}
-
-Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
-                                const std::vector<sdk::Project>& projects, const Error* listError) {
-  if (listError != nullptr) {
-    return fail(
-        listError->wrapAs(fmt::format("configured workspace {} is not usable: {}",
-                                      cli::text::quote(workspaceLabel), listError->message())));
-  }
-  if (project.empty()) return {};
-  for (const sdk::Project& p : projects) {
-    if (p.Slug == project) return {};
-  }
-  return fail(fmt::format("configured project {} was not found in workspace {}{}",
-                          cli::text::quote(project), cli::text::quote(workspaceLabel),
-                          projectListHint(projects)));
-}
-
-Status validateConfiguredContext(const Context& context, const sdk::Client& client) {
-  const config::Resolved& resolved = context.resolvedConfig;
-  std::string label = configuredWorkspaceLabel(resolved);
-  Result<std::vector<sdk::Project>> projects = client.ListProjects(resolved.Workspace);
-  if (!projects) return validateProjectSelection(label, resolved.Project, {}, &projects.error());
-  return validateProjectSelection(label, resolved.Project, *projects, nullptr);
-}
-
-configuredContextValidationResult configuredContextValidation(const Context& context,
-                                                              const sdk::Client& client) {
-  configuredContextValidationResult result;
-  result.Workspace = configuredWorkspaceLabel(context.resolvedConfig);
-  result.Project = context.resolvedConfig.Project;
-  Status status = validateConfiguredContext(context, client);
-  result.Valid = static_cast<bool>(status);
-  if (!status) result.Error = status.error().message();
-  return result;
-}
-
-void to_json(sys::Json& json, const configuredContextValidationResult& result) {
-  json = sys::Json::object();
-  json["workspace"] = result.Workspace;
-  if (!result.Project.empty()) json["project"] = result.Project;
-  json["valid"] = result.Valid;
-  if (!result.Error.empty()) json["error"] = result.Error;
 }
 
 }  // namespace orvex::cmd

@@ -68,15 +68,14 @@ Status validateInspectOptions(const inspectOptions& options) {
   return {};
 }
 
-std::string renderPortSummary(std::string_view name, std::string_view port,
-                              std::string_view protocol, std::string_view visibility,
-                              std::string_view internalEndpoint, std::string_view publicEndpoint) {
-  std::string shape = fmt::format("{}/{}:{}", visibility, protocol, port);
-  std::string shownPublic = publicEndpoint.empty() ? "—" : term::accentStyle(publicEndpoint);
+std::string renderPortSummary(const PortSummary& port) {
+  std::string shape = fmt::format("{}/{}:{}", port.visibility, port.protocol, port.port);
+  std::string shownPublic =
+      port.publicEndpoint.empty() ? "—" : term::accentStyle(port.publicEndpoint);
   return fmt::format("  {} {} public {}\n  {} {} internal {}",
-                     term::padChars(term::boldStyle(name), 10), term::padChars(shape, 12),
+                     term::padChars(term::boldStyle(port.name), 10), term::padChars(shape, 12),
                      shownPublic, term::padChars("", 10), term::padChars("", 12),
-                     term::dimStyle(internalEndpoint));
+                     term::dimStyle(port.internalEndpoint));
 }
 
 std::string renderServiceDetail(const Context& ctx, const sdk::Service& service, bool showEnv) {
@@ -112,9 +111,12 @@ std::string renderServiceDetail(const Context& ctx, const sdk::Service& service,
   } else {
     detail.section("Ports");
     for (const endpointPort& p : ports) {
-      detail.line(renderPortSummary(text(p.name), text(p.port), text(p.protocol),
-                                    text(p.visibility), text(p.internalEndpoint),
-                                    text(p.publicEndpoint)));
+      detail.line(renderPortSummary({.name = text(p.name),
+                                     .port = text(p.port),
+                                     .protocol = text(p.protocol),
+                                     .visibility = text(p.visibility),
+                                     .internalEndpoint = text(p.internalEndpoint),
+                                     .publicEndpoint = text(p.publicEndpoint)}));
     }
   }
   if (!ctx.resolvedConfig.Project.empty()) detail.kv("Project", text(ctx.resolvedConfig.Project));

@@ -46,11 +46,19 @@ void inspectService(Context& ctx, const std::string& name, const inspectOptions&
 // The boxed block of one service; `showEnv` lists its variables, else only their number.
 std::string renderServiceDetail(const Context& ctx, const sdk::Service& service, bool showEnv);
 
+// One port as shown, its texts already made fit for the stream.
+struct PortSummary {
+  std::string name{};
+  std::string port{};
+  std::string protocol{};
+  std::string visibility{};
+  std::string internalEndpoint{};
+  std::string publicEndpoint{};  // empty: none
+};
+
 // Two lines for one port: name, visibility/protocol:port and the public endpoint (a dash when
 // there is none), then the internal endpoint. The texts are shown as given.
-std::string renderPortSummary(std::string_view name, std::string_view port,
-                              std::string_view protocol, std::string_view visibility,
-                              std::string_view internalEndpoint, std::string_view publicEndpoint);
+std::string renderPortSummary(const PortSummary& port);
 
 // The template instances of the configured workspace and `project` (empty: no project).
 Result<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(const Context& ctx,

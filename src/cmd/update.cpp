@@ -10,9 +10,9 @@
 #include "cmd/command.h"
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
+#include "cmd/install_method.h"
 #include "cmd/root.h"
 #include "sys/json.h"
-#include "sys/process.h"
 #include "term/print.h"
 #include "term/style.h"
 
@@ -226,7 +226,7 @@ void runUpdate(Context& ctx, const UpdateOptions& opts) {
   ctx.err.flush();
   std::vector<std::string> argv{upgrade.program};
   argv.insert(argv.end(), upgrade.args.begin(), upgrade.args.end());
-  orFatal(sys::runProgram(argv), "Update failed");
+  orFatal(ctx.processes->run(argv), "Update failed");
   term::success(ctx.out, fmt::format("Updated to v{}", latest));
 }
 
@@ -236,8 +236,8 @@ std::unique_ptr<cli::Command> newUpdateCommand() {
   command->shortDescription = "Check for updates and show how to upgrade";
   command->run = handler([](Context& ctx, const cli::Command&, const Args&) {
     std::string url = ctx.environment->variable("ORVEX_RELEASE_URL");
-    runUpdate(ctx, {.version = version,
-                    .installMethod = detectInstallMethod(),
+    runUpdate(ctx, {.version = ctx.version.release,
+                    .installMethod = detectInstallMethod(ctx.executablePath),
                     .releaseURL = url.empty() ? settings::kReleaseURL : url});
   });
   return command;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "build_settings.h"
 #include "cmd/command.h"
 #include "cmd/commands.h"
+#include "cmd/context_check.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "term/print.h"
@@ -20,6 +22,25 @@
 #include "term/width.h"
 
 namespace orvex::cmd {
+
+configuredContextValidationResult configuredContextValidation(const Context& context,
+                                                              const sdk::Client& client) {
+  configuredContextValidationResult result;
+  result.Workspace = configuredWorkspaceLabel(context.resolvedConfig);
+  result.Project = context.resolvedConfig.Project;
+  Status status = validateConfiguredContext(context, client);
+  result.Valid = static_cast<bool>(status);
+  if (!status) result.Error = status.error().message();
+  return result;
+}
+
+void to_json(sys::Json& json, const configuredContextValidationResult& result) {
+  json = sys::Json::object();
+  json["workspace"] = result.Workspace;
+  if (!result.Project.empty()) json["project"] = result.Project;
+  json["valid"] = result.Valid;
+  if (!result.Error.empty()) json["error"] = result.Error;
+}
 
 void runConcurrently(const std::vector<std::function<void()>>& tasks) {
   std::vector<std::exception_ptr> failures(tasks.size());
@@ -85,7 +106,11 @@ void printSummaryJSON(const Context& ctx, const Summary& summary) {
   config["api_url"] = resolved.APIURL;
   config["oauth_url"] = resolved.OAuthURL;
   config["project"] = resolved.Project;
-  config["sources"] = resolved.Sources;
+  std::map<std::string, std::string> sources;  // sorted by key
+  for (auto [setting, source] : resolved.Sources) {
+    sources.emplace(config::keyOf(setting), config::sourceTag(source));
+  }
+  config["sources"] = sources;
   config["validation"] = summary.validation;
   config["web_url"] = resolved.WebURL;
   config["workspace"] = resolved.Workspace;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "cmd/context.h"
 
 namespace orvex::cmd {
@@ -22,6 +24,18 @@ std::string formatCents(std::int64_t cents);
 
 // An RFC 3339 time as the local month abbreviation and day ("Mar 7"); other text unchanged.
 std::string shortDate(std::string_view timestamp);
+
+// Whether the configured context is valid, as whoami reports it.
+struct configuredContextValidationResult {
+  std::string Workspace;
+  std::string Project;
+  bool Valid = false;
+  std::string Error;
+};
+configuredContextValidationResult configuredContextValidation(const Context& context,
+                                                              const sdk::Client& client);
+// Its JSON object: workspace, project (when set), valid, error (when invalid).
+void to_json(nlohmann::ordered_json& json, const configuredContextValidationResult& result);
 
 void runWhoami(Context& ctx);
 

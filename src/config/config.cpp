@@ -47,32 +47,54 @@ std::string trimTrailingSlashes(std::string value) {
   return value;
 }
 
-// The field of `resolved` that holds `key`, or nullptr for an unknown key.
-std::string* fieldFor(Resolved& resolved, std::string_view key) {
-  if (key == "api_key") return &resolved.APIKey;
-  if (key == "workspace") return &resolved.Workspace;
-  if (key == "project") return &resolved.Project;
-  if (key == "api_url") return &resolved.APIURL;
-  if (key == "oauth_url") return &resolved.OAuthURL;
-  if (key == "web_url") return &resolved.WebURL;
-  return nullptr;
+// The field of `config` that holds `setting`.
+template <typename C>
+auto& fieldOf(C& config, Setting setting) {
+  switch (setting) {
+    case Setting::APIKey:
+      return config.APIKey;
+    case Setting::Workspace:
+      return config.Workspace;
+    case Setting::Project:
+      return config.Project;
+    case Setting::APIURL:
+      return config.APIURL;
+    case Setting::OAuthURL:
+      return config.OAuthURL;
+    case Setting::WebURL:
+      break;
+  }
+  return config.WebURL;
 }
 
-// Every key of a configuration, in file order, with its field.
+// Every setting of a configuration, in file order, with its key and field.
 template <typename C, typename F>
 void forEachField(C& config, F&& visit) {
-  visit("api_key", config.APIKey);
-  visit("workspace", config.Workspace);
-  visit("project", config.Project);
-  visit("api_url", config.APIURL);
-  visit("oauth_url", config.OAuthURL);
-  visit("web_url", config.WebURL);
+  for (Setting setting : kSettings) visit(keyOf(setting), fieldOf(config, setting));
 }
 
-void setAll(Resolved& resolved, const Config& config, std::string_view source) {
-  forEachField(config, [&](std::string_view key, const std::string& value) {
-    set(resolved, key, value, source);
-  });
+void setAll(Resolved& resolved, const Config& config, Source source) {
+  for (Setting setting : kSettings) set(resolved, setting, fieldOf(config, setting), source);
+}
+
+struct SourceTexts {
+  std::string_view tag, label, name;
+};
+
+SourceTexts textsOf(Source source) {
+  switch (source) {
+    case Source::Global:
+      return {"global", "~/.config/orvex/config", "the global file"};
+    case Source::Local:
+      return {"local", ".orvex", "the local file"};
+    case Source::Env:
+      return {"env", "env", "the environment"};
+    case Source::Flag:
+      return {"flag", "flag", "a flag"};
+    case Source::Login:
+      break;
+  }
+  return {"login", "login", "this login"};
 }
 
 // The encodings of the white-space code points beyond ASCII: U+0085, U+00A0, U+1680,
@@ -169,17 +191,41 @@ Error systemReason(const Error& error) {
   return error.wrapAs(e != nullptr ? std::strerror(e->code) : error.message());
 }
 
-// How a source is called in messages.
-std::string sourceName(std::string_view source) {
-  if (source == "global") return "the global file";
-  if (source == "local") return "the local file";
-  if (source == "env") return "the environment";
-  if (source == "flag") return "a flag";
-  if (source == "login") return "this login";
-  return "nowhere";
+}  // namespace
+
+std::string_view keyOf(Setting setting) {
+  switch (setting) {
+    case Setting::APIKey:
+      return "api_key";
+    case Setting::Workspace:
+      return "workspace";
+    case Setting::Project:
+      return "project";
+    case Setting::APIURL:
+      return "api_url";
+    case Setting::OAuthURL:
+      return "oauth_url";
+    case Setting::WebURL:
+      break;
+  }
+  return "web_url";
 }
 
-}  // namespace
+std::string_view sourceTag(Source source) {
+  return textsOf(source).tag;
+}
+std::string_view sourceLabel(Source source) {
+  return textsOf(source).label;
+}
+std::string_view sourceName(Source source) {
+  return textsOf(source).name;
+}
+
+std::optional<Source> Resolved::sourceOf(Setting setting) const {
+  auto it = Sources.find(setting);
+  if (it == Sources.end()) return std::nullopt;
+  return it->second;
+}
 
 const Environment& systemEnvironment() {
   static const SystemEnvironment environment;
@@ -199,15 +245,14 @@ std::string firstEnv(const std::vector<std::string>& names, const Environment& e
   return "";
 }
 
-void set(Resolved& resolved, std::string_view key, std::string_view value,
-         std::string_view source) {
-  std::string* field = fieldFor(resolved, key);
-  if (field == nullptr) return;
+void set(Resolved& resolved, Setting setting, std::string_view value, Source source) {
   std::string trimmed = trimUnicodeSpace(value);
   if (trimmed.empty()) return;
-  if (key == "oauth_url" || key == "web_url") trimmed = trimTrailingSlashes(std::move(trimmed));
-  *field = std::move(trimmed);
-  resolved.Sources[std::string(key)] = std::string(source);
+  if (setting == Setting::OAuthURL || setting == Setting::WebURL) {
+    trimmed = trimTrailingSlashes(std::move(trimmed));
+  }
+  fieldOf(resolved, setting) = std::move(trimmed);
+  resolved.Sources[setting] = source;
 }
 
 Result<std::optional<Config>> readConfigFile(const std::string& path) {
@@ -241,13 +286,12 @@ std::optional<Config> loadFile(const std::string& path) {
   return *file;
 }
 
-Status checkKeyDestination(const Resolved& resolved, std::string_view urlKey,
-                           std::string_view keySource) {
-  auto it = resolved.Sources.find(std::string(urlKey));
-  if (it == resolved.Sources.end() || it->second != "local" || keySource == "local") return {};
-  const bool api = urlKey == "api_url";
-  return fail(resolved.LocalPath + " sets " + std::string(urlKey) +
-              " but not the API key, which comes from " + sourceName(keySource) +
+Status checkKeyDestination(const Resolved& resolved, Setting url, std::optional<Source> keySource) {
+  if (resolved.sourceOf(url) != Source::Local || keySource == Source::Local) return {};
+  const bool api = url == Setting::APIURL;
+  return fail(resolved.LocalPath + " sets " + std::string(keyOf(url)) +
+              " but not the API key, which comes from " +
+              std::string(keySource ? sourceName(*keySource) : "nowhere") +
               "; the key is not sent to an address chosen by a project file. Put the key in that "
               "file (orvex login --global=false), or give the address with " +
               (api ? "--api-url or ORVEX_API_URL" : "--oauth-url or ORVEX_OAUTH_URL"));
@@ -274,11 +318,9 @@ std::string GlobalPath(const Environment& env) {
   return (std::filesystem::path(home) / ".config" / "orvex" / "config").string();
 }
 
-Resolved Resolve(const std::string& apiKey, const std::string& workspace,
-                 const std::string& project, const std::string& apiURL, const std::string& oauthURL,
-                 const std::string& webURL, const Environment& env) {
+Resolved Resolve(const Config& flags, const Environment& env) {
   Resolved resolved;
-  auto load = [&](const std::string& path, std::string_view source) {
+  auto load = [&](const std::string& path, Source source) {
     Result<std::optional<Config>> file = readConfigFile(path);
     if (!file) {
       resolved.Warnings.push_back("ignored " + path + ": " + file.error().message());
@@ -286,10 +328,10 @@ Resolved Resolve(const std::string& apiKey, const std::string& workspace,
       setAll(resolved, **file, source);
     }
   };
-  load(GlobalPath(env), "global");
+  load(GlobalPath(env), Source::Global);
   if (std::optional<std::string> path = localPath(env)) {
     resolved.LocalPath = *path;
-    load(*path, "local");
+    load(*path, Source::Local);
   }
   Config fromEnv{
       .APIKey = env.variable("ORVEX_API_KEY"),
@@ -299,9 +341,8 @@ Resolved Resolve(const std::string& apiKey, const std::string& workspace,
       .OAuthURL = firstEnv({"ORVEX_OAUTH_URL", "ORVEX_MCP_URL"}, env),
       .WebURL = env.variable("ORVEX_WEB_URL"),
   };
-  setAll(resolved, fromEnv, "env");
-  Config fromFlags{apiKey, workspace, project, apiURL, oauthURL, webURL};
-  setAll(resolved, fromFlags, "flag");
+  setAll(resolved, fromEnv, Source::Env);
+  setAll(resolved, flags, Source::Flag);
   return resolved;
 }
 

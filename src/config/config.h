@@ -28,10 +28,32 @@ struct Config {
   bool operator==(const Config&) const = default;
 };
 
+// The six settings, in file order.
+enum class Setting { APIKey, Workspace, Project, APIURL, OAuthURL, WebURL };
+inline constexpr Setting kSettings[] = {Setting::APIKey, Setting::Workspace, Setting::Project,
+                                        Setting::APIURL, Setting::OAuthURL,  Setting::WebURL};
+
+// Where a setting came from, lowest priority first.
+// Where a setting's value came from. Login names only the key a login is getting: no setting
+// is resolved from it.
+enum class Source { Global, Local, Env, Flag, Login };
+
+// A setting's key in the files and in JSON: api_key, workspace, project, api_url, oauth_url,
+// web_url.
+std::string_view keyOf(Setting setting);
+
+// The texts of a source, all kept in one table:
+// its tag in JSON ("global", "local", "env", "flag");
+std::string_view sourceTag(Source source);
+// how it is shown beside a value ("~/.config/orvex/config", ".orvex", "env", "flag");
+std::string_view sourceLabel(Source source);
+// and how messages name it ("the global file", "the local file", "the environment", "a flag",
+// "this login").
+std::string_view sourceName(Source source);
+
 // The outcome of resolution. An empty field means "not configured": no defaults are applied
-// here. `Sources` maps a key (api_key, workspace, project, api_url, oauth_url, web_url) to the
-// source that set it last: "global", "local", "env" or "flag"; a key set by no source has no
-// entry.
+// here. `Sources` holds the source that set each setting last; a setting set by no source has
+// no entry.
 struct Resolved {
   std::string APIKey{};
   std::string Workspace{};
@@ -39,12 +61,15 @@ struct Resolved {
   std::string APIURL{};
   std::string OAuthURL{};
   std::string WebURL{};
-  std::map<std::string, std::string> Sources;
+  std::map<Setting, Source> Sources;
   // The local file that was read, when one was found (even if it was then ignored).
   std::string LocalPath{};
   // One line per configuration file that exists but was ignored, saying which and why (for
   // example "ignoring /tmp/.orvex: owned by another user"). Printing them is the caller's part.
   std::vector<std::string> Warnings{};
+
+  // The source of `setting`, or nothing when no source set it.
+  std::optional<Source> sourceOf(Setting setting) const;
 };
 
 // Where resolution and saving look for the home directory, the working directory and
@@ -65,10 +90,8 @@ class Environment {
 const Environment& systemEnvironment();
 
 // Resolves the six settings from the global file, the local file, the environment and the
-// given flag values (empty when a flag was not given). Never fails.
-Resolved Resolve(const std::string& apiKey, const std::string& workspace,
-                 const std::string& project, const std::string& apiURL, const std::string& oauthURL,
-                 const std::string& webURL, const Environment& env = systemEnvironment());
+// given flag values (a field is empty when its flag was not given). Never fails.
+Resolved Resolve(const Config& flags, const Environment& env = systemEnvironment());
 
 // ~/.config/orvex/config, or empty when the home directory is unknown.
 std::string GlobalPath(const Environment& env = systemEnvironment());
@@ -98,22 +121,20 @@ std::optional<Config> loadFile(const std::string& path);
 // UTF-8). The message does not name the file: callers do.
 Result<std::optional<Config>> readConfigFile(const std::string& path);
 
-// Whether a request that carries the API key may go to the address under `urlKey` (api_url or
-// oauth_url) when the key comes from `keySource` (a source name, or "login" for the key a
-// login is getting): not when a project-local file chose the
-// address and the key comes from elsewhere, since whoever wrote that file would receive the
-// key. The error names the file and the two ways out.
-Status checkKeyDestination(const Resolved& resolved, std::string_view urlKey,
-                           std::string_view keySource);
+// Whether a request that carries the API key may go to the address `url` (APIURL or
+// OAuthURL) when the key comes from `keySource` (nothing: no source): not when a project-local
+// file chose the address and the key comes from elsewhere, since whoever wrote that file would
+// receive the key. The error names the file and the two ways out.
+Status checkKeyDestination(const Resolved& resolved, Setting url, std::optional<Source> keySource);
 
 // The first `.orvex` that exists and is not a directory, looking in the working directory and
 // then each parent up to the root; nothing when there is none or no working directory.
 std::optional<std::string> localPath(const Environment& env = systemEnvironment());
 
-// Stores `value` under `key` with its source. The value is trimmed of white space; a blank
+// Stores `value` as `setting` with its source. The value is trimmed of white space; a blank
 // value changes nothing. oauth_url and web_url also lose every trailing "/" (and may end up
-// empty, which is stored with its source); api_url keeps them. Unknown keys are ignored.
-void set(Resolved& resolved, std::string_view key, std::string_view value, std::string_view source);
+// empty, which is stored with its source); api_url keeps them.
+void set(Resolved& resolved, Setting setting, std::string_view value, Source source);
 
 // Merges the non-empty fields of `updates` into the file at `path` and rewrites it whole and
 // atomically, so a failure or an interruption never leaves a partial file or a stray copy. A

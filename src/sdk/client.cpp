@@ -22,13 +22,15 @@ Result<sys::HTTPResponse> authTransport::RoundTrip(sys::HTTPRequest request) {
   return base_->RoundTrip(std::move(request));
 }
 
-Client NewClient(const std::string& apiKey, const std::string& endpoint, const std::string& execURL,
-                 sys::TransportPtr httpClient) {
-  if (apiKey.empty()) throw std::invalid_argument("orvex: APIKey is required");
-  if (!httpClient) httpClient = sys::DefaultTransport();
-  auto transport = std::make_shared<authTransport>(apiKey, std::move(httpClient));
-  GraphQLClient gql(endpoint.empty() ? settings::kDefaultAPIURL : endpoint, std::move(transport));
-  return Client(std::move(gql), execURL.empty() ? settings::kDefaultExecURL : execURL);
+Client NewClient(ClientOptions options) {
+  if (options.apiKey.empty()) throw std::invalid_argument("orvex: APIKey is required");
+  sys::TransportPtr httpClient =
+      options.httpClient ? std::move(options.httpClient) : sys::DefaultTransport();
+  auto transport = std::make_shared<authTransport>(options.apiKey, std::move(httpClient));
+  GraphQLClient gql(options.endpoint.empty() ? settings::kDefaultAPIURL : options.endpoint,
+                    std::move(transport));
+  return Client(std::move(gql),
+                options.execURL.empty() ? settings::kDefaultExecURL : options.execURL);
 }
 
 }  // namespace orvex::sdk

@@ -36,12 +36,40 @@ class authTransport : public sys::Transport {
 
 class Client;
 
-// Builds a Client. `endpoint` empty: the platform's default GraphQL endpoint; `execURL` empty:
-// the default exec endpoint; `httpClient` null: the process-wide curl transport. The transport
-// chain is authTransport over `httpClient`. An empty `apiKey` is a programming fault: it throws
-// std::invalid_argument("orvex: APIKey is required") (callers check the key first).
-Client NewClient(const std::string& apiKey, const std::string& endpoint, const std::string& execURL,
-                 sys::TransportPtr httpClient);
+struct ClientOptions {
+  std::string apiKey{};
+  std::string endpoint{};          // empty: the platform's default GraphQL endpoint
+  std::string execURL{};           // empty: the default exec endpoint
+  sys::TransportPtr httpClient{};  // null: the process-wide curl transport
+};
+
+// Builds a Client. The transport chain is authTransport over `httpClient`. An empty `apiKey`
+// is a programming fault: it throws std::invalid_argument("orvex: APIKey is required")
+// (callers check the key first).
+Client NewClient(ClientOptions options);
+
+// Where a call applies. Empty fields are sent as null: the platform's default workspace, no
+// project.
+struct Scope {
+  std::string workspace{};  // slug
+  std::string project{};    // slug
+  std::string projectId{};
+};
+
+// A service, by name or by identifier (empty fields are sent as null).
+struct ServiceRef {
+  std::string name{};
+  std::string id{};
+};
+
+// A record to add to a DNS zone. A time to live of 0 is sent as null.
+struct NewDNSRecord {
+  std::string zone{};
+  std::string name{};
+  std::string type{};
+  std::string content{};
+  std::int64_t ttl = 0;
+};
 
 class Client {
  public:
@@ -76,18 +104,12 @@ class Client {
   // Services. Empty arguments of DeleteService and ListServices are sent as null.
   Result<CreateServiceResult> CreateService(const CreateServiceInput& input) const;
   Result<UpdateServiceResult> UpdateService(const UpdateServiceInput& input) const;
-  Result<DeleteServiceResult> DeleteService(const std::string& name, const std::string& serviceId,
-                                            const std::string& projectSlug,
-                                            const std::string& projectId,
-                                            const std::string& workspaceSlug) const;
+  Result<DeleteServiceResult> DeleteService(const ServiceRef& service, const Scope& scope) const;
   Result<std::vector<Service>> ListServices(const std::string& workspaceSlug,
                                             const std::string& projectSlug) const;
 
   // Repositories.
-  Result<CreateRepoResult> CreateRepo(const std::string& name, const std::string& host,
-                                      const std::string& description,
-                                      const std::string& projectSlug,
-                                      const std::string& workspaceSlug) const;
+  Result<CreateRepoResult> CreateRepo(const CreateRepoInput& input) const;
   Result<GetRepoTokenResult> GetRepoToken(const std::string& name, const std::string& host,
                                           const std::string& workspaceSlug) const;
 
@@ -102,9 +124,8 @@ class Client {
   Result<std::vector<DNSZone>> ListDNSZones(const std::string& workspaceSlug) const;
   Result<std::vector<ZoneRecord>> ListDNSRecords(const std::string& zone,
                                                  const std::string& workspaceSlug) const;
-  Result<ZoneRecord> AddDNSRecord(const std::string& zone, const std::string& name,
-                                  const std::string& recordType, const std::string& content,
-                                  std::int64_t ttl, const std::string& workspaceSlug) const;
+  Result<ZoneRecord> AddDNSRecord(const NewDNSRecord& record,
+                                  const std::string& workspaceSlug) const;
   Status DeleteDNSRecord(const std::string& zone, const std::string& recordId,
                          const std::string& workspaceSlug) const;
   Result<AddDomainResult> AddDomain(const std::string& serviceName, const std::string& domain,
@@ -126,15 +147,13 @@ class Client {
   Result<LogsResult> GetLogs(const LogsInput& input) const;
   Result<ServiceMetrics> GetMetrics(const std::string& serviceId, const MetricTimeRange& timeRange,
                                     std::int64_t maxDataPoints) const;
-  Result<ExecResult> Exec(const std::string& serviceId, const std::string& serviceName,
-                          const std::string& projectSlug, const std::string& workspaceSlug,
+  Result<ExecResult> Exec(const ServiceRef& service, const Scope& scope,
                           const std::string& command) const;
   Status SetSecrets(const SetSecretsInput& input) const;
   Status DeleteSecrets(const DeleteSecretsInput& input) const;
 
  private:
-  friend Client NewClient(const std::string&, const std::string&, const std::string&,
-                          sys::TransportPtr);
+  friend Client NewClient(ClientOptions);
   Client(GraphQLClient gql, std::string execURL)
       : gql_(std::move(gql)), execURL_(std::move(execURL)) {}
 

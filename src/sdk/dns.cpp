@@ -16,10 +16,10 @@ Result<std::vector<ZoneRecord>> Client::ListDNSRecords(const std::string& zone,
   });
 }
 
-Result<ZoneRecord> Client::AddDNSRecord(const std::string& zone, const std::string& name,
-                                        const std::string& recordType, const std::string& content,
-                                        std::int64_t ttl, const std::string& workspaceSlug) const {
-  return addDNSRecord(gql_, zone, name, recordType, content, optInt(ttl), optStr(workspaceSlug))
+Result<ZoneRecord> Client::AddDNSRecord(const NewDNSRecord& record,
+                                        const std::string& workspaceSlug) const {
+  return addDNSRecord(gql_, record.zone, record.name, record.type, record.content,
+                      optInt(record.ttl), optStr(workspaceSlug))
       .map([](AddDNSRecordData&& data) { return std::move(data.DNSAddRecord); });
 }
 

@@ -4,11 +4,10 @@
 namespace orvex::sdk {
 
 // A command that fails inside the service is no failure here: its exit code says so.
-Result<ExecResult> Client::Exec(const std::string& serviceId, const std::string& serviceName,
-                                const std::string& projectSlug, const std::string& workspaceSlug,
+Result<ExecResult> Client::Exec(const ServiceRef& service, const Scope& scope,
                                 const std::string& command) const {
-  return execService(gql_, optStr(serviceId), optStr(serviceName), command, optStr(projectSlug),
-                     optStr(workspaceSlug))
+  return execService(gql_, optStr(service.id), optStr(service.name), command, optStr(scope.project),
+                     optStr(scope.workspace))
       .map([](ExecServiceData&& data) { return std::move(data.ServiceExec); });
 }
 

@@ -1,6 +1,7 @@
 #include "sdk/operations.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "sdk/codec.h"
@@ -8,7 +9,7 @@
 namespace orvex::sdk {
 namespace {
 
-// ---- Documents: k<Name>Document, generated from sdk/documents/<name>.graphql, each sent
+// ---- Operations: k<Name>Operation, generated from sdk/documents/<name>.graphql, each sent
 // exactly as that file holds it ----
 #include "sdk/operation_documents.inc"
 
@@ -315,10 +316,10 @@ sys::Json value(const T& argument) {
 // Sends one operation and decodes its data record. `vars` is absent for operations without
 // variables, so the body then has no "variables" key at all.
 template <typename Data>
-Result<Data> send(const GraphQLClient& gql, const char* document, const char* name,
+Result<Data> send(const GraphQLClient& gql, const OperationDocument& operation,
                   std::optional<sys::Json> vars) {
   Data data;
-  GraphQLRequest request{document, std::move(vars), name};
+  GraphQLRequest request{operation.document, std::move(vars), operation.name};
   auto status =
       gql.exchange(request, [&](const sys::Json& json) { codec::decodeValue(json, data); });
   if (!status) return fail(status.error());
@@ -330,110 +331,103 @@ Result<Data> send(const GraphQLClient& gql, const char* document, const char* na
 // ---- Account, billing, workspaces, projects ----
 
 Result<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql) {
-  return send<GetAccountStatusData>(gql, kGetAccountStatusDocument, "getAccountStatus",
-                                    std::nullopt);
+  return send<GetAccountStatusData>(gql, kGetAccountStatusOperation, std::nullopt);
 }
 
 Result<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
                                                         const OptText& ws) {
-  return send<GetUsageBillBreakdownData>(gql, kGetUsageBillBreakdownDocument,
-                                         "getUsageBillBreakdown", variables({{"ws", value(ws)}}));
+  return send<GetUsageBillBreakdownData>(gql, kGetUsageBillBreakdownOperation,
+                                         variables({{"ws", value(ws)}}));
 }
 
 Result<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql) {
-  return send<ListWorkspacesData>(gql, kListWorkspacesDocument, "listWorkspaces", std::nullopt);
+  return send<ListWorkspacesData>(gql, kListWorkspacesOperation, std::nullopt);
 }
 
 Result<CreateWorkspaceData> createWorkspace(const GraphQLClient& gql, const std::string& name,
                                             const std::string& slug, const OptText& description) {
   return send<CreateWorkspaceData>(
-      gql, kCreateWorkspaceDocument, "createWorkspace",
+      gql, kCreateWorkspaceOperation,
       variables({{"name", name}, {"slug", slug}, {"description", value(description)}}));
 }
 
 Result<DeleteWorkspaceData> deleteWorkspace(const GraphQLClient& gql, const std::string& id) {
-  return send<DeleteWorkspaceData>(gql, kDeleteWorkspaceDocument, "deleteWorkspace",
-                                   variables({{"id", id}}));
+  return send<DeleteWorkspaceData>(gql, kDeleteWorkspaceOperation, variables({{"id", id}}));
 }
 
 Result<ListWorkspaceMembersData> listWorkspaceMembers(const GraphQLClient& gql,
                                                       const std::string& slug) {
-  return send<ListWorkspaceMembersData>(gql, kListWorkspaceMembersDocument, "listWorkspaceMembers",
+  return send<ListWorkspaceMembersData>(gql, kListWorkspaceMembersOperation,
                                         variables({{"slug", slug}}));
 }
 
 Result<InviteToWorkspaceData> inviteToWorkspace(const GraphQLClient& gql, const std::string& id,
                                                 const std::string& user, const OptText& role) {
   return send<InviteToWorkspaceData>(
-      gql, kInviteToWorkspaceDocument, "inviteToWorkspace",
+      gql, kInviteToWorkspaceOperation,
       variables({{"id", id}, {"user", user}, {"role", value(role)}}));
 }
 
 Result<RemoveWorkspaceMemberData> removeWorkspaceMember(const GraphQLClient& gql,
                                                         const std::string& wsId,
                                                         const std::string& userId) {
-  return send<RemoveWorkspaceMemberData>(gql, kRemoveWorkspaceMemberDocument,
-                                         "removeWorkspaceMember",
+  return send<RemoveWorkspaceMemberData>(gql, kRemoveWorkspaceMemberOperation,
                                          variables({{"wsId", wsId}, {"userId", userId}}));
 }
 
 Result<ListMyInvitesData> listMyInvites(const GraphQLClient& gql) {
-  return send<ListMyInvitesData>(gql, kListMyInvitesDocument, "listMyInvites", std::nullopt);
+  return send<ListMyInvitesData>(gql, kListMyInvitesOperation, std::nullopt);
 }
 
 Result<ListWorkspaceInvitesData> listWorkspaceInvites(const GraphQLClient& gql,
                                                       const std::string& slug) {
-  return send<ListWorkspaceInvitesData>(gql, kListWorkspaceInvitesDocument, "listWorkspaceInvites",
+  return send<ListWorkspaceInvitesData>(gql, kListWorkspaceInvitesOperation,
                                         variables({{"slug", slug}}));
 }
 
 Result<AcceptInviteData> acceptInvite(const GraphQLClient& gql, const std::string& id) {
-  return send<AcceptInviteData>(gql, kAcceptInviteDocument, "acceptInvite",
-                                variables({{"id", id}}));
+  return send<AcceptInviteData>(gql, kAcceptInviteOperation, variables({{"id", id}}));
 }
 
 Result<DeclineInviteData> declineInvite(const GraphQLClient& gql, const std::string& id) {
-  return send<DeclineInviteData>(gql, kDeclineInviteDocument, "declineInvite",
-                                 variables({{"id", id}}));
+  return send<DeclineInviteData>(gql, kDeclineInviteOperation, variables({{"id", id}}));
 }
 
 Result<RevokeInviteData> revokeInvite(const GraphQLClient& gql, const std::string& id) {
-  return send<RevokeInviteData>(gql, kRevokeInviteDocument, "revokeInvite",
-                                variables({{"id", id}}));
+  return send<RevokeInviteData>(gql, kRevokeInviteOperation, variables({{"id", id}}));
 }
 
 Result<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws) {
-  return send<ListProjectsData>(gql, kListProjectsDocument, "listProjects",
-                                variables({{"ws", value(ws)}}));
+  return send<ListProjectsData>(gql, kListProjectsOperation, variables({{"ws", value(ws)}}));
 }
 
 Result<CreateProjectData> createProject(const GraphQLClient& gql, const CreateProjectInput& input) {
-  return send<CreateProjectData>(gql, kCreateProjectDocument, "createProject",
+  return send<CreateProjectData>(gql, kCreateProjectOperation,
                                  variables({{"input", value(input)}}));
 }
 
 Result<DeleteProjectData> deleteProject(const GraphQLClient& gql, const std::string& slug,
                                         const OptText& ws) {
-  return send<DeleteProjectData>(gql, kDeleteProjectDocument, "deleteProject",
+  return send<DeleteProjectData>(gql, kDeleteProjectOperation,
                                  variables({{"slug", slug}, {"ws", value(ws)}}));
 }
 
 // ---- Services ----
 
 Result<CreateServiceData> createService(const GraphQLClient& gql, const CreateServiceInput& input) {
-  return send<CreateServiceData>(gql, kCreateServiceDocument, "createService",
+  return send<CreateServiceData>(gql, kCreateServiceOperation,
                                  variables({{"input", value(input)}}));
 }
 
 Result<UpdateServiceData> updateService(const GraphQLClient& gql, const UpdateServiceInput& input) {
-  return send<UpdateServiceData>(gql, kUpdateServiceDocument, "updateService",
+  return send<UpdateServiceData>(gql, kUpdateServiceOperation,
                                  variables({{"input", value(input)}}));
 }
 
 Result<DeleteServiceData> deleteService(const GraphQLClient& gql, const OptText& name,
                                         const OptText& serviceId, const OptText& project,
                                         const OptText& projectId, const OptText& ws) {
-  return send<DeleteServiceData>(gql, kDeleteServiceDocument, "deleteService",
+  return send<DeleteServiceData>(gql, kDeleteServiceOperation,
                                  variables({{"name", value(name)},
                                             {"serviceId", value(serviceId)},
                                             {"project", value(project)},
@@ -443,30 +437,28 @@ Result<DeleteServiceData> deleteService(const GraphQLClient& gql, const OptText&
 
 Result<ListServicesData> listServices(const GraphQLClient& gql, const OptText& ws,
                                       const OptText& proj) {
-  return send<ListServicesData>(gql, kListServicesDocument, "listServices",
+  return send<ListServicesData>(gql, kListServicesOperation,
                                 variables({{"ws", value(ws)}, {"proj", value(proj)}}));
 }
 
 // ---- Repositories, templates, DNS, domains, chat ----
 
 Result<CreateRepoData> createRepo(const GraphQLClient& gql, const CreateRepoInput& input) {
-  return send<CreateRepoData>(gql, kCreateRepoDocument, "createRepo",
-                              variables({{"input", value(input)}}));
+  return send<CreateRepoData>(gql, kCreateRepoOperation, variables({{"input", value(input)}}));
 }
 
 Result<GetRepoTokenData> getRepoToken(const GraphQLClient& gql, const GetRepoTokenInput& input) {
-  return send<GetRepoTokenData>(gql, kGetRepoTokenDocument, "getRepoToken",
-                                variables({{"input", value(input)}}));
+  return send<GetRepoTokenData>(gql, kGetRepoTokenOperation, variables({{"input", value(input)}}));
 }
 
 Result<ListTemplatesData> listTemplates(const GraphQLClient& gql, const OptText& search) {
-  return send<ListTemplatesData>(gql, kListTemplatesDocument, "listTemplates",
+  return send<ListTemplatesData>(gql, kListTemplatesOperation,
                                  variables({{"search", value(search)}}));
 }
 
 Result<DeployTemplateData> deployTemplate(const GraphQLClient& gql,
                                           const TemplateDeployInput& input) {
-  return send<DeployTemplateData>(gql, kDeployTemplateDocument, "deployTemplate",
+  return send<DeployTemplateData>(gql, kDeployTemplateOperation,
                                   variables({{"input", value(input)}}));
 }
 
@@ -475,18 +467,17 @@ Result<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql
                                                         const OptText& projectId,
                                                         const OptText& ws) {
   return send<ListTemplateInstancesData>(
-      gql, kListTemplateInstancesDocument, "listTemplateInstances",
+      gql, kListTemplateInstancesOperation,
       variables({{"project", value(project)}, {"projectId", value(projectId)}, {"ws", value(ws)}}));
 }
 
 Result<ListDNSZonesData> listDNSZones(const GraphQLClient& gql, const OptText& ws) {
-  return send<ListDNSZonesData>(gql, kListDNSZonesDocument, "listDNSZones",
-                                variables({{"ws", value(ws)}}));
+  return send<ListDNSZonesData>(gql, kListDNSZonesOperation, variables({{"ws", value(ws)}}));
 }
 
 Result<ListDNSRecordsData> listDNSRecords(const GraphQLClient& gql, const std::string& zone,
                                           const OptText& ws) {
-  return send<ListDNSRecordsData>(gql, kListDNSRecordsDocument, "listDNSRecords",
+  return send<ListDNSRecordsData>(gql, kListDNSRecordsOperation,
                                   variables({{"zone", zone}, {"ws", value(ws)}}));
 }
 
@@ -494,7 +485,7 @@ Result<AddDNSRecordData> addDNSRecord(const GraphQLClient& gql, const std::strin
                                       const std::string& name, const std::string& recordType,
                                       const std::string& content, const OptInt& ttl,
                                       const OptText& ws) {
-  return send<AddDNSRecordData>(gql, kAddDNSRecordDocument, "addDNSRecord",
+  return send<AddDNSRecordData>(gql, kAddDNSRecordOperation,
                                 variables({{"zone", zone},
                                            {"name", name},
                                            {"recordType", recordType},
@@ -506,7 +497,7 @@ Result<AddDNSRecordData> addDNSRecord(const GraphQLClient& gql, const std::strin
 Result<DeleteDNSRecordData> deleteDNSRecord(const GraphQLClient& gql, const std::string& zone,
                                             const std::string& recordId, const OptText& ws) {
   return send<DeleteDNSRecordData>(
-      gql, kDeleteDNSRecordDocument, "deleteDNSRecord",
+      gql, kDeleteDNSRecordOperation,
       variables({{"zone", zone}, {"recordId", recordId}, {"ws", value(ws)}}));
 }
 
@@ -514,7 +505,7 @@ Result<AddDomainData> addDomain(const GraphQLClient& gql, const std::string& nam
                                 const std::string& domain, const OptText& project,
                                 const OptText& ws) {
   return send<AddDomainData>(
-      gql, kAddDomainDocument, "addDomain",
+      gql, kAddDomainOperation,
       variables(
           {{"name", name}, {"domain", domain}, {"project", value(project)}, {"ws", value(ws)}}));
 }
@@ -522,20 +513,20 @@ Result<AddDomainData> addDomain(const GraphQLClient& gql, const std::string& nam
 Result<RemoveDomainData> removeDomain(const GraphQLClient& gql, const std::string& name,
                                       const OptText& project, const OptText& ws) {
   return send<RemoveDomainData>(
-      gql, kRemoveDomainDocument, "removeDomain",
+      gql, kRemoveDomainOperation,
       variables({{"name", name}, {"project", value(project)}, {"ws", value(ws)}}));
 }
 
 Result<SendChatMessageData> sendChatMessage(const GraphQLClient& gql, const std::string& ws,
                                             const OptText& channel, const std::string& content) {
   return send<SendChatMessageData>(
-      gql, kSendChatMessageDocument, "sendChatMessage",
+      gql, kSendChatMessageOperation,
       variables({{"ws", ws}, {"channel", value(channel)}, {"content", content}}));
 }
 
 Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
                               const OptText& channel, const OptInt& cursor, const OptInt& limit) {
-  return send<ReadChatData>(gql, kReadChatDocument, "readChat",
+  return send<ReadChatData>(gql, kReadChatOperation,
                             variables({{"ws", ws},
                                        {"channel", value(channel)},
                                        {"cursor", value(cursor)},
@@ -545,7 +536,7 @@ Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
 // ---- Logs, metrics, exec, secrets ----
 
 Result<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input) {
-  return send<GetServiceLogsData>(gql, kGetServiceLogsDocument, "getServiceLogs",
+  return send<GetServiceLogsData>(gql, kGetServiceLogsOperation,
                                   variables({{"input", value(input)}}));
 }
 
@@ -553,7 +544,7 @@ Result<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
                                                 const std::string& serviceId,
                                                 const MetricTimeRange& timeRange,
                                                 const OptInt& maxDataPoints) {
-  return send<GetServiceMetricsData>(gql, kGetServiceMetricsDocument, "getServiceMetrics",
+  return send<GetServiceMetricsData>(gql, kGetServiceMetricsOperation,
                                      variables({{"serviceId", serviceId},
                                                 {"timeRange", timeRange},
                                                 {"maxDataPoints", value(maxDataPoints)}}));
@@ -562,7 +553,7 @@ Result<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
 Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& serviceId,
                                     const OptText& name, const std::string& command,
                                     const OptText& project, const OptText& ws) {
-  return send<ExecServiceData>(gql, kExecServiceDocument, "execService",
+  return send<ExecServiceData>(gql, kExecServiceOperation,
                                variables({{"serviceId", value(serviceId)},
                                           {"name", value(name)},
                                           {"command", command},
@@ -571,56 +562,17 @@ Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& ser
 }
 
 Result<SetSecretsData> setSecrets(const GraphQLClient& gql, const SetSecretsInput& input) {
-  return send<SetSecretsData>(gql, kSetSecretsDocument, "setSecrets",
-                              variables({{"input", value(input)}}));
+  return send<SetSecretsData>(gql, kSetSecretsOperation, variables({{"input", value(input)}}));
 }
 
 Result<DeleteSecretsData> deleteSecrets(const GraphQLClient& gql, const DeleteSecretsInput& input) {
-  return send<DeleteSecretsData>(gql, kDeleteSecretsDocument, "deleteSecrets",
+  return send<DeleteSecretsData>(gql, kDeleteSecretsOperation,
                                  variables({{"input", value(input)}}));
 }
 
 const std::vector<OperationDocument>& operationDocuments() {
-  static const std::vector<OperationDocument> documents = {
-      {"getAccountStatus", kGetAccountStatusDocument},
-      {"getUsageBillBreakdown", kGetUsageBillBreakdownDocument},
-      {"listWorkspaces", kListWorkspacesDocument},
-      {"createWorkspace", kCreateWorkspaceDocument},
-      {"deleteWorkspace", kDeleteWorkspaceDocument},
-      {"listWorkspaceMembers", kListWorkspaceMembersDocument},
-      {"inviteToWorkspace", kInviteToWorkspaceDocument},
-      {"removeWorkspaceMember", kRemoveWorkspaceMemberDocument},
-      {"listMyInvites", kListMyInvitesDocument},
-      {"listWorkspaceInvites", kListWorkspaceInvitesDocument},
-      {"acceptInvite", kAcceptInviteDocument},
-      {"declineInvite", kDeclineInviteDocument},
-      {"revokeInvite", kRevokeInviteDocument},
-      {"listProjects", kListProjectsDocument},
-      {"createProject", kCreateProjectDocument},
-      {"deleteProject", kDeleteProjectDocument},
-      {"createService", kCreateServiceDocument},
-      {"updateService", kUpdateServiceDocument},
-      {"deleteService", kDeleteServiceDocument},
-      {"listServices", kListServicesDocument},
-      {"createRepo", kCreateRepoDocument},
-      {"getRepoToken", kGetRepoTokenDocument},
-      {"listTemplates", kListTemplatesDocument},
-      {"deployTemplate", kDeployTemplateDocument},
-      {"listTemplateInstances", kListTemplateInstancesDocument},
-      {"listDNSZones", kListDNSZonesDocument},
-      {"listDNSRecords", kListDNSRecordsDocument},
-      {"addDNSRecord", kAddDNSRecordDocument},
-      {"deleteDNSRecord", kDeleteDNSRecordDocument},
-      {"addDomain", kAddDomainDocument},
-      {"removeDomain", kRemoveDomainDocument},
-      {"sendChatMessage", kSendChatMessageDocument},
-      {"readChat", kReadChatDocument},
-      {"getServiceLogs", kGetServiceLogsDocument},
-      {"getServiceMetrics", kGetServiceMetricsDocument},
-      {"execService", kExecServiceDocument},
-      {"setSecrets", kSetSecretsDocument},
-      {"deleteSecrets", kDeleteSecretsDocument},
-  };
+  static const std::vector<OperationDocument> documents(std::begin(kOperations),
+                                                        std::end(kOperations));
   return documents;
 }
 

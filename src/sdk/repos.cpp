@@ -3,11 +3,7 @@
 
 namespace orvex::sdk {
 
-Result<CreateRepoResult> Client::CreateRepo(const std::string& name, const std::string& host,
-                                            const std::string& description,
-                                            const std::string& projectSlug,
-                                            const std::string& workspaceSlug) const {
-  CreateRepoInput input{name, host, description, projectSlug, workspaceSlug};
+Result<CreateRepoResult> Client::CreateRepo(const CreateRepoInput& input) const {
   return createRepo(gql_, input).map([](CreateRepoData&& data) {
     return std::move(data.RepoCreate);
   });

@@ -15,13 +15,10 @@ Result<UpdateServiceResult> Client::UpdateService(const UpdateServiceInput& inpu
   });
 }
 
-Result<DeleteServiceResult> Client::DeleteService(const std::string& name,
-                                                  const std::string& serviceId,
-                                                  const std::string& projectSlug,
-                                                  const std::string& projectId,
-                                                  const std::string& workspaceSlug) const {
-  return deleteService(gql_, optStr(name), optStr(serviceId), optStr(projectSlug),
-                       optStr(projectId), optStr(workspaceSlug))
+Result<DeleteServiceResult> Client::DeleteService(const ServiceRef& service,
+                                                  const Scope& scope) const {
+  return deleteService(gql_, optStr(service.name), optStr(service.id), optStr(scope.project),
+                       optStr(scope.projectId), optStr(scope.workspace))
       .map([](DeleteServiceData&& data) { return std::move(data.ServiceDelete); });
 }
 

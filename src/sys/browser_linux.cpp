@@ -2,10 +2,9 @@
 
 namespace orvex::sys {
 
-std::vector<std::string> browserCommand(const std::string& url,
-                                        const std::function<const char*(const char*)>& getenv) {
-  const char* browser = getenv("BROWSER");
-  if (browser != nullptr && *browser != '\0') {
+std::vector<std::string> browserCommand(const std::string& url, const VariableReader& getenv) {
+  std::string browser = getenv("BROWSER");
+  if (!browser.empty()) {
     auto argv = browserCommandFromVariable(browser, url);
     if (!argv.empty()) return argv;
   }

@@ -2,8 +2,7 @@
 
 namespace orvex::sys {
 
-std::vector<std::string> browserCommand(const std::string& url,
-                                        const std::function<const char*(const char*)>&) {
+std::vector<std::string> browserCommand(const std::string& url, const VariableReader&) {
   return {"open", url};
 }
 

@@ -10,10 +10,11 @@
 //
 // TLS peers are always verified. Proxies come from libcurl's own environment handling
 // (https_proxy/HTTPS_PROXY, ALL_PROXY, http_proxy, NO_PROXY); the CA variables, which libcurl
-// ignores when called from a program, are read here: SSL_CERT_FILE (else CURL_CA_BUNDLE) as the
-// CA bundle and SSL_CERT_DIR as the CA directory. No time limit unless the request sets one; no
-// retries of our own, and none of libcurl's for a request that is not repeatable; nothing
-// printed. A body is read up to 64 MiB, or the smaller limit a request sets.
+// ignores when called from a program, come in as the transport's certificate settings: a CA
+// bundle (SSL_CERT_FILE, else CURL_CA_BUNDLE) and a CA directory (SSL_CERT_DIR). No time limit
+// unless the request sets one; no retries of our own, and none of libcurl's for a request that is
+// not repeatable; nothing printed. A body is read up to 64 MiB, or the smaller limit a request
+// sets.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -368,9 +369,9 @@ void allowOnlyHTTP(const CurlAPI& api, CURL* curl, CURLoption byText, CURLoption
   }
 }
 
-const char* nonEmptyEnv(const char* name) {
+std::string nonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
+  return value != nullptr ? value : "";
 }
 
 // "POST" -> "Post", as failure texts name the method.
@@ -394,6 +395,9 @@ std::string schemeOf(const std::string& url) {
 
 class CurlTransport : public Transport {
  public:
+  explicit CurlTransport(CertificateSettings certificates)
+      : certificates_(std::move(certificates)) {}
+
   Result<HTTPResponse> RoundTrip(HTTPRequest request) override {
     auto failure = [&](const std::string& cause) {
       return fail(methodWord(request.method) + " \"" + request.url + "\": " + cause);
@@ -443,12 +447,12 @@ class CurlTransport : public Transport {
     // HTTP/1.1, nothing to wait for.
     api.easySetopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     if (scheme == "https") api.easySetopt(curl, CURLOPT_PIPEWAIT, 1L);
-    if (const char* file = nonEmptyEnv("SSL_CERT_FILE")) {
-      api.easySetopt(curl, CURLOPT_CAINFO, file);
-    } else if (const char* bundle = nonEmptyEnv("CURL_CA_BUNDLE")) {
-      api.easySetopt(curl, CURLOPT_CAINFO, bundle);
+    if (!certificates_.caFile.empty()) {
+      api.easySetopt(curl, CURLOPT_CAINFO, certificates_.caFile.c_str());
     }
-    if (const char* dir = nonEmptyEnv("SSL_CERT_DIR")) api.easySetopt(curl, CURLOPT_CAPATH, dir);
+    if (!certificates_.caDir.empty()) {
+      api.easySetopt(curl, CURLOPT_CAPATH, certificates_.caDir.c_str());
+    }
     if (request.timeout) {
       api.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
     }
@@ -535,6 +539,9 @@ class CurlTransport : public Transport {
     response.body = std::move(transfer.received.body);
     return response;
   }
+
+ private:
+  CertificateSettings certificates_;
 };
 
 }  // namespace
@@ -558,8 +565,16 @@ std::string CurlLoadFailure(std::string_view reason) {
   return text;
 }
 
+TransportPtr NewCurlTransport(CertificateSettings certificates) {
+  return std::make_shared<CurlTransport>(std::move(certificates));
+}
+
 TransportPtr DefaultTransport() {
-  static const TransportPtr transport = std::make_shared<CurlTransport>();
+  static const TransportPtr transport = [] {
+    std::string file = nonEmptyEnv("SSL_CERT_FILE");
+    return NewCurlTransport({.caFile = file.empty() ? nonEmptyEnv("CURL_CA_BUNDLE") : file,
+                             .caDir = nonEmptyEnv("SSL_CERT_DIR")});
+  }();
   return transport;
 }
 

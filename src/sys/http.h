@@ -53,9 +53,19 @@ class Transport {
 
 using TransportPtr = std::shared_ptr<Transport>;
 
-// The process-wide curl transport: TLS verification always on, proxies and custom CA
-// bundles from the environment, kept-alive connections reused across requests and threads.
+// Where TLS certificate authorities come from: a bundle file (SSL_CERT_FILE, else
+// CURL_CA_BUNDLE) and a directory (SSL_CERT_DIR); empty: libcurl's own default.
+struct CertificateSettings {
+  std::string caFile;
+  std::string caDir;
+};
+
+// The curl transport: TLS verification always on, proxies from the environment, kept-alive
+// connections reused across requests and threads (by every curl transport of the process).
 // libcurl itself is loaded at the first request.
+TransportPtr NewCurlTransport(CertificateSettings certificates);
+
+// A curl transport with the certificate authorities named by the process's environment.
 TransportPtr DefaultTransport();
 
 // What a request says when libcurl cannot be loaded: that, the loader's reason when it is one

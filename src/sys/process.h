@@ -1,4 +1,6 @@
-// Running another program to completion, as the update command runs a package manager.
+// Starting other programs: a package manager that the update command waits for, and a browser
+// that the login leaves running. Both go through one spawner, so they get the same standard
+// streams and signal setup. Commands reach it through a ProcessRunner, which tests replace.
 #pragma once
 
 #include <string>
@@ -14,5 +16,23 @@ namespace orvex::sys {
 // the program when it cannot be started, ends with a status other than 0, or is ended by a
 // signal.
 Status runProgram(const std::vector<std::string>& argv);
+
+// Starts argv[0] (looked up in PATH) with the given arguments in a process group of its own,
+// standard streams on /dev/null, and reaps it in the background. Returns false when it could
+// not be started.
+bool spawnDetached(const std::vector<std::string>& argv);
+
+// What commands start programs through.
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // As runProgram.
+  virtual Status run(const std::vector<std::string>& argv) const = 0;
+  // As spawnDetached.
+  virtual bool start(const std::vector<std::string>& argv) const = 0;
+};
+
+// runProgram and spawnDetached.
+const ProcessRunner& systemProcessRunner();
 
 }  // namespace orvex::sys

@@ -1,11 +1,8 @@
 #include "term/style.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <limits>
 
 #include <fmt/format.h>
@@ -16,11 +13,6 @@ namespace orvex::term {
 namespace {
 
 std::atomic<ColorLevel> gLevel{ColorLevel::None};
-
-std::string envOr(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 int squaredDistance(RGB a, RGB b) {
   int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
@@ -33,14 +25,15 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-ColorEnv readColorEnv() {
+ColorEnv readColorEnv(const std::function<std::string(const char*)>& variable,
+                      bool stdoutIsTerminal) {
   ColorEnv env;
-  env.stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
-  env.noColor = envOr("NO_COLOR");
-  env.cliColor = envOr("CLICOLOR");
-  env.cliColorForce = envOr("CLICOLOR_FORCE");
-  env.colorTerm = envOr("COLORTERM");
-  env.term = envOr("TERM");
+  env.stdoutIsTerminal = stdoutIsTerminal;
+  env.noColor = variable("NO_COLOR");
+  env.cliColor = variable("CLICOLOR");
+  env.cliColorForce = variable("CLICOLOR_FORCE");
+  env.colorTerm = variable("COLORTERM");
+  env.term = variable("TERM");
   return env;
 }
 

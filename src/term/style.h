@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,10 @@ struct ColorEnv {
   std::string term;           // TERM
 };
 
-// The real environment and whether standard output is a terminal.
-ColorEnv readColorEnv();
+// The colour variables as `variable` reads them (empty: not set), with whether standard
+// output is a terminal.
+ColorEnv readColorEnv(const std::function<std::string(const char*)>& variable,
+                      bool stdoutIsTerminal);
 
 // None when NO_COLOR is non-empty (it wins over everything); otherwise None when colour is not
 // forced (CLICOLOR_FORCE empty or "0") and standard output is no terminal, CLICOLOR is "0" or

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cmd/root.h"
+#include "cmd/whoami.h"
 #include "support/emulator.h"
 #include "support/process.h"
 
@@ -182,7 +183,8 @@ TEST_F(ProjectsTest, ContextValidationAgainstThePlatform) {
     cmd::Context context(in, out, err);
     context.resolvedConfig.Workspace = workspace;
     context.resolvedConfig.Project = project;
-    sdk::Client client = sdk::NewClient(emulator().apiKey(), emulator().graphqlUrl(), "", nullptr);
+    sdk::Client client =
+        sdk::NewClient({.apiKey = emulator().apiKey(), .endpoint = emulator().graphqlUrl()});
     return cmd::configuredContextValidation(context, client);
   };
   cmd::configuredContextValidationResult ok = check("demo", "backend");

@@ -21,7 +21,7 @@ namespace {
 class SDKConnectionTest : public EmulatorTest {
  protected:
   sdk::Client client() const {
-    return sdk::NewClient(emulator().apiKey(), emulator().graphqlUrl(), "", nullptr);
+    return sdk::NewClient({.apiKey = emulator().apiKey(), .endpoint = emulator().graphqlUrl()});
   }
   int recorded(const std::string& query) const {
     return static_cast<int>(emulator().control("GET", "requests?" + query).size());

@@ -20,8 +20,8 @@ constexpr const char* kBobKey = "orx_test_bob_2b6d8f0a4c1e3a57";
 class SDKContractTest : public EmulatorTest {
  protected:
   sdk::Client client(const std::string& key = "") const {
-    return sdk::NewClient(key.empty() ? emulator().apiKey() : key, emulator().graphqlUrl(), "",
-                          nullptr);
+    return sdk::NewClient(
+        {.apiKey = key.empty() ? emulator().apiKey() : key, .endpoint = emulator().graphqlUrl()});
   }
 };
 
@@ -134,16 +134,23 @@ TEST_F(SDKContractTest, EveryOperationValidatesAndDecodes) {
   EXPECT_TRUE(entries.HasMore);
   auto metrics = must(demo.GetMetrics(api->ID, sdk::kMetricTimeRangeOneHour, 50), "GetMetrics");
   EXPECT_FALSE(metrics.CPUUsage.DataPoints.empty());
-  auto exec = must(demo.Exec("", "api", "backend", "demo", "echo contract"), "Exec");
+  auto exec =
+      must(demo.Exec({.name = "api"}, {.workspace = "demo", .project = "backend"}, "echo contract"),
+           "Exec");
   EXPECT_EQ(exec.ExitCode, 0);
   EXPECT_EQ(exec.Stdout, "contract\n");
   auto removed =
-      must(demo.DeleteService("scratch-svc", "", "default", "", "demo"), "DeleteService");
+      must(demo.DeleteService({.name = "scratch-svc"}, {.workspace = "demo", .project = "default"}),
+           "DeleteService");
   EXPECT_EQ(removed.ServiceID, created.ServiceID);
 
   // Repositories.
-  auto repo =
-      must(demo.CreateRepo("contract-repo", "", "made by a test", "", "demo"), "CreateRepo");
+  auto repo = must(demo.CreateRepo({.Name = "contract-repo",
+                                    .Host = "",
+                                    .Description = "made by a test",
+                                    .Project = "",
+                                    .WorkspaceSlug = "demo"}),
+                   "CreateRepo");
   EXPECT_FALSE(repo.GitRemote.empty());
   auto token = must(demo.GetRepoToken("contract-repo", "", "demo"), "GetRepoToken");
   EXPECT_FALSE(token.ExpiresAt.empty());
@@ -166,9 +173,12 @@ TEST_F(SDKContractTest, EveryOperationValidatesAndDecodes) {
   EXPECT_TRUE(any(zones, [](const sdk::DNSZone& z) { return z.Zone == "example.com"; }));
   auto records = must(demo.ListDNSRecords("example.com", "demo"), "ListDNSRecords");
   EXPECT_FALSE(records.empty());
-  auto record =
-      must(demo.AddDNSRecord("example.com", "contract", "CNAME", "target.example.net", 0, "demo"),
-           "AddDNSRecord");
+  auto record = must(demo.AddDNSRecord({.zone = "example.com",
+                                        .name = "contract",
+                                        .type = "CNAME",
+                                        .content = "target.example.net"},
+                                       "demo"),
+                     "AddDNSRecord");
   EXPECT_EQ(record.TTL, 300);
   must(demo.DeleteDNSRecord("example.com", record.ID, "demo"), "DeleteDNSRecord");
   auto domain = must(demo.AddDomain("api", "api.example.com", "backend", "demo"), "AddDomain");

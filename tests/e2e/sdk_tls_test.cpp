@@ -61,7 +61,7 @@ class SDKTLSTest : public ::testing::Test {
   }
 
   static sdk::Client client() {
-    return sdk::NewClient(emulator_->apiKey(), emulator_->graphqlUrl(), "", nullptr);
+    return sdk::NewClient({.apiKey = emulator_->apiKey(), .endpoint = emulator_->graphqlUrl()});
   }
   static int counter(const char* name) { return emulator_->counters()[name].get<int>(); }
 

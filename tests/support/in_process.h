@@ -15,6 +15,7 @@
 #include "support/emulator.h"
 #include "support/fake_environment.h"
 #include "support/fake_graphql.h"
+#include "support/fake_processes.h"
 #include "term/style.h"
 
 namespace orvex::testsupport {
@@ -45,6 +46,7 @@ class InProcessTest : public ::testing::Test {
     context.inIsTerminal = inputIsTerminal;
     context.environment = &env;
     context.transport = platform;
+    context.processes = &processes;
     int status = cmd::run(context, args);
     return {status, out.str(), err.str()};
   }
@@ -54,6 +56,7 @@ class InProcessTest : public ::testing::Test {
   TempDir home;
   TempDir work;
   FakeEnvironment env;
+  FakeProcesses processes;  // programs a command starts (the browser, a package manager)
   std::shared_ptr<FakeGraphQL> platform = std::make_shared<FakeGraphQL>();
 };
 

@@ -1,4 +1,5 @@
 #include "sys/browser.h"
+#include "sys/process.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,10 +36,11 @@ TEST(BrowserCommandTest, BrowserVariableConventions) {
 #ifndef __APPLE__
 TEST(BrowserCommandTest, ChoosesBrowserVariableElseXdgOpen) {
   auto env = [](const char* value) {
-    return [value](const char* name) { return std::string(name) == "BROWSER" ? value : nullptr; };
+    return [value](const char* name) {
+      return std::string(name == std::string("BROWSER") ? value : "");
+    };
   };
   EXPECT_EQ(browserCommand("u", env("my-browser")), (Args{"my-browser", "u"}));
-  EXPECT_EQ(browserCommand("u", env(nullptr)), (Args{"xdg-open", "u"}));
   EXPECT_EQ(browserCommand("u", env("")), (Args{"xdg-open", "u"}));
 }
 #endif

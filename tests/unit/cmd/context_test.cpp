@@ -1,9 +1,16 @@
-// The command frame's decisions: the validation messages and the upgrade hints of failures.
+// The command frame's decisions: the validation messages, the upgrade hints of failures and
+// what the context reaches for a command.
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "cmd/context_check.h"
 #include "cmd/fatal.h"
+#include "cmd/install_method.h"
 #include "cmd/root.h"
+#include "support/fake_environment.h"
+#include "support/fake_processes.h"
 #include "term/style.h"
 
 namespace orvex::cmd {
@@ -48,9 +55,9 @@ TEST(UpgradeHintTest, SchemaMismatchMarkers) {
   EXPECT_TRUE(looksLikeSchemaMismatch("input: Cannot Query Field \"x\" on type \"Y\"."));
   EXPECT_TRUE(looksLikeSchemaMismatch("returned error 422: {}"));
   EXPECT_FALSE(looksLikeSchemaMismatch("workspace not found"));
-  EXPECT_TRUE(upgradeHintLines("workspace not found").empty());
+  EXPECT_TRUE(upgradeHintLines("workspace not found", std::nullopt).empty());
 
-  std::vector<std::string> hints = upgradeHintLines("Did you mean \"slug\"?");
+  std::vector<std::string> hints = upgradeHintLines("Did you mean \"slug\"?", std::nullopt);
   ASSERT_GE(hints.size(), 3u);
   EXPECT_EQ(hints[0], "");
   EXPECT_EQ(hints[1], "  Hint: your CLI may be older than the API schema.");
@@ -64,8 +71,8 @@ TEST(UpgradeHintTest, InstallMethods) {
   EXPECT_EQ(detectInstallMethodFromPaths({"/opt/homebrew/Cellar/orvex/0.1.52/bin/orvex"}),
             "homebrew");
   EXPECT_EQ(detectInstallMethodFromPaths({"/usr/local/bin/orvex"}), "binary");
-  // This test program lives in the build tree, under neither node_modules nor a Cellar.
-  EXPECT_EQ(detectInstallMethod(), "binary");
+  EXPECT_EQ(detectInstallMethod("/nonexistent/node_modules/@brimlab/cli/bin/orvex"), "npm");
+  EXPECT_EQ(detectInstallMethod(std::nullopt), "unknown");
 
   UpgradeCommand npm = updateCommand("npm", "0.2.0");
   EXPECT_EQ(npm.program, "npm");
@@ -83,6 +90,25 @@ TEST(UpgradeHintTest, InstallMethods) {
   EXPECT_EQ(binary[1], "    brew install brimlab/tap/orvex");
   EXPECT_EQ(binary[3], "    npx @brimlab/cli@latest");
   EXPECT_EQ(binary[5], "    https://github.com/brimlab/cli/releases/tag/v0.2.0");
+}
+
+// The browser is chosen from the context's environment and started by its process runner.
+TEST(ContextTest, OpensTheBrowserThroughTheContext) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  Context ctx(in, out, err);
+  testsupport::FakeEnvironment env;
+  testsupport::FakeProcesses processes;
+  ctx.environment = &env;
+  ctx.processes = &processes;
+  env.vars["BROWSER"] = "my-browser --new-window";
+  ctx.openBrowser("http://127.0.0.1:1/x");
+#ifdef __APPLE__
+  std::vector<std::string> want = {"open", "http://127.0.0.1:1/x"};
+#else
+  std::vector<std::string> want = {"my-browser", "--new-window", "http://127.0.0.1:1/x"};
+#endif
+  EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{want});
 }
 
 }  // namespace

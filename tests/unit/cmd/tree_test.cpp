@@ -1,8 +1,10 @@
 // The whole command tree as users meet it: every command path with its usage line, aliases,
-// argument rule and flags. The table is the reference; the registered tree must match it row
-// for row, and a command added to the tree without a row here fails.
+// argument rule, what the pre-run hook does before it (its context use) and flags. The table is the
+// reference; the registered tree must match it row for row, and a command added to the tree without
+// a row here fails.
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/command.h"
+#include "cmd/command.h"
+#include "cmd/context_check.h"
 #include "cmd/root.h"
 
 namespace orvex::cmd {
@@ -76,11 +80,20 @@ FlagRow hiddenFlag(FlagRow flag) {
   return flag;
 }
 
+constexpr std::optional<ContextUse> Quiet = ContextUse::Quiet;
+constexpr std::optional<ContextUse> Hint = ContextUse::Hint;
+constexpr std::optional<ContextUse> Validate = ContextUse::Validate;
+constexpr std::optional<ContextUse> kNoHandler = std::nullopt;
+
 struct Row {
   std::string path;
   std::string use;
   std::vector<std::string> aliases;
   Rule rule;
+  // What the pre-run hook does before the command runs (none for a group without a handler):
+  // commands that act on services inside a project are validated; the others that run inside
+  // a workspace show the hint line; account-wide commands, login and config do neither.
+  std::optional<ContextUse> context;
   std::vector<FlagRow> flags;  // the command's own flags (the root's: its persistent ones)
   bool hidden = false;
 };
@@ -121,105 +134,126 @@ const std::vector<Row>& table() {
        "orvex",
        {},
        kGroup,
+       kNoHandler,
        {boolFlag("json"), textFlag("api-key"), textFlag("workspace", 'w'), textFlag("project"),
         textFlag("api-url"), textFlag("oauth-url"), textFlag("web-url")}},
-      {"orvex login", "login", {}, kNone, {boolFlag("global", 0, true), textFlag("api-key")}},
-      {"orvex whoami", "whoami", {"account"}, kFree, {}},
+      {"orvex login",
+       "login",
+       {},
+       kNone,
+       Quiet,
+       {boolFlag("global", 0, true), textFlag("api-key")}},
+      {"orvex whoami", "whoami", {"account"}, kFree, Quiet, {}},
       {"orvex deploy",
        "deploy <name> [flags]",
        {},
        exactly(1),
+       Validate,
        withServiceFlags({textFlag("repo", 'r'), intFlag("port", 'p'), textFlag("host", 0, "orvex"),
                          textFlag("branch", 0, "main"), textFlag("region", 0, "eu-central-1"),
                          textFlag("image"), boolFlag("wait")})},
-      {"orvex service", "service [name]", {"services"}, atMost(1), serviceFlags()},
-      {"orvex repo", "repo", {"repos"}, kGroup, {}},
+      {"orvex service", "service [name]", {"services"}, atMost(1), Validate, serviceFlags()},
+      {"orvex repo", "repo", {"repos"}, kGroup, kNoHandler, {}},
       {"orvex repo create",
        "create <name>",
        {},
        exactly(1),
+       Validate,
        {textFlag("host", 0, "orvex"), textFlag("description")}},
-      {"orvex repo token", "token <name>", {}, exactly(1), {textFlag("host", 0, "orvex")}},
-      {"orvex status", "status <name>", {}, exactly(1), detailFlags(false)},
-      {"orvex metrics", "metrics <name>", {}, exactly(1), {textFlag("range", 'r', "1h")}},
+      {"orvex repo token", "token <name>", {}, exactly(1), Hint, {textFlag("host", 0, "orvex")}},
+      {"orvex status", "status <name>", {}, exactly(1), Validate, detailFlags(false)},
+      {"orvex metrics", "metrics <name>", {}, exactly(1), Validate, {textFlag("range", 'r', "1h")}},
       {"orvex redeploy",
        "redeploy <name>",
        {},
        exactly(1),
+       Validate,
        withServiceFlags({textFlag("image"), boolFlag("wait")})},
-      {"orvex workspace", "workspace", {"workspaces", "ws"}, kFree, {}},
-      {"orvex workspace create", "create <name> <slug>", {}, exactly(2), {textFlag("description")}},
-      {"orvex workspace delete", "delete <slug>", {}, exactly(1), {}},
-      {"orvex workspace members", "members <slug>", {}, exactly(1), {}},
-      {"orvex workspace invite", "invite <slug> <user> [role]", {}, between(2, 3), {}},
-      {"orvex workspace invites", "invites [slug]", {}, atMost(1), {}},
-      {"orvex workspace accept-invite", "accept-invite <invite-id>", {}, exactly(1), {}},
-      {"orvex workspace decline-invite", "decline-invite <invite-id>", {}, exactly(1), {}},
-      {"orvex workspace revoke-invite", "revoke-invite <invite-id>", {}, exactly(1), {}},
-      {"orvex workspace remove-member", "remove-member <slug> <user-id>", {}, exactly(2), {}},
-      {"orvex exec", "exec <service> -- <command...>", {}, atLeast(2), {}},
+      {"orvex workspace", "workspace", {"workspaces", "ws"}, kFree, Quiet, {}},
+      {"orvex workspace create",
+       "create <name> <slug>",
+       {},
+       exactly(2),
+       Hint,
+       {textFlag("description")}},
+      {"orvex workspace delete", "delete <slug>", {}, exactly(1), Hint, {}},
+      {"orvex workspace members", "members <slug>", {}, exactly(1), Hint, {}},
+      {"orvex workspace invite", "invite <slug> <user> [role]", {}, between(2, 3), Hint, {}},
+      {"orvex workspace invites", "invites [slug]", {}, atMost(1), Hint, {}},
+      {"orvex workspace accept-invite", "accept-invite <invite-id>", {}, exactly(1), Hint, {}},
+      {"orvex workspace decline-invite", "decline-invite <invite-id>", {}, exactly(1), Hint, {}},
+      {"orvex workspace revoke-invite", "revoke-invite <invite-id>", {}, exactly(1), Hint, {}},
+      {"orvex workspace remove-member", "remove-member <slug> <user-id>", {}, exactly(2), Hint, {}},
+      {"orvex exec", "exec <service> -- <command...>", {}, atLeast(2), Validate, {}},
       {"orvex logs",
        "logs <name>",
        {},
        exactly(1),
+       Validate,
        {boolFlag("build"), hiddenFlag(boolFlag("deploy")), intFlag("lines", 'n', "100"),
         textFlag("query"), textFlag("since"), textFlag("until")}},
-      {"orvex secret", "secret", {"secrets", "env"}, kGroup, {}},
+      {"orvex secret", "secret", {"secrets", "env"}, kGroup, kNoHandler, {}},
       {"orvex secret import",
        "import <service>",
        {},
        exactly(1),
+       Validate,
        {textFlag("file"), boolFlag("replace")}},
       {"orvex secret set",
        "set <service> KEY=VALUE [KEY=VALUE ...]",
        {},
        between(2, 100),
+       Validate,
        {boolFlag("replace")}},
-      {"orvex secret list", "list <service>", {}, exactly(1), {}},
-      {"orvex secret delete", "delete <service> KEY [KEY ...]", {}, between(2, 100), {}},
-      {"orvex secret unset", "unset <service> <key>", {}, exactly(2), {}},
-      {"orvex delete", "delete <name>", {}, exactly(1), {boolFlag("yes", 'y')}},
-      {"orvex domain", "domain", {"domains"}, kGroup, {}},
-      {"orvex domain add", "add <service> <domain>", {}, exactly(2), {}},
-      {"orvex domain remove", "remove <service>", {}, exactly(1), {}},
-      {"orvex dns", "dns", {}, kGroup, {}},
-      {"orvex dns zones", "zones", {}, kFree, {}},
-      {"orvex dns records", "records <zone>", {}, exactly(1), {}},
+      {"orvex secret list", "list <service>", {}, exactly(1), Validate, {}},
+      {"orvex secret delete", "delete <service> KEY [KEY ...]", {}, between(2, 100), Validate, {}},
+      {"orvex secret unset", "unset <service> <key>", {}, exactly(2), Validate, {}},
+      {"orvex delete", "delete <name>", {}, exactly(1), Validate, {boolFlag("yes", 'y')}},
+      {"orvex domain", "domain", {"domains"}, kGroup, kNoHandler, {}},
+      {"orvex domain add", "add <service> <domain>", {}, exactly(2), Validate, {}},
+      {"orvex domain remove", "remove <service>", {}, exactly(1), Validate, {}},
+      {"orvex dns", "dns", {}, kGroup, kNoHandler, {}},
+      {"orvex dns zones", "zones", {}, kFree, Hint, {}},
+      {"orvex dns records", "records <zone>", {}, exactly(1), Hint, {}},
       {"orvex dns add",
        "add <zone> <name> <type> <content>",
        {},
        exactly(4),
+       Hint,
        {intFlag("ttl", 0, "300")}},
-      {"orvex dns delete", "delete <zone> <record-id>", {}, exactly(2), {}},
-      {"orvex project", "project", {"projects", "proj"}, kFree, {}},
-      {"orvex project create", "create <name>", {}, exactly(1), {}},
-      {"orvex project delete", "delete <slug>", {}, exactly(1), {boolFlag("yes", 'y')}},
-      {"orvex template", "template [search]", {"templates"}, atMost(1), {}},
+      {"orvex dns delete", "delete <zone> <record-id>", {}, exactly(2), Hint, {}},
+      {"orvex project", "project", {"projects", "proj"}, kFree, Hint, {}},
+      {"orvex project create", "create <name>", {}, exactly(1), Hint, {}},
+      {"orvex project delete", "delete <slug>", {}, exactly(1), Hint, {boolFlag("yes", 'y')}},
+      {"orvex template", "template [search]", {"templates"}, atMost(1), Hint, {}},
       {"orvex template deploy",
        "deploy <slug>",
        {},
        exactly(1),
+       Validate,
        {textFlag("name"), textFlag("region"), listFlag("var")}},
-      {"orvex template info", "info <slug>", {}, exactly(1), {}},
-      {"orvex config", "config", {}, kGroup, {}},
+      {"orvex template info", "info <slug>", {}, exactly(1), Hint, {}},
+      {"orvex config", "config", {}, kGroup, kNoHandler, {}},
       {"orvex config set",
        "set [--workspace <slug>] [--project <slug>] [--api-url <url>] [--oauth-url <url>] "
        "[--web-url <url>]",
        {},
        kNone,
+       Quiet,
        {boolFlag("global", 0, true), boolFlag("local"), textFlag("workspace", 'w'),
         textFlag("project", 'p'), textFlag("api-url"), textFlag("oauth-url"), textFlag("web-url")}},
-      {"orvex config show", "show", {}, kNone, {}},
-      {"orvex update", "update", {}, kFree, {}},
-      {"orvex chat", "chat", {}, kGroup, {}},
-      {"orvex chat send", "send <message>", {}, exactly(1), {textFlag("channel")}},
+      {"orvex config show", "show", {}, kNone, Quiet, {}},
+      {"orvex update", "update", {}, kFree, Quiet, {}},
+      {"orvex chat", "chat", {}, kGroup, kNoHandler, {}},
+      {"orvex chat send", "send <message>", {}, exactly(1), Hint, {textFlag("channel")}},
       {"orvex chat read",
        "read",
        {},
        kFree,
+       Hint,
        {textFlag("channel"), intFlag("cursor"), intFlag("limit", 0, "50")}},
-      {"orvex help", "help [command]", {}, kBuiltin, {}},
-      {"orvex man", "man", {}, kBuiltin, {}, /*hidden=*/true},
+      {"orvex help", "help [command]", {}, kBuiltin, Quiet, {}},
+      {"orvex man", "man", {}, kBuiltin, Hint, {}, /*hidden=*/true},
   };
   return rows;
 }
@@ -410,6 +444,33 @@ TEST_F(TreeTest, EveryCommandHasTheHelpFlag) {
     EXPECT_EQ(help->kind, FlagKind::Bool) << path << ": flag --help kind";
     EXPECT_EQ(shorthandName(help->shorthand), "-h") << path << ": flag --help shorthand";
   }
+}
+
+// Each command declares its context use in its own file; the declaration must agree with the
+// table.
+TEST_F(TreeTest, EachCommandDeclaresTheContextUseOfItsRow) {
+  for (const Row& row : table()) {
+    cli::Command* command = find(row);
+    if (command == nullptr) continue;
+    SCOPED_TRACE(row.path);
+    if (!command->runnable()) {
+      EXPECT_EQ(row.context, std::nullopt) << "a group without a handler uses no context";
+      continue;
+    }
+    ASSERT_NE(row.context, std::nullopt) << "runnable, but the row names no context use";
+    EXPECT_EQ(contextUseOf(*command), *row.context);
+    EXPECT_EQ(shouldValidateContext(*command), row.context == Validate);
+  }
+}
+
+// Listing across all workspaces needs no configured workspace, whatever the command declares.
+TEST(ContextUseTest, TheAllFlagTurnsValidationOff) {
+  Command command(ContextUse::Validate);
+  command.use = "service";
+  command.flags().addBool("all", 0, false, "All workspaces");
+  EXPECT_TRUE(shouldValidateContext(command));
+  command.flag("all")->values = {"true"};
+  EXPECT_FALSE(shouldValidateContext(command));
 }
 
 }  // namespace

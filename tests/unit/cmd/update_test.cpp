@@ -1,14 +1,15 @@
-// `orvex update`: version order, the release answer, and the run with stand-in package
-// managers first on PATH that record how they were started.
-#include <cstdlib>
-#include <filesystem>
+// `orvex update`: version order, the release answer, and the run with a process runner that
+// records how the package managers were started.
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "cmd/fatal.h"
+#include "cmd/root.h"
 #include "cmd/update.h"
 #include "support/emulator.h"
+#include "support/fake_environment.h"
+#include "support/fake_processes.h"
 #include "sys/json.h"
 #include "term/style.h"
 
@@ -87,30 +88,17 @@ struct Outcome {
 
 class UpdateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    term::setColorLevel(term::ColorLevel::None);
-    const char* path = std::getenv("PATH");
-    savedPath_ = path == nullptr ? "" : path;
-    setenv("PATH", (bin().string() + ":" + savedPath_).c_str(), 1);
-    standIn("npm", 0);
-    standIn("brew", 0);
-  }
-  void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
+  void SetUp() override { term::setColorLevel(term::ColorLevel::None); }
 
-  std::filesystem::path bin() const { return dir_.path() / "bin"; }
-
-  // A program `name` first on PATH that writes its arguments, one per line, and what it read
-  // on standard input to files beside it, then exits with `status`.
-  void standIn(const std::string& name, int status) {
-    std::string record = (dir_.path() / name).string();
-    auto script = dir_.write("bin/" + name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record +
-                                                ".args'\ncat > '" + record + ".stdin'\nexit " +
-                                                std::to_string(status) + "\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  }
-  // The arguments `name` was started with, or "(not run)".
+  // The arguments `name` was last started with, one per line, or "(not run)".
   std::string argsOf(const std::string& name) const {
-    return dir_.exists(name + ".args") ? dir_.read(name + ".args") : "(not run)";
+    for (auto argv = processes.started.rbegin(); argv != processes.started.rend(); ++argv) {
+      if (argv->empty() || argv->front() != name) continue;
+      std::string lines;
+      for (size_t i = 1; i < argv->size(); ++i) lines += (*argv)[i] + "\n";
+      return lines;
+    }
+    return "(not run)";
   }
 
   Outcome update(const std::string& version, const std::string& method, bool json = false) {
@@ -118,6 +106,7 @@ class UpdateTest : public ::testing::Test {
     std::ostringstream out, err;
     cmd::Context ctx(in, out, err);
     ctx.transport = host;
+    ctx.processes = &processes;
     ctx.jsonOutput = json;
     UpdateOptions opts{.version = version,
                        .installMethod = method,
@@ -127,17 +116,14 @@ class UpdateTest : public ::testing::Test {
     try {
       cmd::runUpdate(ctx, opts);
     } catch (const cmd::Failure& failure) {
-      cmd::printFailure(err, failure.message(), json, false);
+      cmd::printFailure(err, failure.message(), json, false, std::nullopt);
       status = 1;
     }
     return {status, out.str(), err.str()};
   }
 
   std::shared_ptr<ReleaseHost> host = std::make_shared<ReleaseHost>();
-  TempDir dir_;
-
- private:
-  std::string savedPath_;
+  FakeProcesses processes;
 };
 
 TEST_F(UpdateTest, UpgradesThroughThePackageManagerWithAnArgumentVectorAndNoInput) {
@@ -149,7 +135,6 @@ TEST_F(UpdateTest, UpgradesThroughThePackageManagerWithAnArgumentVectorAndNoInpu
             "  Running: npm install -g @brimlab/cli@0.2.0\n"
             "  ✓ Updated to v0.2.0\n");
   EXPECT_EQ(argsOf("npm"), "install\n-g\n@brimlab/cli@0.2.0\n");
-  EXPECT_EQ(dir_.read("npm.stdin"), "");
 
   // One anonymous GET with our User-Agent and the limits.
   ASSERT_EQ(host->requests.size(), 1u);
@@ -173,14 +158,14 @@ TEST_F(UpdateTest, UpgradesThroughThePackageManagerWithAnArgumentVectorAndNoInpu
 }
 
 TEST_F(UpdateTest, APackageManagerThatFailsOrIsMissing) {
-  standIn("npm", 1);
+  processes.failures["npm"] = "npm exited with status 1";
+  processes.failures["brew"] = "\"brew\" was not found in PATH";
   Outcome r = update("0.1.52", "npm");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("  Running: npm install -g @brimlab/cli@0.2.0\n"), std::string::npos);
   EXPECT_EQ(r.out.find("Updated"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "  ✕ Update failed: npm exited with status 1\n");
 
-  std::filesystem::remove(bin() / "brew");
   r = update("0.1.52", "homebrew");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "  ✕ Update failed: \"brew\" was not found in PATH\n");
@@ -274,6 +259,40 @@ TEST_F(UpdateTest, ReleaseAnswersThatSayNothingUsable) {
         sys::encodeJSON(sys::Json{{"error", "Failed to check for updates: " + reason}}) + "\n");
   }
   EXPECT_EQ(argsOf("npm"), "(not run)");
+}
+
+// The whole command line in-process: the release number, the install (from the program's
+// path), the release address and the package manager all come through the context, none from
+// the process.
+TEST_F(UpdateTest, TheCommandReadsEverythingThroughItsContext) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  cmd::Context ctx(in, out, err);
+  FakeEnvironment env;
+  env.vars["ORVEX_RELEASE_URL"] = "https://releases.example.test/mine";
+  ctx.environment = &env;
+  ctx.transport = host;
+  ctx.processes = &processes;
+  ctx.version = {.release = "0.1.52"};
+  ctx.executablePath = "/nonexistent/lib/node_modules/@brimlab/cli/bin/orvex";
+
+  ASSERT_EQ(cmd::run(ctx, {"update"}), 0) << err.str();
+  EXPECT_EQ(host->requests.at(0).url, "https://releases.example.test/mine");
+  EXPECT_EQ(*host->requests.at(0).header("User-Agent"), "orvex-cli/0.1.52");
+  EXPECT_EQ(argsOf("npm"), "install\n-g\n@brimlab/cli@0.2.0\n");
+
+  // The same program not installed by a package manager runs nothing.
+  processes.started.clear();
+  ctx.executablePath = std::nullopt;
+  ASSERT_EQ(cmd::run(ctx, {"update"}), 0) << err.str();
+  EXPECT_TRUE(processes.started.empty());
+}
+
+TEST(BuildVersionTest, WhatVersionShows) {
+  EXPECT_EQ((cmd::BuildVersion{.release = "0.1.52", .described = "v0.1.51-3-gabc"}).shown(),
+            "0.1.52");
+  EXPECT_EQ((cmd::BuildVersion{.described = "v0.1.51-3-gabc"}).shown(), "v0.1.51-3-gabc");
+  EXPECT_EQ(cmd::BuildVersion{}.shown(), "unknown (built from source)");
 }
 
 }  // namespace

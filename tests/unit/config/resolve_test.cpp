@@ -16,7 +16,8 @@ namespace orvex::config::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Sources = std::map<std::string, std::string>;
+using Sources = std::map<Setting, Source>;
+using S = Setting;
 
 class ResolveTest : public ConfigTest {
  protected:
@@ -25,7 +26,13 @@ class ResolveTest : public ConfigTest {
   Resolved resolve(const std::string& apiKey = "", const std::string& workspace = "",
                    const std::string& project = "", const std::string& apiURL = "",
                    const std::string& oauthURL = "", const std::string& webURL = "") const {
-    return Resolve(apiKey, workspace, project, apiURL, oauthURL, webURL, env);
+    return Resolve({.APIKey = apiKey,
+                    .Workspace = workspace,
+                    .Project = project,
+                    .APIURL = apiURL,
+                    .OAuthURL = oauthURL,
+                    .WebURL = webURL},
+                   env);
   }
 };
 
@@ -44,18 +51,18 @@ TEST_F(ResolveTest, LaterSourceWinsAndBlankValuesLeaveTheEarlierOne) {
     const char* env;     // ORVEX_WORKSPACE
     const char* flag;    // --workspace
     const char* want;
-    const char* wantSource;  // "" for no entry
+    std::optional<Source> wantSource;
   };
   const Case cases[] = {
-      {"global only", "team-a", "", "", "", "team-a", "global"},
-      {"local over global", "team-a", "team-l", "", "", "team-l", "local"},
-      {"env over files", "team-a", "team-l", "team-b", "", "team-b", "env"},
-      {"flag over env", "team-a", "team-l", "team-b", "team-c", "team-c", "flag"},
-      {"blank local keeps global", "team-a", "  ", "", "", "team-a", "global"},
-      {"blank env keeps local", "team-a", "team-l", " \t ", "", "team-l", "local"},
-      {"blank flag keeps env", "team-a", "", "team-b", "   ", "team-b", "env"},
-      {"values are trimmed", "", "", "  team-b\n", "", "team-b", "env"},
-      {"no source at all", "", "", "", "", "", ""},
+      {"global only", "team-a", "", "", "", "team-a", Source::Global},
+      {"local over global", "team-a", "team-l", "", "", "team-l", Source::Local},
+      {"env over files", "team-a", "team-l", "team-b", "", "team-b", Source::Env},
+      {"flag over env", "team-a", "team-l", "team-b", "team-c", "team-c", Source::Flag},
+      {"blank local keeps global", "team-a", "  ", "", "", "team-a", Source::Global},
+      {"blank env keeps local", "team-a", "team-l", " \t ", "", "team-l", Source::Local},
+      {"blank flag keeps env", "team-a", "", "team-b", "   ", "team-b", Source::Env},
+      {"values are trimmed", "", "", "  team-b\n", "", "team-b", Source::Env},
+      {"no source at all", "", "", "", "", "", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,8 +75,8 @@ TEST_F(ResolveTest, LaterSourceWinsAndBlankValuesLeaveTheEarlierOne) {
     Resolved r = resolve("", c.flag);
 
     EXPECT_EQ(r.Workspace, c.want);
-    if (*c.wantSource) {
-      EXPECT_EQ(r.Sources, (Sources{{"workspace", c.wantSource}}));
+    if (c.wantSource) {
+      EXPECT_EQ(r.Sources, (Sources{{S::Workspace, *c.wantSource}}));
     } else {
       EXPECT_TRUE(r.Sources.empty());
     }
@@ -92,12 +99,12 @@ TEST_F(ResolveTest, EachKeyRecordsItsOwnSource) {
   EXPECT_EQ(r.APIURL, "https://env.example/graphql/");  // keeps its slash
   EXPECT_EQ(r.OAuthURL, "");                            // "/" overrides with empty
   EXPECT_EQ(r.WebURL, "https://web.env.example");
-  EXPECT_EQ(r.Sources, (Sources{{"api_key", "flag"},
-                                {"workspace", "global"},
-                                {"project", "local"},
-                                {"api_url", "env"},
-                                {"oauth_url", "flag"},
-                                {"web_url", "env"}}));
+  EXPECT_EQ(r.Sources, (Sources{{S::APIKey, Source::Flag},
+                                {S::Workspace, Source::Global},
+                                {S::Project, Source::Local},
+                                {S::APIURL, Source::Env},
+                                {S::OAuthURL, Source::Flag},
+                                {S::WebURL, Source::Env}}));
 }
 
 TEST_F(ResolveTest, OAuthURLFallsBackToTheSecondVariable) {
@@ -116,46 +123,66 @@ TEST_F(ResolveTest, OAuthURLFallsBackToTheSecondVariable) {
     env.vars = {{"ORVEX_OAUTH_URL", c.oauth}, {"ORVEX_MCP_URL", c.mcp}};
     Resolved r = resolve();
     EXPECT_EQ(r.OAuthURL, c.want);
-    EXPECT_EQ(r.Sources.count("oauth_url"), *c.want ? 1u : 0u);
-    if (*c.want) {
-      EXPECT_EQ(r.Sources.at("oauth_url"), "env");
-    }
+    EXPECT_EQ(r.sourceOf(S::OAuthURL), *c.want ? std::optional(Source::Env) : std::nullopt);
   }
 }
 
 TEST(SetTest, TrimsAndStripsSlashesByKey) {
   struct Case {
-    const char* key;
+    Setting setting;
     const char* value;
-    const char* want;        // the field after set, starting from "old"
-    const char* wantSource;  // the source after set, starting from "global"
+    const char* want;   // the field after set, starting from "old"
+    Source wantSource;  // the source after set, starting from Global
   };
   const Case cases[] = {
-      {"api_url", " https://a.example/graphql/ ", "https://a.example/graphql/", "flag"},
-      {"oauth_url", " https://o.example/// ", "https://o.example", "flag"},
-      {"web_url", "https://w.example/", "https://w.example", "flag"},
-      {"oauth_url", "/", "", "flag"},
-      {"web_url", " // ", "", "flag"},
-      {"workspace", "  team  ", "team", "flag"},
-      {"project", "\xC2\xA0p1\xE3\x80\x80", "p1", "flag"},  // Unicode spaces
-      {"api_key", "\t \n", "old", "global"},
-      {"oauth_url", "", "old", "global"},
+      {S::APIURL, " https://a.example/graphql/ ", "https://a.example/graphql/", Source::Flag},
+      {S::OAuthURL, " https://o.example/// ", "https://o.example", Source::Flag},
+      {S::WebURL, "https://w.example/", "https://w.example", Source::Flag},
+      {S::OAuthURL, "/", "", Source::Flag},
+      {S::WebURL, " // ", "", Source::Flag},
+      {S::Workspace, "  team  ", "team", Source::Flag},
+      {S::Project, "\xC2\xA0p1\xE3\x80\x80", "p1", Source::Flag},  // Unicode spaces
+      {S::APIKey, "\t \n", "old", Source::Global},
+      {S::OAuthURL, "", "old", Source::Global},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    SCOPED_TRACE(std::string(keyOf(c.setting)) + "=" + c.value);
     Resolved r;
-    set(r, c.key, "old", "global");
-    set(r, c.key, c.value, "flag");
-    std::map<std::string, std::string> fields = {
-        {"api_key", r.APIKey}, {"workspace", r.Workspace}, {"project", r.Project},
-        {"api_url", r.APIURL}, {"oauth_url", r.OAuthURL},  {"web_url", r.WebURL}};
-    EXPECT_EQ(fields.at(c.key), c.want);
-    EXPECT_EQ(r.Sources, (Sources{{c.key, c.wantSource}}));
+    set(r, c.setting, "old", Source::Global);
+    set(r, c.setting, c.value, Source::Flag);
+    std::map<Setting, std::string> fields = {{S::APIKey, r.APIKey},     {S::Workspace, r.Workspace},
+                                             {S::Project, r.Project},   {S::APIURL, r.APIURL},
+                                             {S::OAuthURL, r.OAuthURL}, {S::WebURL, r.WebURL}};
+    EXPECT_EQ(fields.at(c.setting), c.want);
+    EXPECT_EQ(r.Sources, (Sources{{c.setting, c.wantSource}}));
   }
+}
 
-  Resolved r;
-  set(r, "bogus", "value", "flag");
-  EXPECT_TRUE(r.Sources.empty());
+// Each source's texts: the JSON tag, the label beside a value and the name in messages.
+TEST(SourceTextTest, EachSourceHasItsTagLabelAndName) {
+  struct Case {
+    Source source;
+    const char* tag;
+    const char* label;
+    const char* name;
+  };
+  const Case cases[] = {
+      {Source::Global, "global", "~/.config/orvex/config", "the global file"},
+      {Source::Local, "local", ".orvex", "the local file"},
+      {Source::Env, "env", "env", "the environment"},
+      {Source::Flag, "flag", "flag", "a flag"},
+      {Source::Login, "login", "login", "this login"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(sourceTag(c.source), c.tag);
+    EXPECT_EQ(sourceLabel(c.source), c.label);
+    EXPECT_EQ(sourceName(c.source), c.name);
+  }
+  std::vector<std::string_view> keys;
+  for (Setting setting : kSettings) keys.push_back(keyOf(setting));
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"api_key", "workspace", "project", "api_url",
+                                                 "oauth_url", "web_url"}));
 }
 
 TEST_F(ResolveTest, LocalFileIsFoundWalkingUpPastDirectoriesNamedOrvex) {
@@ -168,7 +195,7 @@ TEST_F(ResolveTest, LocalFileIsFoundWalkingUpPastDirectoriesNamedOrvex) {
   EXPECT_EQ(localPath(env), top);
   Resolved r = resolve();
   EXPECT_EQ(r.Project, "from-top");
-  EXPECT_EQ(r.Sources, (Sources{{"project", "local"}}));
+  EXPECT_EQ(r.Sources, (Sources{{S::Project, Source::Local}}));
 }
 
 TEST_F(ResolveTest, NoWorkingDirectoryMeansNoLocalFile) {
@@ -205,7 +232,7 @@ TEST_F(ResolveTest, FirstLocalFileFoundWinsEvenWhenItCannotBeDecodedAndSaysWhy) 
     EXPECT_EQ(localPath(env), nearest);
     Resolved r = resolve();
     EXPECT_EQ(r.Project, "");  // the file higher up is not consulted
-    EXPECT_EQ(r.Sources, (Sources{{"workspace", "global"}}));
+    EXPECT_EQ(r.Sources, (Sources{{S::Workspace, Source::Global}}));
     EXPECT_EQ(r.Warnings, std::vector<std::string>{"ignored " + nearest +
                                                    ": not a valid configuration: " + c.reason});
   }

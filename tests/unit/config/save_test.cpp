@@ -180,7 +180,7 @@ TEST_F(SaveTest, SaveLocalWritesInTheWorkingDirectoryNotTheFileFoundAbove) {
   EXPECT_EQ(modeOf(sub + "/.orvex"), 0600u);
   EXPECT_EQ(readFile(sub + "/.gitignore"), ".orvex\n");
   EXPECT_EQ(readFile(above), R"({"workspace": "parent"})");
-  EXPECT_EQ(Resolve("", "", "", "", "", "", env).Sources.count("workspace"), 0u);
+  EXPECT_EQ(Resolve({}, env).sourceOf(Setting::Workspace), std::nullopt);
 }
 
 TEST_F(SaveTest, GitignoreGainsTheLineOnlyWhenMissing) {

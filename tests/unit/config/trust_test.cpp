@@ -29,7 +29,7 @@ class TrustTest : public ConfigTest {
   static void giveAway(const std::string& path) {
     ASSERT_EQ(::lchown(path.c_str(), kOther, -1), 0) << path;
   }
-  Resolved resolve() const { return Resolve("", "", "", "", "", "", env); }
+  Resolved resolve() const { return Resolve({}, env); }
 
   static constexpr uid_t kOther = 65534;
 };
@@ -128,28 +128,30 @@ TEST_F(TrustTest, SavesNeverWriteIntoFilesOfOtherUsers) {
 }
 
 TEST(KeyDestinationTest, AProjectFileChoosesTheAddressOnlyWhenItHoldsTheKeyToo) {
+  using enum Source;
   struct Case {
-    const char* urlSource;  // "" for none
-    const char* keySource;
+    std::optional<Source> urlSource;
+    std::optional<Source> keySource;
     bool allowed;
   };
   const Case cases[] = {
-      {"local", "global", false}, {"local", "env", false},    {"local", "flag", false},
-      {"local", "local", true},   {"global", "global", true}, {"env", "global", true},
-      {"flag", "env", true},      {"", "global", true},
+      {Local, Global, false},       {Local, Env, false},  {Local, Flag, false},
+      {Local, std::nullopt, false}, {Local, Local, true}, {Global, Global, true},
+      {Env, Global, true},          {Flag, Env, true},    {std::nullopt, Global, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.urlSource) + " url, " + c.keySource + " key");
+    SCOPED_TRACE(std::string(c.urlSource ? sourceTag(*c.urlSource) : "no") + " url, " +
+                 std::string(c.keySource ? sourceTag(*c.keySource) : "no") + " key");
     Resolved r;
     r.LocalPath = "/tmp/.orvex";
-    if (*c.urlSource) r.Sources["api_url"] = c.urlSource;
-    EXPECT_EQ(static_cast<bool>(checkKeyDestination(r, "api_url", c.keySource)), c.allowed);
+    if (c.urlSource) r.Sources[Setting::APIURL] = *c.urlSource;
+    EXPECT_EQ(static_cast<bool>(checkKeyDestination(r, Setting::APIURL, c.keySource)), c.allowed);
   }
 
   Resolved r;
   r.LocalPath = "/tmp/.orvex";
-  r.Sources["oauth_url"] = "local";
-  Status refused = checkKeyDestination(r, "oauth_url", "env");
+  r.Sources[Setting::OAuthURL] = Local;
+  Status refused = checkKeyDestination(r, Setting::OAuthURL, Env);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(),
             "/tmp/.orvex sets oauth_url but not the API key, which comes from the environment; "

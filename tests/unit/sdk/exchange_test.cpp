@@ -19,7 +19,7 @@ constexpr const char* kEndpoint = "http://platform.test/graphql";
 
 struct ExchangeTest : ::testing::Test {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
-  Client client = NewClient("orx_test_key", kEndpoint, "", fake);
+  Client client = NewClient({.apiKey = "orx_test_key", .endpoint = kEndpoint, .httpClient = fake});
 };
 
 TEST_F(ExchangeTest, OperationWithoutVariablesSendsOnlyQueryAndOperationName) {
@@ -245,13 +245,15 @@ TEST(ExchangeRepeatableTest, OnlyQueriesAreMarkedRepeatable) {
 
 TEST(NewClientTest, DefaultsAndRequiredKey) {
   auto fake = std::make_shared<FakeTransport>();
-  Client client = NewClient("k", "", "", fake);
+  Client client = NewClient({.apiKey = "k", .httpClient = fake});
   EXPECT_EQ(client.gql().endpoint(), settings::kDefaultAPIURL);
   EXPECT_EQ(client.ExecBaseURL(), settings::kDefaultExecURL);
-  EXPECT_EQ(NewClient("k", "", "wss://exec.test", fake).ExecBaseURL(), "wss://exec.test");
+  EXPECT_EQ(
+      NewClient({.apiKey = "k", .execURL = "wss://exec.test", .httpClient = fake}).ExecBaseURL(),
+      "wss://exec.test");
 
   try {
-    NewClient("", kEndpoint, "", fake);
+    NewClient({.endpoint = kEndpoint, .httpClient = fake});
     ADD_FAILURE() << "an empty key was accepted";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "orvex: APIKey is required");

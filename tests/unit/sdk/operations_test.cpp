@@ -90,11 +90,17 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
        R"({"input":{"name":"api","source":"repo","repo":"myrepo"}})"},
       {"updateService", [&](const Client& c) { return ok(c.UpdateService(update)); },
        R"({"input":{"name":"api","memory":""}})"},
-      {"deleteService", [](const Client& c) { return ok(c.DeleteService("api", "", "", "", "t")); },
+      {"deleteService",
+       [](const Client& c) { return ok(c.DeleteService({.name = "api"}, {.workspace = "t"})); },
        R"({"name":"api","serviceId":null,"project":null,"projectId":null,"ws":"t"})"},
       {"listServices", [](const Client& c) { return ok(c.ListServices("", "")); },
        R"({"ws":null,"proj":null})"},
-      {"createRepo", [](const Client& c) { return ok(c.CreateRepo("myrepo", "", "", "", "")); },
+      {"createRepo",
+       [](const Client& c) {
+         CreateRepoInput input;
+         input.Name = "myrepo";
+         return ok(c.CreateRepo(input));
+       },
        R"({"input":{"name":"myrepo"}})"},
       {"getRepoToken", [](const Client& c) { return ok(c.GetRepoToken("myrepo", "github", "t")); },
        R"({"input":{"name":"myrepo","host":"github","workspaceSlug":"t"}})"},
@@ -111,13 +117,17 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
        R"({"zone":"example.com","ws":null})"},
       {"addDNSRecord",
        [](const Client& c) {
-         return ok(c.AddDNSRecord("example.com", "www", "CNAME", "x.example.net", 0, ""));
+         return ok(c.AddDNSRecord(
+             {.zone = "example.com", .name = "www", .type = "CNAME", .content = "x.example.net"},
+             ""));
        },
        R"({"zone":"example.com","name":"www","recordType":"CNAME","content":"x.example.net",)"
        R"("ttl":null,"ws":null})"},
       {"addDNSRecord",
        [](const Client& c) {
-         return ok(c.AddDNSRecord("example.com", "@", "A", "1.2.3.4", 300, "t"));
+         return ok(c.AddDNSRecord(
+             {.zone = "example.com", .name = "@", .type = "A", .content = "1.2.3.4", .ttl = 300},
+             "t"));
        },
        R"({"zone":"example.com","name":"@","recordType":"A","content":"1.2.3.4","ttl":300,)"
        R"("ws":"t"})"},
@@ -143,7 +153,8 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
       {"getServiceMetrics",
        [](const Client& c) { return ok(c.GetMetrics("svc_1", kMetricTimeRangeSevenDays, 50)); },
        R"({"serviceId":"svc_1","timeRange":"SEVEN_DAYS","maxDataPoints":50})"},
-      {"execService", [](const Client& c) { return ok(c.Exec("", "api", "", "t", "echo hi")); },
+      {"execService",
+       [](const Client& c) { return ok(c.Exec({.name = "api"}, {.workspace = "t"}, "echo hi")); },
        R"({"serviceId":null,"name":"api","command":"echo hi","project":null,"ws":"t"})"},
       {"setSecrets", [&](const Client& c) { return ok(c.SetSecrets(set)); },
        R"({"input":{"name":"api","envVars":[{"key":"A","value":"1"}],"replace":true}})"},
@@ -155,7 +166,8 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.operation);
     auto fake = std::make_shared<FakeTransport>();
-    Client client = NewClient("key", "http://platform.test/graphql", "", fake);
+    Client client = NewClient(
+        {.apiKey = "key", .endpoint = "http://platform.test/graphql", .httpClient = fake});
     // A null "data" decodes to the defaults: every method succeeds on it.
     fake->expect(200, R"({"data":null})");
     EXPECT_TRUE(c.call(client));
@@ -210,7 +222,8 @@ TEST(OperationsTest, DocumentsAreLiteralWithTabIndentation) {
 
 struct AnswerTest : ::testing::Test {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
-  Client client = NewClient("key", "http://platform.test/graphql", "", fake);
+  Client client =
+      NewClient({.apiKey = "key", .endpoint = "http://platform.test/graphql", .httpClient = fake});
 };
 
 TEST_F(AnswerTest, AccountStatusNullIsNoRecordAndNoFailure) {
@@ -240,7 +253,7 @@ TEST_F(AnswerTest, MethodsReturnThePartTheirRowNames) {
   EXPECT_EQ(projects->at(1).Slug, "web");
 
   fake->expectData({{"serviceExec", {{"exitCode", 127}, {"stdout", ""}, {"stderr", "nope"}}}});
-  auto exec = client.Exec("", "api", "", "", "nope");
+  auto exec = client.Exec({.name = "api"}, {}, "nope");
   ASSERT_TRUE(exec);
   EXPECT_EQ(exec->ExitCode, 127);
   EXPECT_EQ(exec->Stderr, "nope");
