@@ -11,10 +11,13 @@
 
 #include "cli/command.h"
 #include "config/config.h"
-#include "sdk/client.h"
 #include "sys/clock.h"
 #include "sys/http.h"
 #include "term/forms.h"
+
+namespace orvex::sdk {
+class Client;
+}  // namespace orvex::sdk
 
 namespace orvex::cmd {
 

@@ -16,6 +16,7 @@
 #include "cmd/command.h"
 #include "cmd/fatal.h"
 #include "sys/interrupt.h"
+#include "sys/json.h"
 #include "sys/terminal.h"
 #include "term/forms.h"
 #include "term/style.h"

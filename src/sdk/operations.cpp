@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sdk/codec.h"
+#include "sdk/graphql.h"
 
 namespace orvex::sdk {
 namespace {
