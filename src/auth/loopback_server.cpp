@@ -10,9 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <system_error>
 
 #include <fmt/format.h>
+
+#include "sys/thread.h"
 
 namespace orvex::auth {
 namespace {
@@ -275,15 +276,19 @@ bool LoopbackServer::acceptOne() {
     ::close(fd);
     return true;
   }
-  auto done = std::make_shared<std::atomic<bool>>(false);
+  // Whatever fails here (no thread to be had, no memory) closes this one connection: the
+  // client sees it closed, and the server goes on with the next.
   try {
-    connections_.push_back(Connection{std::thread([this, fd, done] {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    // Room first: once the thread runs, keeping it must not fail.
+    connections_.reserve(connections_.size() + 1);
+    connections_.push_back(Connection{sys::startThread([this, fd, done] {
                                         handleConnection(fd);
                                         done->store(true);
                                       }),
                                       done});
-  } catch (const std::system_error&) {
-    ::close(fd);  // no thread to serve it: the client sees the connection closed
+  } catch (...) {
+    ::close(fd);
   }
   return true;
 }

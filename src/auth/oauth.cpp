@@ -12,6 +12,7 @@
 #include "auth/url.h"
 #include "sys/browser.h"
 #include "sys/json.h"
+#include "sys/thread.h"
 #include "term/style.h"
 #include "term/text.h"
 
@@ -170,7 +171,8 @@ ManualOAuthFallback::ManualOAuthFallback(std::shared_ptr<OAuthResultQueue> queue
                                          ManualFallbackIO io)
     : queue_(std::move(queue)), reader_(io.in) {
   if (!reader_.ok()) throw std::system_error(EMFILE, std::generic_category());
-  thread_ = std::thread([this, state = std::move(state), io = std::move(io)] { run(state, io); });
+  thread_ =
+      sys::startThread([this, state = std::move(state), io = std::move(io)] { run(state, io); });
 }
 
 ManualOAuthFallback::~ManualOAuthFallback() {

@@ -31,11 +31,10 @@ class Command : public cli::Command {
 ContextUse contextUseOf(const cli::Command& command);
 
 // `value` as the run's JSON document on standard output; a value that cannot be encoded
-// fails the run instead of printing nothing.
+// fails the run instead of printing nothing. Defined in print_json.cpp for each type the
+// commands print (a new type is one line there), so that a command needs no JSON library.
 template <typename T>
-void printJSON(const Context& ctx, const T& value) {
-  orFatal(term::printJSON(ctx.out, value));
-}
+void printJSON(const Context& ctx, const T& value);
 
 using Args = std::vector<std::string>;
 using RunFunction = std::function<void(Context&, const cli::Command&, const Args&)>;

@@ -2,6 +2,7 @@
 
 #include "cmd/api_client.h"
 #include "cmd/fatal.h"
+#include "sdk/client.h"
 #include "sys/browser.h"
 #include "term/visible.h"
 

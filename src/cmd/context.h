@@ -13,12 +13,15 @@
 
 #include "cli/command.h"
 #include "config/config.h"
-#include "sdk/client.h"
 #include "sys/clock.h"
 #include "sys/http.h"
 #include "sys/process.h"
 #include "term/forms.h"
 #include "term/style.h"
+
+namespace orvex::sdk {
+class Client;
+}  // namespace orvex::sdk
 
 namespace orvex::cmd {
 

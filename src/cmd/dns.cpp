@@ -7,6 +7,7 @@
 #include "cmd/dns.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sys/json.h"
 #include "term/layout.h"
 #include "term/print.h"
 #include "term/style.h"

@@ -5,6 +5,7 @@
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sys/json.h"
 #include "term/layout.h"
 #include "term/print.h"
 #include "term/prompt.h"

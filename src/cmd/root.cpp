@@ -18,6 +18,7 @@
 #include "cmd/fatal.h"
 #include "sys/executable.h"
 #include "sys/interrupt.h"
+#include "sys/json.h"
 #include "sys/terminal.h"
 #include "term/forms.h"
 #include "term/style.h"

@@ -13,7 +13,7 @@
 #include "config/config.h"
 #include "sdk/client.h"
 #include "sys/error.h"
-#include "sys/json.h"
+#include "sys/json_fwd.h"
 
 namespace orvex::cmd {
 

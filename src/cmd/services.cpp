@@ -12,6 +12,7 @@
 #include "cmd/root.h"
 #include "cmd/service_detail.h"
 #include "config/config.h"
+#include "sys/json.h"
 #include "term/layout.h"
 #include "term/print.h"
 #include "term/style.h"

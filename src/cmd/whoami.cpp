@@ -16,6 +16,8 @@
 #include "cmd/context_check.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sys/json.h"
+#include "sys/thread.h"
 #include "term/print.h"
 #include "term/style.h"
 #include "term/timefmt.h"
@@ -55,7 +57,7 @@ void runConcurrently(const std::vector<std::function<void()>>& tasks) {
   threads.reserve(tasks.size());
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     try {
-      threads.emplace_back(guarded, i);
+      threads.push_back(sys::startThread([&guarded, i] { guarded(i); }));
     } catch (const std::system_error&) {
       guarded(i);  // out of threads: slower, but the answer is the same
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/graphql.h"
+#include "sdk/graphql_client.h"
 #include "sdk/operations.h"
 #include "sdk/records.h"
 #include "sys/error.h"

@@ -7,12 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "sdk/graphql_client.h"
 #include "sys/error.h"
 #include "sys/http.h"
 #include "sys/json.h"
@@ -69,26 +69,5 @@ std::string pathText(const std::vector<GraphQLPathElement>& path);
 // extension, else "input"), ":" and the first location's line when it has one, ": ", the path
 // and a space when it has one, the message and a line feed.
 std::string errorListText(const std::vector<GraphQLError>& errors);
-
-// Sends GraphQL requests to one endpoint through one transport chain. Immutable; safe to use
-// from several threads at once.
-class GraphQLClient {
- public:
-  GraphQLClient(std::string endpoint, sys::TransportPtr transport)
-      : endpoint_(std::move(endpoint)), transport_(std::move(transport)) {}
-
-  const std::string& endpoint() const { return endpoint_; }
-  const sys::TransportPtr& transport() const { return transport_; }
-
-  // Sends `request` and hands the answer's "data" (null when absent) to `decodeData`, which
-  // fills the caller's data record and may throw codec::DecodeError. Returns the failure of the
-  // exchange, if any; see the top of this file.
-  Status exchange(const GraphQLRequest& request,
-                  const std::function<void(const sys::Json& data)>& decodeData) const;
-
- private:
-  std::string endpoint_;
-  sys::TransportPtr transport_;
-};
 
 }  // namespace orvex::sdk

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sdk/codec.h"
+#include "sdk/graphql.h"
 
 namespace orvex::sdk {
 namespace {

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sdk/graphql.h"
+#include "sdk/graphql_client.h"
 #include "sdk/records.h"
 #include "sys/error.h"
-#include "sys/json.h"
 
 namespace orvex::sdk {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/json.h"
+#include "sys/json_fwd.h"
 
 namespace orvex::sdk {
 

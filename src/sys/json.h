@@ -6,12 +6,11 @@
 #include <string_view>
 
 #include "sys/error.h"
+#include "sys/json_fwd.h"
 
 #include <nlohmann/json.hpp>
 
 namespace orvex::sys {
-
-using Json = nlohmann::ordered_json;
 
 // Encodes compactly (indent < 0) or with `indent` spaces per level, floats in their shortest
 // plain form ("512", "0.25"; see json.cpp). "<", ">" and "&" in strings become \u003c, \u003e

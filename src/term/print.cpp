@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "sys/json.h"
 #include "term/text.h"
 #include "term/width.h"
 

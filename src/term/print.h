@@ -1,6 +1,7 @@
 // The shared printing vocabulary of the commands: status glyphs, success and key/value lines,
-// table footers, detail blocks and JSON documents. Printers write to the stream they are
-// given and end with a line feed unless stated; none of them fails.
+// table footers, detail blocks and JSON documents (any convertible value: term/print_json.h).
+// Printers write to the stream they are given and end with a line feed unless stated; none of them
+// fails.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "sys/error.h"
-#include "sys/json.h"
+#include "sys/json_fwd.h"
 #include "term/layout.h"
 #include "term/style.h"
 
@@ -93,19 +94,5 @@ Detail newDetail(std::string title);
 // (record fields in declaration order); plain nlohmann::json objects (maps) come out sorted.
 [[nodiscard]] Status printJSON(std::ostream& out, const sys::Json& value);
 [[nodiscard]] Status printJSON(std::ostream& out, const nlohmann::json& value);
-
-// Any value convertible to sys::Json (records with a to_json, vectors of them, maps). A value
-// that fails to convert prints nothing and is an error: a program reading the output must
-// never take an empty answer for a successful one.
-template <typename T>
-[[nodiscard]] Status printJSON(std::ostream& out, const T& value) {
-  sys::Json json;
-  try {
-    json = value;
-  } catch (const nlohmann::json::exception& e) {
-    return fail(std::string("encoding JSON: ") + e.what());
-  }
-  return printJSON(out, json);
-}
 
 }  // namespace orvex::term

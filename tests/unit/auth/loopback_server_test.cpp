@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "loopback_client.h"
+#include "sys/thread.h"
 
 namespace orvex::auth {
 namespace {
@@ -220,9 +222,56 @@ TEST_F(LoopbackServerTest, ShutdownIsPromptWithAnIdleConnectionAndStopsListening
   server->shutdown();  // a second call is harmless
 }
 
+// Never served: shutdown returns at once, a connection left waiting in the backlog is closed
+// unanswered, and the port no longer listens.
 TEST_F(LoopbackServerTest, ShutdownWithoutServing) {
+  int port = server->port();
+  int waiting = testing::connectLoopback(port);
+  ASSERT_GE(waiting, 0);
+  auto start = std::chrono::steady_clock::now();
   server->shutdown();
-  SUCCEED();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_EQ(testing::readAll(waiting), "");
+  ::close(waiting);
+  EXPECT_EQ(testing::connectLoopback(port), -1);
+  server->shutdown();  // a second call is harmless
+}
+
+// Connections past the cap are closed at once, unanswered; a slot freed is used again.
+TEST_F(LoopbackServerTest, ConnectionsPastTheCapAreClosed) {
+  server->maxConnections = 2;
+  serve();
+  int held[2];
+  for (int& fd : held) {
+    fd = testing::connectLoopback(server->port());
+    ASSERT_GE(fd, 0);
+    ::send(fd, "GET /callback", 13, MSG_NOSIGNAL);  // begun, never finished
+  }
+  std::this_thread::sleep_for(100ms);  // both picked up
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(get(server->port(), "/callback?code=over"), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);  // well before the read timeout
+
+  ::close(held[0]);
+  std::this_thread::sleep_for(100ms);  // its thread ends
+  EXPECT_EQ(bodyOf(get(server->port(), "/callback?code=again")), "<p>again</p>");
+  ::close(held[1]);
+  ASSERT_EQ(requests().size(), 1u);
+}
+
+// No thread, or no memory, for a connection: that one is closed unanswered and the server
+// goes on serving.
+TEST_F(LoopbackServerTest, AConnectionWithoutAThreadIsClosedAndServingGoesOn) {
+  serve();
+  for (std::exception_ptr failure : {std::exception_ptr{},  // the system is out of threads
+                                     std::make_exception_ptr(std::bad_alloc())}) {
+    {
+      sys::RefuseThreads refused(failure);
+      EXPECT_EQ(get(server->port(), "/callback?code=lost"), "");
+    }
+    EXPECT_EQ(bodyOf(get(server->port(), "/callback?code=next")), "<p>next</p>");
+  }
+  EXPECT_EQ(requests().size(), 2u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "auth/pkce.h"
 #include "auth/url.h"
 #include "loopback_client.h"
+#include "sys/thread.h"
 
 namespace orvex::auth {
 namespace {
@@ -357,6 +358,20 @@ TEST(ManualFallbackTest, EndOfInputOrAnUnfinishedLastLineOffersNothing) {
     ASSERT_NE(fallback, nullptr);
     EXPECT_FALSE(queue->waitSettled(200ms)) << text;
   }
+}
+
+// No thread for the paste prompt: the login goes on with the browser alone.
+TEST(ManualFallbackTest, NoneWhenNoThreadCanBeStarted) {
+  auto queue = std::make_shared<OAuthResultQueue>();
+  std::ostringstream out;
+  InputPipe input;
+  {
+    sys::RefuseThreads refused;
+    EXPECT_EQ(startManualOAuthFallback(queue, "s", {input.readFd, &out, 0ms}), nullptr);
+  }
+  input.write("code-typed\n");
+  EXPECT_FALSE(queue->waitSettled(100ms));
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

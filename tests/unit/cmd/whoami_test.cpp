@@ -4,11 +4,13 @@
 #include <atomic>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "cmd/whoami.h"
 #include "support/in_process.h"
+#include "sys/thread.h"
 #include "term/width.h"
 
 namespace orvex::testsupport {
@@ -278,6 +280,22 @@ TEST(WhoamiHelpersTest, RunConcurrentlyJoinsEveryTaskBeforeRethrowing) {
   EXPECT_THROW(cmd::runConcurrently(tasks), std::runtime_error);
   EXPECT_EQ(finished.load(), 7);
   cmd::runConcurrently({});
+}
+
+// Out of threads, the tasks run one after another on the caller's thread, with the same outcome.
+TEST(WhoamiHelpersTest, RunConcurrentlyRunsTasksInPlaceWhenNoThreadCanBeStarted) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::thread::id> ranOn;
+  std::vector<std::function<void()>> tasks;
+  for (int i = 0; i < 3; ++i) {
+    tasks.emplace_back([&ranOn, i] {
+      ranOn.push_back(std::this_thread::get_id());
+      if (i == 1) throw std::runtime_error("task 1");
+    });
+  }
+  sys::RefuseThreads refused;
+  EXPECT_THROW(cmd::runConcurrently(tasks), std::runtime_error);
+  EXPECT_EQ(ranOn, std::vector<std::thread::id>(3, caller));
 }
 
 }  // namespace

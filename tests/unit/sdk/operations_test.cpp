@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/client.h"
+#include "sdk/graphql.h"
 #include "unit/sdk/fake_transport.h"
 
 namespace orvex::sdk {

@@ -6,6 +6,7 @@
 
 #include "sdk/operations.h"
 #include "sdk/records.h"
+#include "sys/json.h"
 
 namespace orvex::sdk {
 namespace {

@@ -6,7 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -215,6 +221,61 @@ TEST(CurlTransportTest, RefusedConnectionNamesMethodURLAndCause) {
   response = DefaultTransport()->RoundTrip(request);
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().message().rfind("Get \"" + request.url + "\": ", 0), 0u);
+}
+
+// What the caller of a request in flight got when the program ended under it, printed by an
+// exit handler that runs after the transport's own.
+std::mutex gEndMutex;
+std::condition_variable gEndChanged;
+std::optional<std::string> gEndAnswer;
+
+void printEndAnswer() {
+  std::unique_lock<std::mutex> lock(gEndMutex);
+  gEndChanged.wait_for(lock, std::chrono::seconds(5), [] { return gEndAnswer.has_value(); });
+  std::fprintf(stderr, "caller got: %s\n", gEndAnswer.value_or("nothing").c_str());
+}
+
+// Starts a request to a server that never answers and ends the program once the request has
+// arrived whole.
+[[noreturn]] void endWithARequestInFlight() {
+  std::atexit(printEndAnswer);  // before the transport's first use: runs after its end
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(listener, 1);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  HTTPRequest request;
+  request.method = "GET";
+  request.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow";
+  std::thread([request] {
+    auto response = DefaultTransport()->RoundTrip(request);
+    std::lock_guard<std::mutex> lock(gEndMutex);
+    gEndAnswer = response ? "an answer" : response.error().message();
+    gEndChanged.notify_all();
+  }).detach();
+  pollfd ready{listener, POLLIN, 0};
+  if (poll(&ready, 1, 10000) != 1) std::exit(2);
+  int fd = accept(listener, nullptr, nullptr);
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) std::exit(3);
+    head.append(buffer, static_cast<size_t>(n));
+  }
+  std::exit(0);
+}
+
+// The program ends while a request waits for a server that never answers: the exit does not
+// wait for the server, and the request's caller gets a failure that says why.
+TEST(CurlTransportDeathTest, ARequestInFlightIsAbandonedWhenTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child with no transport made yet
+  EXPECT_EXIT(endWithARequestInFlight(), ::testing::ExitedWithCode(0),
+              "caller got: Get \"http://127\\.0\\.0\\.1:[0-9]+/slow\": abandoned as the "
+              "program ends");
 }
 
 TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {

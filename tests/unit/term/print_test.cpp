@@ -1,4 +1,5 @@
 #include "term/print.h"
+#include "term/print_json.h"
 #include "term/text.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,38 @@
+// The handle that sends GraphQL requests, apart from the request and answer records
+// (sdk/graphql.h) so that the client's header needs no JSON library.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "sys/error.h"
+#include "sys/http.h"
+#include "sys/json_fwd.h"
+
+namespace orvex::sdk {
+
+struct GraphQLRequest;
+
+// Sends GraphQL requests to one endpoint through one transport chain. Immutable; safe to use
+// from several threads at once.
+class GraphQLClient {
+ public:
+  GraphQLClient(std::string endpoint, sys::TransportPtr transport)
+      : endpoint_(std::move(endpoint)), transport_(std::move(transport)) {}
+
+  const std::string& endpoint() const { return endpoint_; }
+  const sys::TransportPtr& transport() const { return transport_; }
+
+  // Sends `request` and hands the answer's "data" (null when absent) to `decodeData`, which
+  // fills the caller's data record and may throw codec::DecodeError. Returns the failure of the
+  // exchange, if any; see sdk/graphql.h.
+  Status exchange(const GraphQLRequest& request,
+                  const std::function<void(const sys::Json& data)>& decodeData) const;
+
+ private:
+  std::string endpoint_;
+  sys::TransportPtr transport_;
+};
+
+}  // namespace orvex::sdk
