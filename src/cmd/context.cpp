@@ -39,6 +39,10 @@ sdk::Client Context::newClient() const {
                          .httpClient = api::NewClient(httpTransport())});
 }
 
+sdk::Scope Context::scope() const {
+  return {.workspace = resolvedConfig.Workspace, .project = resolvedConfig.Project};
+}
+
 sys::TransportPtr Context::httpTransport() const {
   if (transport != nullptr) return transport;
   std::call_once(curlTransportMade_, [this] {

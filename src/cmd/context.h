@@ -21,6 +21,7 @@
 
 namespace orvex::sdk {
 class Client;
+struct Scope;
 }  // namespace orvex::sdk
 
 namespace orvex::cmd {
@@ -87,9 +88,7 @@ struct Context : cli::RunContext {
   // when the API address comes from the local file but the key does not.
   sdk::Client newClient() const;
   // The configured workspace and project.
-  sdk::Scope scope() const {
-    return {.workspace = resolvedConfig.Workspace, .project = resolvedConfig.Project};
-  }
+  sdk::Scope scope() const;
   // The transport for requests that are not platform calls (OAuth, releases).
   sys::TransportPtr httpTransport() const;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/client.h"
+#include "sdk/graphql.h"
 #include "support/emulator.h"
 
 namespace orvex::testsupport {

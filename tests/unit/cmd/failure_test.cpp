@@ -14,7 +14,7 @@ namespace {
 std::string printed(const std::string& message, bool json = false) {
   term::setColorLevel(term::ColorLevel::None);
   std::ostringstream err;
-  printFailure(err, message, json, /*errIsTerminal=*/false);
+  printFailure(err, message, json, /*errIsTerminal=*/false, std::nullopt);
   return err.str();
 }
 
