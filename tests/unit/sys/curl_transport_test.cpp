@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -23,17 +25,24 @@
 namespace orvex::sys {
 namespace {
 
-// A loopback port with nothing listening on it.
-int closedPort() {
+// A socket bound to a free loopback port, listening when `backlog` is given, and the port.
+std::pair<int, int> loopbackSocket(std::optional<int> backlog) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (backlog) listen(fd, *backlog);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return {fd, ntohs(address.sin_port)};
+}
+
+// A loopback port with nothing listening on it.
+int closedPort() {
+  auto [fd, port] = loopbackSocket(std::nullopt);
   close(fd);
-  return ntohs(address.sin_port);
+  return port;
 }
 
 // Answers the first connection on a loopback port: reads the request head, then lets `answer`
@@ -41,15 +50,7 @@ int closedPort() {
 class RawServer {
  public:
   explicit RawServer(std::function<void(int fd)> answer) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    std::tie(listener_, port_) = loopbackSocket(1);
     thread_ = std::thread([this, answer = std::move(answer)] {
       pollfd ready{listener_, POLLIN, 0};
       if (poll(&ready, 1, 10000) != 1) return;
@@ -239,17 +240,10 @@ void printEndAnswer() {
 // arrived whole.
 [[noreturn]] void endWithARequestInFlight() {
   std::atexit(printEndAnswer);  // before the transport's first use: runs after its end
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(listener, 1);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  auto [listener, port] = loopbackSocket(1);
   HTTPRequest request;
   request.method = "GET";
-  request.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow";
+  request.url = "http://127.0.0.1:" + std::to_string(port) + "/slow";
   std::thread([request] {
     auto response = DefaultTransport()->RoundTrip(request);
     std::lock_guard<std::mutex> lock(gEndMutex);
