@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+// A build without tests starts threads unconditionally (see thread.h).
+#ifdef ORVEX_TEST_HOOKS
 namespace orvex::sys {
 namespace {
 
@@ -36,3 +38,4 @@ RefuseThreads::~RefuseThreads() {
 }
 
 }  // namespace orvex::sys
+#endif
