@@ -1,7 +1,8 @@
 // The platform's GraphQL operations, one function per operation, named exactly as the
 // operation. Each fills the operation's variables (optional ones are always sent, as null when
 // absent), sends its literal document through `exchange` and returns the operation's data
-// record: a record with one field named after the document's root field.
+// record: a record with one field named after the document's root field. The reads that go out
+// side by side with others return a Pending instead, taken when their answer is needed.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "sdk/graphql_client.h"
+#include "sdk/pending.h"
 #include "sdk/records.h"
 #include "sys/error.h"
 
@@ -222,10 +224,10 @@ ORVEX_SDK_JSON(DeleteSecretsData);
 
 // ---- Account, billing, workspaces, projects ----
 
-Result<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql);
-Result<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
-                                                        const OptText& ws);
-Result<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql);
+Pending<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql);
+Pending<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
+                                                         const OptText& ws);
+Pending<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql);
 Result<CreateWorkspaceData> createWorkspace(const GraphQLClient& gql, const std::string& name,
                                             const std::string& slug, const OptText& description);
 Result<DeleteWorkspaceData> deleteWorkspace(const GraphQLClient& gql, const std::string& id);
@@ -242,7 +244,7 @@ Result<ListWorkspaceInvitesData> listWorkspaceInvites(const GraphQLClient& gql,
 Result<AcceptInviteData> acceptInvite(const GraphQLClient& gql, const std::string& id);
 Result<DeclineInviteData> declineInvite(const GraphQLClient& gql, const std::string& id);
 Result<RevokeInviteData> revokeInvite(const GraphQLClient& gql, const std::string& id);
-Result<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws);
+Pending<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws);
 Result<CreateProjectData> createProject(const GraphQLClient& gql, const CreateProjectInput& input);
 Result<DeleteProjectData> deleteProject(const GraphQLClient& gql, const std::string& slug,
                                         const OptText& ws);
