@@ -191,6 +191,22 @@ TEST_F(ServiceListTest, TableOfTheConfiguredWorkspace) {
             "\n");
 }
 
+// The check and the listing are on their way together. A failed check is the only failure
+// shown, though the listing failed too.
+TEST_F(ServiceListTest, AFailedCheckIsAllThatShowsOfAListingInFlight) {
+  platform->answerLate = true;
+  contextChecked();
+  platform->respondError("listServices", "no access");
+  InProcessResult r = run({"service", "--project", "nope"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(platform->mostInFlight(), 2u);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default  project=nope  (project flag)\n"
+            "  ✕ configured project \"nope\" was not found in workspace \"default\"; available "
+            "projects: backend, web\n");
+}
+
 TEST_F(ServiceListTest, ListForms) {
   struct Case {
     const char* label;
