@@ -88,6 +88,13 @@ class Client {
   Pending<UsageBillBreakdown> StartGetUsageBillBreakdown(const std::string& workspaceSlug) const;
   Pending<std::vector<Workspace>> StartListWorkspaces() const;
   Pending<std::vector<Project>> StartListProjects(const std::string& workspaceSlug) const;
+  Pending<LogsResult> StartGetLogs(const LogsInput& input) const;
+  Pending<ServiceMetrics> StartGetMetrics(const std::string& serviceId,
+                                          const MetricTimeRange& timeRange,
+                                          std::int64_t maxDataPoints) const;
+  Pending<std::vector<TemplateInstance>> StartListTemplateInstances(
+      const std::string& projectSlug, const std::string& projectId,
+      const std::string& workspaceSlug) const;
 
   // Workspaces, members and invites. Workspaces are named by identifier for delete, invite and
   // remove-member, by slug for the member and invite lists.

@@ -473,11 +473,11 @@ Result<DeployTemplateData> deployTemplate(const GraphQLClient& gql,
                                   variables({{"input", value(input)}}));
 }
 
-Result<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
-                                                        const OptText& project,
-                                                        const OptText& projectId,
-                                                        const OptText& ws) {
-  return send<ListTemplateInstancesData>(
+Pending<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
+                                                         const OptText& project,
+                                                         const OptText& projectId,
+                                                         const OptText& ws) {
+  return start<ListTemplateInstancesData>(
       gql, kListTemplateInstancesOperation,
       variables({{"project", value(project)}, {"projectId", value(projectId)}, {"ws", value(ws)}}));
 }
@@ -546,19 +546,19 @@ Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
 
 // ---- Logs, metrics, exec, secrets ----
 
-Result<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input) {
-  return send<GetServiceLogsData>(gql, kGetServiceLogsOperation,
-                                  variables({{"input", value(input)}}));
+Pending<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input) {
+  return start<GetServiceLogsData>(gql, kGetServiceLogsOperation,
+                                   variables({{"input", value(input)}}));
 }
 
-Result<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
-                                                const std::string& serviceId,
-                                                const MetricTimeRange& timeRange,
-                                                const OptInt& maxDataPoints) {
-  return send<GetServiceMetricsData>(gql, kGetServiceMetricsOperation,
-                                     variables({{"serviceId", serviceId},
-                                                {"timeRange", timeRange},
-                                                {"maxDataPoints", value(maxDataPoints)}}));
+Pending<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
+                                                 const std::string& serviceId,
+                                                 const MetricTimeRange& timeRange,
+                                                 const OptInt& maxDataPoints) {
+  return start<GetServiceMetricsData>(gql, kGetServiceMetricsOperation,
+                                      variables({{"serviceId", serviceId},
+                                                 {"timeRange", timeRange},
+                                                 {"maxDataPoints", value(maxDataPoints)}}));
 }
 
 Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& serviceId,

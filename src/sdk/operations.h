@@ -266,10 +266,10 @@ Result<GetRepoTokenData> getRepoToken(const GraphQLClient& gql, const GetRepoTok
 Result<ListTemplatesData> listTemplates(const GraphQLClient& gql, const OptText& search);
 Result<DeployTemplateData> deployTemplate(const GraphQLClient& gql,
                                           const TemplateDeployInput& input);
-Result<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
-                                                        const OptText& project,
-                                                        const OptText& projectId,
-                                                        const OptText& ws);
+Pending<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
+                                                         const OptText& project,
+                                                         const OptText& projectId,
+                                                         const OptText& ws);
 Result<ListDNSZonesData> listDNSZones(const GraphQLClient& gql, const OptText& ws);
 Result<ListDNSRecordsData> listDNSRecords(const GraphQLClient& gql, const std::string& zone,
                                           const OptText& ws);
@@ -291,11 +291,11 @@ Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
 
 // ---- Logs, metrics, exec, secrets ----
 
-Result<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input);
-Result<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
-                                                const std::string& serviceId,
-                                                const MetricTimeRange& timeRange,
-                                                const OptInt& maxDataPoints);
+Pending<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input);
+Pending<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
+                                                 const std::string& serviceId,
+                                                 const MetricTimeRange& timeRange,
+                                                 const OptInt& maxDataPoints);
 Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& serviceId,
                                     const OptText& name, const std::string& command,
                                     const OptText& project, const OptText& ws);
