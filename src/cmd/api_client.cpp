@@ -10,6 +10,11 @@ Result<sys::HTTPResponse> clientHeaderTransport::RoundTrip(sys::HTTPRequest requ
   return base_->RoundTrip(std::move(request));
 }
 
+sys::PendingResponse clientHeaderTransport::Start(sys::HTTPRequest request) {
+  request.setHeader("X-Orvex-Client", "orvex-cli");
+  return base_->Start(std::move(request));
+}
+
 sys::TransportPtr NewClient(sys::TransportPtr base) {
   return std::make_shared<clientHeaderTransport>(std::move(base));
 }

@@ -12,6 +12,7 @@ class clientHeaderTransport : public sys::Transport {
  public:
   explicit clientHeaderTransport(sys::TransportPtr base) : base_(std::move(base)) {}
   Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override;
+  sys::PendingResponse Start(sys::HTTPRequest request) override;
 
  private:
   sys::TransportPtr base_;

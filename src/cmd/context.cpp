@@ -1,6 +1,7 @@
 #include "cmd/context.h"
 
 #include "cmd/api_client.h"
+#include "cmd/context_check.h"
 #include "cmd/fatal.h"
 #include "sdk/client.h"
 #include "sys/browser.h"
@@ -36,7 +37,12 @@ sdk::Client Context::newClient() const {
                                       resolvedConfig.sourceOf(config::Setting::APIKey)));
   return sdk::NewClient({.apiKey = resolvedConfig.APIKey,
                          .endpoint = resolvedConfig.APIURL,
-                         .httpClient = api::NewClient(httpTransport())});
+                         .httpClient = api::NewClient(
+                             contextGate ? contextGate->hold(httpTransport()) : httpTransport())});
+}
+
+void Context::awaitContextCheck() const {
+  if (contextGate) contextGate->pass();
 }
 
 sdk::Scope Context::scope() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,8 @@ struct Scope;
 }  // namespace orvex::sdk
 
 namespace orvex::cmd {
+
+class ContextGate;
 
 // The program's version as the build recorded it.
 struct BuildVersion {
@@ -69,6 +72,13 @@ struct Context : cli::RunContext {
   std::optional<std::string> executablePath;
   // The colour level styles render with, decided from `environment` and the terminals.
   term::ColorLevel colorLevel = term::ColorLevel::None;
+
+  // Set by the pre-run hook when it has started the context check: what the command waits
+  // for before it shows or changes anything (see ContextGate). Null when there is no check.
+  std::shared_ptr<ContextGate> contextGate;
+  // Returns once the context check has passed, at once when there is none; throws its
+  // failure when it did not.
+  void awaitContextCheck() const;
 
   // The exit status of a run whose handler returns: 0, or what a handler passes on (exec ends
   // with the remote command's code). Failures end with 1 whatever it holds.

@@ -1,7 +1,11 @@
 #include "cmd/context_check.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -62,12 +66,121 @@ Status validateProjectSelection(const std::string& workspaceLabel, const std::st
                           projectListHint(projects)));
 }
 
-Status validateConfiguredContext(const Context& context, const sdk::Client& client) {
-  const config::Resolved& resolved = context.resolvedConfig;
-  std::string label = configuredWorkspaceLabel(resolved);
-  Result<std::vector<sdk::Project>> projects = client.ListProjects(resolved.Workspace);
-  if (!projects) return validateProjectSelection(label, resolved.Project, {}, &projects.error());
-  return validateProjectSelection(label, resolved.Project, *projects, nullptr);
+ContextCheck::ContextCheck(const Context& context, const sdk::Client& client)
+    : workspace_(context.resolvedConfig.Workspace),
+      label_(configuredWorkspaceLabel(context.resolvedConfig)),
+      project_(context.resolvedConfig.Project),
+      pending_(client.StartListProjects(workspace_)) {}
+
+const Status& ContextCheck::verdict() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pending_) return verdict_;
+  Result<std::vector<sdk::Project>> listed = pending_->get();
+  pending_.reset();
+  if (!listed) {
+    verdict_ = validateProjectSelection(label_, project_, {}, &listed.error());
+  } else {
+    verdict_ = validateProjectSelection(label_, project_, *listed, nullptr);
+    projects_ = std::move(*listed);
+  }
+  return verdict_;
+}
+
+// Writes through to a stream's own buffer once the check has passed. The stream throws what
+// the gate throws (its exception mask has badbit while the gate is on); a write the stream's
+// own buffer refuses is remembered and shows as badbit once the gate is off, as it would
+// have without the gate.
+class ContextGate::HeldStream : public std::streambuf {
+ public:
+  HeldStream(std::ostream& stream, const ContextGate& gate)
+      : stream_(stream), gate_(gate), target_(stream.rdbuf()), mask_(stream.exceptions()) {
+    stream_.rdbuf(this);
+    stream_.exceptions(mask_ | std::ios::badbit);
+  }
+  ~HeldStream() override {
+    stream_.exceptions(mask_);
+    stream_.rdbuf(target_);
+    if (refused_) stream_.setstate(std::ios::badbit);
+  }
+  HeldStream(const HeldStream&) = delete;
+  HeldStream& operator=(const HeldStream&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    gate_.pass();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (traits_type::eq_int_type(target_->sputc(traits_type::to_char_type(c)),
+                                 traits_type::eof())) {
+      refused_ = true;
+    }
+    return c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    gate_.pass();
+    if (target_->sputn(text, count) != count) refused_ = true;
+    return count;
+  }
+  int sync() override {
+    if (target_->pubsync() != 0) refused_ = true;
+    return 0;
+  }
+
+ private:
+  std::ostream& stream_;
+  const ContextGate& gate_;
+  std::streambuf* target_;
+  std::ios::iostate mask_;
+  bool refused_ = false;
+};
+
+namespace {
+
+// A request that changes something waits for the check before it goes out; a read goes out
+// at once, and its answer waits for the check.
+class HeldTransport : public sys::Transport {
+ public:
+  HeldTransport(sys::TransportPtr base, std::shared_ptr<ContextCheck> check)
+      : base_(std::move(base)), check_(std::move(check)) {}
+
+  Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override {
+    return Start(std::move(request)).wait();
+  }
+
+  sys::PendingResponse Start(sys::HTTPRequest request) override {
+    const bool read = request.repeatable || request.method == "GET" || request.method == "HEAD";
+    if (!read) {
+      orFatal(check_->verdict());
+      return base_->Start(std::move(request));
+    }
+    auto answer = std::make_shared<sys::PendingResponse>(base_->Start(std::move(request)));
+    return sys::PendingResponse([answer, check = check_] {
+      orFatal(check->verdict());
+      return answer->wait();
+    });
+  }
+
+ private:
+  sys::TransportPtr base_;
+  std::shared_ptr<ContextCheck> check_;
+};
+
+}  // namespace
+
+ContextGate::ContextGate(Context& context, std::shared_ptr<ContextCheck> check)
+    : check_(std::move(check)),
+      out_(std::make_unique<HeldStream>(context.out, *this)),
+      err_(std::make_unique<HeldStream>(context.err, *this)) {}
+
+ContextGate::~ContextGate() = default;
+
+sys::TransportPtr ContextGate::hold(sys::TransportPtr base) const {
+  return std::make_shared<HeldTransport>(std::move(base), check_);
+}
+
+const std::vector<sdk::Project>* ContextCheck::projects() {
+  verdict();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return projects_ ? &*projects_ : nullptr;
 }
 
 }  // namespace orvex::cmd

@@ -3,11 +3,15 @@
 // the configured project.
 #pragma once
 
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "cmd/context.h"
+#include "cmd/fatal.h"
 #include "config/config.h"
 #include "sdk/client.h"
 #include "sys/error.h"
@@ -21,10 +25,63 @@ void printConfigHints(const Context& context);
 bool shouldValidateContext(const cli::Command& command);
 // The configured workspace, or "default".
 std::string configuredWorkspaceLabel(const config::Resolved& resolved);
-// Whether the configured workspace lists its projects and holds the configured project.
-Status validateConfiguredContext(const Context& context, const sdk::Client& client);
+// Whether the configured workspace lists its projects and holds the configured project. Its
+// request goes out when the check is made, alongside whatever is asked for next; the answer is
+// waited for at the first `verdict`. Safe to share between threads.
+class ContextCheck {
+ public:
+  ContextCheck(const Context& context, const sdk::Client& client);
+
+  // Success, or the failure to report; the same each time.
+  const Status& verdict();
+  // The projects of the configured workspace as the check listed them; null when the list
+  // failed. Waits like `verdict`.
+  const std::vector<sdk::Project>* projects();
+  // The workspace whose projects were listed (empty: the user's default).
+  const std::string& workspace() const { return workspace_; }
+
+ private:
+  std::string workspace_;
+  std::string label_;
+  std::string project_;
+  std::mutex mutex_;
+  std::optional<sdk::Pending<std::vector<sdk::Project>>> pending_;  // until taken
+  std::optional<std::vector<sdk::Project>> projects_;
+  Status verdict_;
+};
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError);
+// Where a command waits for the pre-run context check, which goes out alongside the command's
+// first reads instead of before them. While installed:
+//   - a platform request that changes something goes out only once the check has passed, and
+//     the answer to a read is handed over only then (the client `Context::newClient` makes);
+//   - the first byte written to the context's output or error stream waits for it;
+//   - the end of the run waits for it, and a failure the command ends with gives way to the
+//     check's own (`run` in root.cpp).
+// A failed check ends the run with its failure, as if the command had never started. Prompts
+// write their question to the output stream first, so they wait too.
+class ContextGate {
+ public:
+  // Installs the stream gates on `context`'s streams.
+  ContextGate(Context& context, std::shared_ptr<ContextCheck> check);
+  // Takes them off again.
+  ~ContextGate();
+  ContextGate(const ContextGate&) = delete;
+  ContextGate& operator=(const ContextGate&) = delete;
+
+  // Returns once the check has passed; throws its failure when it did not.
+  void pass() const { orFatal(check_->verdict()); }
+  ContextCheck& check() const { return *check_; }
+  // `base` with requests held to the check as above.
+  sys::TransportPtr hold(sys::TransportPtr base) const;
+
+ private:
+  class HeldStream;
+  std::shared_ptr<ContextCheck> check_;
+  std::unique_ptr<HeldStream> out_;
+  std::unique_ptr<HeldStream> err_;
+};
+
 // "; available projects: a, b" (sorted), or empty.
 std::string projectListHint(const std::vector<sdk::Project>& projects);
 

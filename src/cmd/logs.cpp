@@ -91,7 +91,8 @@ void runLogs(Context& ctx, const cli::Command& command, const LogsOptions& opts)
   std::optional<sdk::Service> service = findServiceWithClient(ctx, client, opts.name);
   if (!service) fatal(fmt::format("Service {} not found", cli::text::quote(opts.name)));
   logFilterOptions filters = orFatal(logFiltersFromCommand(ctx, command, "query"));
-  sdk::LogsResult result = orFatal(fetchServiceLogs(client, service->ID, logType, lines, filters));
+  sdk::LogsResult result =
+      orFatal(fetchServiceLogs(client, service->ID, logType, lines, filters).get());
   if (ctx.jsonOutput) {
     printJSON(ctx, result);
     return;
@@ -196,15 +197,16 @@ Result<logFilterOptions> logFiltersFromCommand(const Context& ctx, const cli::Co
   return filters;
 }
 
-Result<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client, const std::string& serviceID,
-                                         const std::string& logType, std::int64_t limit,
-                                         const logFilterOptions& filters) {
-  return client.GetLogs({.ServiceID = serviceID,
-                         .LogType = logType,
-                         .StartTime = filters.since,
-                         .EndTime = filters.until,
-                         .Query = filters.query,
-                         .Limit = limit});
+sdk::Pending<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client,
+                                               const std::string& serviceID,
+                                               const std::string& logType, std::int64_t limit,
+                                               const logFilterOptions& filters) {
+  return client.StartGetLogs({.ServiceID = serviceID,
+                              .LogType = logType,
+                              .StartTime = filters.since,
+                              .EndTime = filters.until,
+                              .Query = filters.query,
+                              .Limit = limit});
 }
 
 void printLogEntries(const Context& ctx, const std::vector<sdk::LogEntry>& entries,
@@ -218,7 +220,7 @@ void printLogEntries(const Context& ctx, const std::vector<sdk::LogEntry>& entri
 void fetchAndPrintLogs(const Context& ctx, const sdk::Client& client, const std::string& serviceID,
                        const std::string& logType, std::int64_t limit,
                        const logFilterOptions& filters, const std::string& title) {
-  printLogsSection(ctx, fetchServiceLogs(client, serviceID, logType, limit, filters), title);
+  printLogsSection(ctx, fetchServiceLogs(client, serviceID, logType, limit, filters).get(), title);
 }
 
 void printLogsSection(const Context& ctx, const Result<sdk::LogsResult>& result,

@@ -52,10 +52,12 @@ Result<std::string> parseLogTimeFlag(std::string_view text,
 Result<logFilterOptions> logFiltersFromCommand(const Context& ctx, const cli::Command& command,
                                                const std::string& queryFlag);
 
-// One GetLogs request; a limit of 0, like empty filters, is left out of it.
-Result<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client, const std::string& serviceID,
-                                         const std::string& logType, std::int64_t limit,
-                                         const logFilterOptions& filters);
+// One GetLogs request, sent now and its answer taken with get(); a limit of 0, like empty
+// filters, is left out of it.
+sdk::Pending<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client,
+                                               const std::string& serviceID,
+                                               const std::string& logType, std::int64_t limit,
+                                               const logFilterOptions& filters);
 
 // One line per entry: the prefix, the dim time stamp, "[ERR] " or "[WRN] " for error and
 // warning levels, and the message. On a terminal messages keep their colours, every other

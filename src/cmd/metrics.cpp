@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -51,7 +52,7 @@ void runMetrics(Context& ctx, const MetricsOptions& opts) {
   sdk::Client client = ctx.newClient();
   std::optional<sdk::Service> service = findServiceWithClient(ctx, client, opts.name);
   if (!service) fatal(fmt::format("Service {} not found", cli::text::quote(opts.name)));
-  auto [metrics, rangeWord] = orFatal(fetchServiceMetrics(client, service->ID, opts.range));
+  auto [metrics, rangeWord] = orFatal(fetchServiceMetrics(client, service->ID, opts.range).get());
   if (ctx.jsonOutput) {
     printJSON(ctx, metrics);
     return;
@@ -85,22 +86,27 @@ metricRange resolveMetricTimeRange(std::string_view range) {
   return result;
 }
 
-Result<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
+sdk::Pending<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
     const sdk::Client& client, const std::string& serviceID, const std::string& range) {
+  using Fetched = std::pair<sdk::ServiceMetrics, std::string>;
   metricRange resolved = resolveMetricTimeRange(range);
   if (!resolved.found) {
-    return fail(fmt::format("invalid metrics range {} (use 1h, 6h, 24h, 7d, 30d)",
-                            cli::text::quote(range)));
+    std::string text =
+        fmt::format("invalid metrics range {} (use 1h, 6h, 24h, 7d, 30d)", cli::text::quote(range));
+    return sdk::Pending<Fetched>([text]() -> Result<Fetched> { return fail(text); });
   }
-  Result<sdk::ServiceMetrics> metrics =
-      client.GetMetrics(serviceID, resolved.value, kMetricMaxPoints);
-  if (!metrics) return fail(metrics.error().wrap("metrics"));
-  return std::pair{std::move(*metrics), std::move(resolved.word)};
+  auto metrics = std::make_shared<sdk::Pending<sdk::ServiceMetrics>>(
+      client.StartGetMetrics(serviceID, resolved.value, kMetricMaxPoints));
+  return sdk::Pending<Fetched>([metrics, word = std::move(resolved.word)]() -> Result<Fetched> {
+    Result<sdk::ServiceMetrics> answer = metrics->get();
+    if (!answer) return fail(answer.error().wrap("metrics"));
+    return std::pair{std::move(*answer), word};
+  });
 }
 
 void fetchAndPrintMetrics(const Context& ctx, const sdk::Client& client,
                           const std::string& serviceID, const std::string& range) {
-  printMetricsResult(ctx, fetchServiceMetrics(client, serviceID, range));
+  printMetricsResult(ctx, fetchServiceMetrics(client, serviceID, range).get());
 }
 
 void printMetricsResult(const Context& ctx,

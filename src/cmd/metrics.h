@@ -40,10 +40,10 @@ struct metricRange {
 };
 metricRange resolveMetricTimeRange(std::string_view range);
 
-// The metrics over `range` (at most 50 points per series) and the normalised range word.
-// Fails with "invalid metrics range \"…\" (use 1h, 6h, 24h, 7d, 30d)" before any request, or
-// with "metrics: " and the request's error.
-Result<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
+// The metrics over `range` (at most 50 points per series) and the normalised range word, asked
+// for now and taken with get(). Fails with "invalid metrics range \"…\" (use 1h, 6h, 24h, 7d,
+// 30d)" without any request, or with "metrics: " and the request's error.
+sdk::Pending<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
     const sdk::Client& client, const std::string& serviceID, const std::string& range);
 
 // The Metrics section for the detail view; a failure is one dim "! …" line, a service without

@@ -60,7 +60,10 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   if (contextUseOf(command) == ContextUse::Quiet) return;
   if (!context.jsonOutput) printConfigHints(context);
   if (!shouldValidateContext(command)) return;
-  orFatal(validateConfiguredContext(context, context.newClient()));
+  // The check's request goes out now and the command starts at once, its first reads going
+  // out alongside; the gate holds what it shows or changes until the check has passed.
+  auto check = std::make_shared<ContextCheck>(context, context.newClient());
+  context.contextGate = std::make_shared<ContextGate>(context, std::move(check));
 }
 
 // How many times faster than real time the run's clock goes: the variable
@@ -158,9 +161,23 @@ int run(Context& context, const std::vector<std::string>& args) {
   registerCommands(*root);
   cli::RunOptions options;
   options.version = context.version.shown();
+  // The context gate comes off when the run ends, however it ends.
+  struct Ungate {
+    Context& context;
+    ~Ungate() { context.contextGate.reset(); }
+  };
   try {
-    int status = cli::execute(*root, args, options, context);
-    return status == 0 ? context.exitStatus : status;
+    Ungate ungate{context};
+    try {
+      int status = cli::execute(*root, args, options, context);
+      // A command that showed and changed nothing still fails with a failed check.
+      context.awaitContextCheck();
+      return status == 0 ? context.exitStatus : status;
+    } catch (const Failure&) {
+      // The check's failure comes first, as it did when the command waited for it to start.
+      context.awaitContextCheck();
+      throw;
+    }
   } catch (const Failure& failure) {
     context.out.flush();  // what the command printed comes before its failure
     if (!failure.reported()) {

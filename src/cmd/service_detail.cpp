@@ -1,7 +1,6 @@
 // The one-service view of `status NAME` and `service NAME`.
 #include "cmd/service_detail.h"
 
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -32,15 +31,6 @@ std::string_view firstChars(std::string_view text, std::size_t count) {
 
 std::string failureLine(const Context& ctx, const std::string& text) {
   return "  " + term::errorStyle("!") + ' ' + term::dimStyle(ctx.outText(text));
-}
-
-// A fetch run on a thread of its own when one can be had, else when its answer is wanted.
-// A future of std::async waits for its thread when destroyed, so no thread outlives the view,
-// whatever ends it.
-template <typename F>
-auto startFetch(bool wanted, F fetch) -> std::future<decltype(fetch())> {
-  if (!wanted) return {};
-  return std::async(std::launch::async | std::launch::deferred, std::move(fetch));
 }
 
 }  // namespace
@@ -138,10 +128,9 @@ std::string renderServiceDetail(const Context& ctx, const sdk::Service& service,
   return detail.String();
 }
 
-Result<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(const Context& ctx,
-                                                                  const sdk::Client& client,
-                                                                  const std::string& project) {
-  return client.ListTemplateInstances(project, "", ctx.resolvedConfig.Workspace);
+sdk::Pending<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(
+    const Context& ctx, const sdk::Client& client, const std::string& project) {
+  return client.StartListTemplateInstances(project, "", ctx.resolvedConfig.Workspace);
 }
 
 void printTemplateInfo(const Context& ctx,
@@ -173,7 +162,7 @@ void printTemplateInfo(const Context& ctx,
 
 void fetchAndPrintTemplateInfo(const Context& ctx, const sdk::Client& client,
                                const std::string& serviceID, const std::string& project) {
-  printTemplateInfo(ctx, fetchTemplateInstances(ctx, client, project), serviceID);
+  printTemplateInfo(ctx, fetchTemplateInstances(ctx, client, project).get(), serviceID);
 }
 
 void inspectService(Context& ctx, const std::string& name, const inspectOptions& options,
@@ -186,29 +175,29 @@ void inspectService(Context& ctx, const std::string& name, const inspectOptions&
     return;
   }
 
-  // The sections do not depend on each other: they are asked for at once on the one client
-  // and printed in their fixed order as they would be one after the other. The fetches only
-  // call the platform; everything printed is printed here.
+  // The sections do not depend on each other: they are all on their way at once and printed
+  // in their fixed order as they would be one after the other.
   const std::string& id = service->ID;
   const logFilterOptions& filters = options.logFilters;
-  auto buildLogs = startFetch(options.buildLogs > 0, [&client, &id, &options, &filters] {
-    return fetchServiceLogs(client, id, "BUILD", options.buildLogs, filters);
-  });
-  auto runtimeLogs = startFetch(options.runtimeLogs > 0, [&client, &id, &options, &filters] {
-    return fetchServiceLogs(client, id, "RUNTIME", options.runtimeLogs, filters);
-  });
-  auto metrics = startFetch(!options.metrics.empty(), [&client, &id, &options] {
-    return fetchServiceMetrics(client, id, options.metrics);
-  });
-  auto templates = startFetch(options.template_, [&ctx, &client] {
-    return fetchTemplateInstances(ctx, client, ctx.resolvedConfig.Project);
-  });
+  std::optional<sdk::Pending<sdk::LogsResult>> buildLogs, runtimeLogs;
+  std::optional<sdk::Pending<std::pair<sdk::ServiceMetrics, std::string>>> metrics;
+  std::optional<sdk::Pending<std::vector<sdk::TemplateInstance>>> templates;
+  if (options.buildLogs > 0) {
+    buildLogs.emplace(fetchServiceLogs(client, id, "BUILD", options.buildLogs, filters));
+  }
+  if (options.runtimeLogs > 0) {
+    runtimeLogs.emplace(fetchServiceLogs(client, id, "RUNTIME", options.runtimeLogs, filters));
+  }
+  if (!options.metrics.empty()) metrics.emplace(fetchServiceMetrics(client, id, options.metrics));
+  if (options.template_) {
+    templates.emplace(fetchTemplateInstances(ctx, client, ctx.resolvedConfig.Project));
+  }
 
   ctx.out << '\n' << renderServiceDetail(ctx, *service, options.env) << '\n';
-  if (buildLogs.valid()) printLogsSection(ctx, buildLogs.get(), "Build Logs");
-  if (runtimeLogs.valid()) printLogsSection(ctx, runtimeLogs.get(), "Runtime Logs");
-  if (metrics.valid()) printMetricsResult(ctx, metrics.get());
-  if (templates.valid()) printTemplateInfo(ctx, templates.get(), id);
+  if (buildLogs) printLogsSection(ctx, buildLogs->get(), "Build Logs");
+  if (runtimeLogs) printLogsSection(ctx, runtimeLogs->get(), "Runtime Logs");
+  if (metrics) printMetricsResult(ctx, metrics->get());
+  if (templates) printTemplateInfo(ctx, templates->get(), id);
   if (tips) {
     std::string shown = ctx.outLine(service->Name);
     ctx.out << '\n'

@@ -60,10 +60,11 @@ struct PortSummary {
 // there is none), then the internal endpoint. The texts are shown as given.
 std::string renderPortSummary(const PortSummary& port);
 
-// The template instances of the configured workspace and `project` (empty: no project).
-Result<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(const Context& ctx,
-                                                                  const sdk::Client& client,
-                                                                  const std::string& project);
+// The template instances of the configured workspace and `project` (empty: no project), asked
+// for now and taken with get().
+sdk::Pending<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(const Context& ctx,
+                                                                        const sdk::Client& client,
+                                                                        const std::string& project);
 // The Template section of the service `serviceID`: the instance that deployed it and its
 // outputs, "Not deployed from a template", or a dim "! template info: …" line on failure.
 void printTemplateInfo(const Context& ctx,

@@ -8,6 +8,7 @@
 
 #include "cmd/command.h"
 #include "cmd/commands.h"
+#include "cmd/context_check.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "cmd/service_detail.h"
@@ -86,14 +87,19 @@ bool hasInspectFlags(const cli::Command& command) {
 
 namespace {
 
-// Project identifier → slug; a failed list leaves the project cells empty.
+// Project identifier → slug.
+std::map<std::string, std::string> projectSlugs(const std::vector<sdk::Project>& projects) {
+  std::map<std::string, std::string> slugs;
+  for (const sdk::Project& p : projects) slugs.emplace(p.ID, p.Slug);
+  return slugs;
+}
+
+// The same for a workspace's projects as listed now; a failed list leaves the project cells
+// empty.
 std::map<std::string, std::string> projectSlugs(const sdk::Client& client,
                                                 const std::string& workspace) {
-  std::map<std::string, std::string> slugs;
   Result<std::vector<sdk::Project>> projects = client.ListProjects(workspace);
-  if (!projects) return slugs;
-  for (const sdk::Project& p : *projects) slugs.emplace(p.ID, p.Slug);
-  return slugs;
+  return projects ? projectSlugs(*projects) : std::map<std::string, std::string>();
 }
 
 std::string slugOf(const std::map<std::string, std::string>& slugs, const std::string& id) {
@@ -129,7 +135,15 @@ void printServiceTable(Context& ctx, const std::vector<std::string>& headers,
 void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std::string& workspace,
                               const std::string& project) {
   std::vector<sdk::Service> services = orFatal(client.ListServices(workspace, project));
-  std::map<std::string, std::string> slugs = projectSlugs(client, workspace);
+  // The context check listed this workspace's projects already, alongside the services.
+  std::map<std::string, std::string> slugs;
+  if (ctx.contextGate && ctx.contextGate->check().workspace() == workspace) {
+    if (const std::vector<sdk::Project>* projects = ctx.contextGate->check().projects()) {
+      slugs = projectSlugs(*projects);
+    }
+  } else {
+    slugs = projectSlugs(client, workspace);
+  }
   if (ctx.jsonOutput) {
     printJSON(ctx, services);
     return;

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <map>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -17,7 +14,6 @@
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "sys/json.h"
-#include "sys/thread.h"
 #include "term/print.h"
 #include "term/style.h"
 #include "term/timefmt.h"
@@ -26,14 +22,20 @@
 namespace orvex::cmd {
 
 configuredContextValidationResult configuredContextValidation(const Context& context,
-                                                              const sdk::Client& client) {
+                                                              ContextCheck& check) {
   configuredContextValidationResult result;
   result.Workspace = configuredWorkspaceLabel(context.resolvedConfig);
   result.Project = context.resolvedConfig.Project;
-  Status status = validateConfiguredContext(context, client);
+  const Status& status = check.verdict();
   result.Valid = static_cast<bool>(status);
   if (!status) result.Error = status.error().message();
   return result;
+}
+
+configuredContextValidationResult configuredContextValidation(const Context& context,
+                                                              const sdk::Client& client) {
+  ContextCheck check(context, client);
+  return configuredContextValidation(context, check);
 }
 
 void to_json(sys::Json& json, const configuredContextValidationResult& result) {
@@ -42,30 +44,6 @@ void to_json(sys::Json& json, const configuredContextValidationResult& result) {
   if (!result.Project.empty()) json["project"] = result.Project;
   json["valid"] = result.Valid;
   if (!result.Error.empty()) json["error"] = result.Error;
-}
-
-void runConcurrently(const std::vector<std::function<void()>>& tasks) {
-  std::vector<std::exception_ptr> failures(tasks.size());
-  auto guarded = [&](std::size_t i) {
-    try {
-      tasks[i]();
-    } catch (...) {
-      failures[i] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(tasks.size());
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    try {
-      threads.push_back(sys::startThread([&guarded, i] { guarded(i); }));
-    } catch (const std::system_error&) {
-      guarded(i);  // out of threads: slower, but the answer is the same
-    }
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
 }
 
 std::string formatCents(std::int64_t cents) {
@@ -221,35 +199,34 @@ void printSummary(const Context& ctx, const Summary& summary) {
 void runWhoami(Context& ctx) {
   sdk::Client client = ctx.newClient();
 
-  // The account and the workspace list together; each task writes only its own result. The
-  // context check depends on neither, so it goes along instead of costing a round trip of
-  // its own at the end.
+  // The account, the workspace list and the context check go out together; the check
+  // depends on neither, so it goes along instead of costing a round trip of its own.
   Summary summary;
-  std::optional<Result<std::optional<sdk::AccountStatus>>> account;
-  std::optional<Result<std::vector<sdk::Workspace>>> workspaces;
-  runConcurrently({[&] { account = client.GetAccountStatus(); },
-                   [&] { workspaces = client.ListWorkspaces(); },
-                   [&] { summary.validation = configuredContextValidation(ctx, client); }});
-  std::optional<sdk::AccountStatus> status = orFatal(std::move(*account));
+  sdk::Pending<std::optional<sdk::AccountStatus>> account = client.StartGetAccountStatus();
+  sdk::Pending<std::vector<sdk::Workspace>> workspaces = client.StartListWorkspaces();
+  ContextCheck check(ctx, client);
+  std::optional<sdk::AccountStatus> status = orFatal(account.get());
   if (!status) fatal("Could not fetch account");
 
   summary.account = std::move(*status);
-  if (*workspaces) summary.workspaces = std::move(**workspaces);
+  if (Result<std::vector<sdk::Workspace>> listed = workspaces.get()) {
+    summary.workspaces = std::move(*listed);
+  }
+  summary.validation = configuredContextValidation(ctx, check);
 
-  // One bill per workspace, all at once; slot i belongs to task i alone, so the output keeps
-  // the list's order whatever order the answers come in. A failed bill leaves its slot empty.
+  // One bill per workspace, all on their way at once; slot i belongs to workspace i, so the
+  // output keeps the list's order whatever order the answers come in. A failed bill leaves
+  // its slot empty.
   if (summary.workspaces) {
-    std::vector<std::function<void()>> tasks;
     for (const sdk::Workspace& ws : *summary.workspaces) {
       summary.billing.push_back({ws.Slug, std::nullopt});
     }
-    for (wsBilling& slot : summary.billing) {
-      tasks.emplace_back([&client, &slot] {
-        Result<sdk::UsageBillBreakdown> bill = client.GetUsageBillBreakdown(slot.slug);
-        if (bill) slot.data = std::move(*bill);
-      });
-    }
-    runConcurrently(tasks);
+    sdk::fanOut<sdk::UsageBillBreakdown>(
+        summary.billing.size(),
+        [&](std::size_t i) { return client.StartGetUsageBillBreakdown(summary.billing[i].slug); },
+        [&](std::size_t i, Result<sdk::UsageBillBreakdown> bill) {
+          if (bill) summary.billing[i].data = std::move(*bill);
+        });
   }
 
   if (ctx.jsonOutput) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +10,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cmd/context.h"
+#include "cmd/context_check.h"
 
 namespace orvex::cmd {
-
-// Runs each task on a thread of its own and returns once all have ended. A task that throws
-// does not stop the others: every thread is joined first, then the first exception is
-// rethrown. When no thread can be started, the task runs on the calling thread.
-void runConcurrently(const std::vector<std::function<void()>>& tasks);
 
 // Cents as dollars with two decimals: 1234 → "$12.34", -5 → "$-0.05".
 std::string formatCents(std::int64_t cents);
@@ -32,6 +27,9 @@ struct configuredContextValidationResult {
   bool Valid = false;
   std::string Error;
 };
+configuredContextValidationResult configuredContextValidation(const Context& context,
+                                                              ContextCheck& check);
+// The same from a check made here.
 configuredContextValidationResult configuredContextValidation(const Context& context,
                                                               const sdk::Client& client);
 // Its JSON object: workspace, project (when set), valid, error (when invalid).

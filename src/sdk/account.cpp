@@ -3,9 +3,13 @@
 
 namespace orvex::sdk {
 
-Result<std::optional<AccountStatus>> Client::GetAccountStatus() const {
+Pending<std::optional<AccountStatus>> Client::StartGetAccountStatus() const {
   return getAccountStatus(gql_).map(
       [](GetAccountStatusData&& data) { return std::move(data.AccountStatus); });
+}
+
+Result<std::optional<AccountStatus>> Client::GetAccountStatus() const {
+  return StartGetAccountStatus().get();
 }
 
 }  // namespace orvex::sdk

@@ -22,6 +22,11 @@ Result<sys::HTTPResponse> authTransport::RoundTrip(sys::HTTPRequest request) {
   return base_->RoundTrip(std::move(request));
 }
 
+sys::PendingResponse authTransport::Start(sys::HTTPRequest request) {
+  request.setHeader("Authorization", "Bearer " + apiKey_);
+  return base_->Start(std::move(request));
+}
+
 Client NewClient(ClientOptions options) {
   if (options.apiKey.empty()) throw std::invalid_argument("orvex: APIKey is required");
   sys::TransportPtr httpClient =

@@ -10,6 +10,7 @@
 
 #include "sdk/graphql_client.h"
 #include "sdk/operations.h"
+#include "sdk/pending.h"
 #include "sdk/records.h"
 #include "sys/error.h"
 #include "sys/http.h"
@@ -28,6 +29,7 @@ class authTransport : public sys::Transport {
   authTransport(std::string apiKey, sys::TransportPtr base)
       : apiKey_(std::move(apiKey)), base_(std::move(base)) {}
   Result<sys::HTTPResponse> RoundTrip(sys::HTTPRequest request) override;
+  sys::PendingResponse Start(sys::HTTPRequest request) override;
 
  private:
   std::string apiKey_;
@@ -79,6 +81,20 @@ class Client {
   // Account and billing. An absent record means the platform answered null.
   Result<std::optional<AccountStatus>> GetAccountStatus() const;
   Result<UsageBillBreakdown> GetUsageBillBreakdown(const std::string& workspaceSlug) const;
+
+  // Reads that go out side by side with others: each sends its request and returns at once;
+  // the answer is waited for and decoded when the Pending is taken.
+  Pending<std::optional<AccountStatus>> StartGetAccountStatus() const;
+  Pending<UsageBillBreakdown> StartGetUsageBillBreakdown(const std::string& workspaceSlug) const;
+  Pending<std::vector<Workspace>> StartListWorkspaces() const;
+  Pending<std::vector<Project>> StartListProjects(const std::string& workspaceSlug) const;
+  Pending<LogsResult> StartGetLogs(const LogsInput& input) const;
+  Pending<ServiceMetrics> StartGetMetrics(const std::string& serviceId,
+                                          const MetricTimeRange& timeRange,
+                                          std::int64_t maxDataPoints) const;
+  Pending<std::vector<TemplateInstance>> StartListTemplateInstances(
+      const std::string& projectSlug, const std::string& projectId,
+      const std::string& workspaceSlug) const;
 
   // Workspaces, members and invites. Workspaces are named by identifier for delete, invite and
   // remove-member, by slug for the member and invite lists.

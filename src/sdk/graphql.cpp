@@ -270,6 +270,11 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
 
 Status GraphQLClient::exchange(const GraphQLRequest& request,
                                const std::function<void(const sys::Json& data)>& decodeData) const {
+  sys::PendingResponse pending = start(request);
+  return collect(pending, decodeData);
+}
+
+sys::PendingResponse GraphQLClient::start(const GraphQLRequest& request) const {
   sys::HTTPRequest http;
   http.method = "POST";
   http.url = endpoint_;
@@ -277,7 +282,12 @@ Status GraphQLClient::exchange(const GraphQLRequest& request,
   http.setHeader("Content-Type", "application/json");
   http.repeatable = onlyQueries(request.Query);
 
-  auto response = transport_->RoundTrip(std::move(http));
+  return transport_->Start(std::move(http));
+}
+
+Status GraphQLClient::collect(sys::PendingResponse& pending,
+                              const std::function<void(const sys::Json& data)>& decodeData) {
+  auto response = pending.wait();
   if (!response) return fail(response.error());
 
   if (response->status != 200) {

@@ -30,6 +30,13 @@ class GraphQLClient {
   Status exchange(const GraphQLRequest& request,
                   const std::function<void(const sys::Json& data)>& decodeData) const;
 
+  // The same in two halves, so that several requests can be on their way from one thread:
+  // `start` hands the request to the transport and returns at once; `collect` waits for its
+  // answer and decodes it as `exchange` does.
+  sys::PendingResponse start(const GraphQLRequest& request) const;
+  static Status collect(sys::PendingResponse& pending,
+                        const std::function<void(const sys::Json& data)>& decodeData);
+
  private:
   std::string endpoint_;
   sys::TransportPtr transport_;

@@ -3,10 +3,14 @@
 
 namespace orvex::sdk {
 
-Result<LogsResult> Client::GetLogs(const LogsInput& input) const {
+Pending<LogsResult> Client::StartGetLogs(const LogsInput& input) const {
   return getServiceLogs(gql_, input).map([](GetServiceLogsData&& data) {
     return std::move(data.ServiceLogs);
   });
+}
+
+Result<LogsResult> Client::GetLogs(const LogsInput& input) const {
+  return StartGetLogs(input).get();
 }
 
 }  // namespace orvex::sdk

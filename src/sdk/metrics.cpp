@@ -3,11 +3,17 @@
 
 namespace orvex::sdk {
 
+Pending<ServiceMetrics> Client::StartGetMetrics(const std::string& serviceId,
+                                                const MetricTimeRange& timeRange,
+                                                std::int64_t maxDataPoints) const {
+  return getServiceMetrics(gql_, serviceId, timeRange, optInt(maxDataPoints))
+      .map([](GetServiceMetricsData&& data) { return std::move(data.ServiceMetrics); });
+}
+
 Result<ServiceMetrics> Client::GetMetrics(const std::string& serviceId,
                                           const MetricTimeRange& timeRange,
                                           std::int64_t maxDataPoints) const {
-  return getServiceMetrics(gql_, serviceId, timeRange, optInt(maxDataPoints))
-      .map([](GetServiceMetricsData&& data) { return std::move(data.ServiceMetrics); });
+  return StartGetMetrics(serviceId, timeRange, maxDataPoints).get();
 }
 
 }  // namespace orvex::sdk

@@ -314,35 +314,45 @@ sys::Json value(const T& argument) {
   return codec::encodeValue(argument);
 }
 
-// Sends one operation and decodes its data record. `vars` is absent for operations without
-// variables, so the body then has no "variables" key at all.
+// Sends one operation; its data record is decoded when the answer is taken. `vars` is absent
+// for operations without variables, so the body then has no "variables" key at all.
+template <typename Data>
+Pending<Data> start(const GraphQLClient& gql, const OperationDocument& operation,
+                    std::optional<sys::Json> vars) {
+  GraphQLRequest request{operation.document, std::move(vars), operation.name};
+  auto pending = std::make_shared<sys::PendingResponse>(gql.start(request));
+  return Pending<Data>([pending]() -> Result<Data> {
+    Data data;
+    auto status = GraphQLClient::collect(
+        *pending, [&](const sys::Json& json) { codec::decodeValue(json, data); });
+    if (!status) return fail(status.error());
+    return data;
+  });
+}
+
+// Sends one operation and waits for its data record.
 template <typename Data>
 Result<Data> send(const GraphQLClient& gql, const OperationDocument& operation,
                   std::optional<sys::Json> vars) {
-  Data data;
-  GraphQLRequest request{operation.document, std::move(vars), operation.name};
-  auto status =
-      gql.exchange(request, [&](const sys::Json& json) { codec::decodeValue(json, data); });
-  if (!status) return fail(status.error());
-  return data;
+  return start<Data>(gql, operation, std::move(vars)).get();
 }
 
 }  // namespace
 
 // ---- Account, billing, workspaces, projects ----
 
-Result<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql) {
-  return send<GetAccountStatusData>(gql, kGetAccountStatusOperation, std::nullopt);
+Pending<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql) {
+  return start<GetAccountStatusData>(gql, kGetAccountStatusOperation, std::nullopt);
 }
 
-Result<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
-                                                        const OptText& ws) {
-  return send<GetUsageBillBreakdownData>(gql, kGetUsageBillBreakdownOperation,
-                                         variables({{"ws", value(ws)}}));
+Pending<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
+                                                         const OptText& ws) {
+  return start<GetUsageBillBreakdownData>(gql, kGetUsageBillBreakdownOperation,
+                                          variables({{"ws", value(ws)}}));
 }
 
-Result<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql) {
-  return send<ListWorkspacesData>(gql, kListWorkspacesOperation, std::nullopt);
+Pending<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql) {
+  return start<ListWorkspacesData>(gql, kListWorkspacesOperation, std::nullopt);
 }
 
 Result<CreateWorkspaceData> createWorkspace(const GraphQLClient& gql, const std::string& name,
@@ -398,8 +408,8 @@ Result<RevokeInviteData> revokeInvite(const GraphQLClient& gql, const std::strin
   return send<RevokeInviteData>(gql, kRevokeInviteOperation, variables({{"id", id}}));
 }
 
-Result<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws) {
-  return send<ListProjectsData>(gql, kListProjectsOperation, variables({{"ws", value(ws)}}));
+Pending<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws) {
+  return start<ListProjectsData>(gql, kListProjectsOperation, variables({{"ws", value(ws)}}));
 }
 
 Result<CreateProjectData> createProject(const GraphQLClient& gql, const CreateProjectInput& input) {
@@ -463,11 +473,11 @@ Result<DeployTemplateData> deployTemplate(const GraphQLClient& gql,
                                   variables({{"input", value(input)}}));
 }
 
-Result<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
-                                                        const OptText& project,
-                                                        const OptText& projectId,
-                                                        const OptText& ws) {
-  return send<ListTemplateInstancesData>(
+Pending<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
+                                                         const OptText& project,
+                                                         const OptText& projectId,
+                                                         const OptText& ws) {
+  return start<ListTemplateInstancesData>(
       gql, kListTemplateInstancesOperation,
       variables({{"project", value(project)}, {"projectId", value(projectId)}, {"ws", value(ws)}}));
 }
@@ -536,19 +546,19 @@ Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
 
 // ---- Logs, metrics, exec, secrets ----
 
-Result<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input) {
-  return send<GetServiceLogsData>(gql, kGetServiceLogsOperation,
-                                  variables({{"input", value(input)}}));
+Pending<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input) {
+  return start<GetServiceLogsData>(gql, kGetServiceLogsOperation,
+                                   variables({{"input", value(input)}}));
 }
 
-Result<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
-                                                const std::string& serviceId,
-                                                const MetricTimeRange& timeRange,
-                                                const OptInt& maxDataPoints) {
-  return send<GetServiceMetricsData>(gql, kGetServiceMetricsOperation,
-                                     variables({{"serviceId", serviceId},
-                                                {"timeRange", timeRange},
-                                                {"maxDataPoints", value(maxDataPoints)}}));
+Pending<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
+                                                 const std::string& serviceId,
+                                                 const MetricTimeRange& timeRange,
+                                                 const OptInt& maxDataPoints) {
+  return start<GetServiceMetricsData>(gql, kGetServiceMetricsOperation,
+                                      variables({{"serviceId", serviceId},
+                                                 {"timeRange", timeRange},
+                                                 {"maxDataPoints", value(maxDataPoints)}}));
 }
 
 Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& serviceId,

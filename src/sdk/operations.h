@@ -1,7 +1,8 @@
 // The platform's GraphQL operations, one function per operation, named exactly as the
 // operation. Each fills the operation's variables (optional ones are always sent, as null when
 // absent), sends its literal document through `exchange` and returns the operation's data
-// record: a record with one field named after the document's root field.
+// record: a record with one field named after the document's root field. The reads that go out
+// side by side with others return a Pending instead, taken when their answer is needed.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "sdk/graphql_client.h"
+#include "sdk/pending.h"
 #include "sdk/records.h"
 #include "sys/error.h"
 
@@ -222,10 +224,10 @@ ORVEX_SDK_JSON(DeleteSecretsData);
 
 // ---- Account, billing, workspaces, projects ----
 
-Result<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql);
-Result<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
-                                                        const OptText& ws);
-Result<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql);
+Pending<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql);
+Pending<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
+                                                         const OptText& ws);
+Pending<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql);
 Result<CreateWorkspaceData> createWorkspace(const GraphQLClient& gql, const std::string& name,
                                             const std::string& slug, const OptText& description);
 Result<DeleteWorkspaceData> deleteWorkspace(const GraphQLClient& gql, const std::string& id);
@@ -242,7 +244,7 @@ Result<ListWorkspaceInvitesData> listWorkspaceInvites(const GraphQLClient& gql,
 Result<AcceptInviteData> acceptInvite(const GraphQLClient& gql, const std::string& id);
 Result<DeclineInviteData> declineInvite(const GraphQLClient& gql, const std::string& id);
 Result<RevokeInviteData> revokeInvite(const GraphQLClient& gql, const std::string& id);
-Result<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws);
+Pending<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws);
 Result<CreateProjectData> createProject(const GraphQLClient& gql, const CreateProjectInput& input);
 Result<DeleteProjectData> deleteProject(const GraphQLClient& gql, const std::string& slug,
                                         const OptText& ws);
@@ -264,10 +266,10 @@ Result<GetRepoTokenData> getRepoToken(const GraphQLClient& gql, const GetRepoTok
 Result<ListTemplatesData> listTemplates(const GraphQLClient& gql, const OptText& search);
 Result<DeployTemplateData> deployTemplate(const GraphQLClient& gql,
                                           const TemplateDeployInput& input);
-Result<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
-                                                        const OptText& project,
-                                                        const OptText& projectId,
-                                                        const OptText& ws);
+Pending<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
+                                                         const OptText& project,
+                                                         const OptText& projectId,
+                                                         const OptText& ws);
 Result<ListDNSZonesData> listDNSZones(const GraphQLClient& gql, const OptText& ws);
 Result<ListDNSRecordsData> listDNSRecords(const GraphQLClient& gql, const std::string& zone,
                                           const OptText& ws);
@@ -289,11 +291,11 @@ Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
 
 // ---- Logs, metrics, exec, secrets ----
 
-Result<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input);
-Result<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
-                                                const std::string& serviceId,
-                                                const MetricTimeRange& timeRange,
-                                                const OptInt& maxDataPoints);
+Pending<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input);
+Pending<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
+                                                 const std::string& serviceId,
+                                                 const MetricTimeRange& timeRange,
+                                                 const OptInt& maxDataPoints);
 Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& serviceId,
                                     const OptText& name, const std::string& command,
                                     const OptText& project, const OptText& ws);

@@ -3,10 +3,14 @@
 
 namespace orvex::sdk {
 
-Result<std::vector<Project>> Client::ListProjects(const std::string& workspaceSlug) const {
+Pending<std::vector<Project>> Client::StartListProjects(const std::string& workspaceSlug) const {
   return listProjects(gql_, optStr(workspaceSlug)).map([](ListProjectsData&& data) {
     return std::move(data.ProjectList.Nodes);
   });
+}
+
+Result<std::vector<Project>> Client::ListProjects(const std::string& workspaceSlug) const {
+  return StartListProjects(workspaceSlug).get();
 }
 
 // An empty workspace slug is left out of the input object rather than sent as null.

@@ -15,11 +15,17 @@ Result<TemplateDeployResult> Client::DeployTemplate(const TemplateDeployInput& i
   });
 }
 
-Result<std::vector<TemplateInstance>> Client::ListTemplateInstances(
+Pending<std::vector<TemplateInstance>> Client::StartListTemplateInstances(
     const std::string& projectSlug, const std::string& projectId,
     const std::string& workspaceSlug) const {
   return listTemplateInstances(gql_, optStr(projectSlug), optStr(projectId), optStr(workspaceSlug))
       .map([](ListTemplateInstancesData&& data) { return std::move(data.TemplateInstanceList); });
+}
+
+Result<std::vector<TemplateInstance>> Client::ListTemplateInstances(
+    const std::string& projectSlug, const std::string& projectId,
+    const std::string& workspaceSlug) const {
+  return StartListTemplateInstances(projectSlug, projectId, workspaceSlug).get();
 }
 
 }  // namespace orvex::sdk

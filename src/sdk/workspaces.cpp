@@ -4,9 +4,13 @@
 
 namespace orvex::sdk {
 
-Result<std::vector<Workspace>> Client::ListWorkspaces() const {
+Pending<std::vector<Workspace>> Client::StartListWorkspaces() const {
   return listWorkspaces(gql_).map(
       [](ListWorkspacesData&& data) { return std::move(data.WorkspaceList); });
+}
+
+Result<std::vector<Workspace>> Client::ListWorkspaces() const {
+  return StartListWorkspaces().get();
 }
 
 Result<Workspace> Client::CreateWorkspace(const std::string& name, const std::string& slug,

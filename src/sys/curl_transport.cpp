@@ -192,10 +192,22 @@ size_t noteHeader(char* data, size_t size, size_t count, void* target) {
 }
 
 // One request on its way. The caller sets the easy handle up and hands it over; the I/O
-// thread runs it, fills in the outcome, cleans the handle up and marks it done. The caller's
-// buffers that the handle points at (error text, header list, body) outlive it.
+// thread runs it, fills in the outcome, cleans the handle up and marks it done. Shared by the
+// caller's pending answer and the engine, so whichever lets go last frees it; what the handle
+// points at (error text, header list, body) is held here.
 struct Transfer {
+  explicit Transfer(const CurlAPI& curl) : api(curl) {}
+  ~Transfer() {
+    if (headers != nullptr) api.slistFreeAll(headers);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  const CurlAPI& api;
   CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string body;  // what a POST sends
+  std::string what;  // "<Method> \"<url>\": ", the start of a failure's text
   char errorText[CURL_ERROR_SIZE] = {0};
   Received received;
   CURLcode code = CURLE_OK;
@@ -204,6 +216,8 @@ struct Transfer {
   bool resendRefused = false;  // a second attempt of a request that is not repeatable
   bool done = false;           // guarded by the engine's mutex
 };
+
+using TransferPtr = std::shared_ptr<Transfer>;
 
 // Called by libcurl just before it sends the request on a connection, each time it tries.
 // libcurl tries again on its own when a reused connection turns out dead with no answer
@@ -252,7 +266,7 @@ class Engine {
     }
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      for (Transfer* transfer : incoming_) abandon(*transfer);
+      for (const TransferPtr& transfer : incoming_) abandon(*transfer);
       incoming_.clear();
       changed_.notify_all();
       changed_.wait(lock, [this] { return callers_ == 0; });
@@ -263,16 +277,22 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Runs the transfer and returns when it is done; takes the easy handle over in any case.
-  void run(Transfer& transfer) {
-    std::unique_lock<std::mutex> lock(mutex_);
+  // Hands the transfer to the I/O thread and returns at once; takes the easy handle over in
+  // any case.
+  void submit(const TransferPtr& transfer) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!started_ || stopping_) {
-      abandon(transfer, started_ ? kAbandoned : "cannot create a libcurl multi handle");
+      abandon(*transfer, started_ ? kAbandoned : "cannot create a libcurl multi handle");
       return;
     }
-    ++callers_;
-    incoming_.push_back(&transfer);
+    incoming_.push_back(transfer);
     api_.multiWakeup(multi_);
+  }
+
+  // Returns when the transfer is done.
+  void wait(Transfer& transfer) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++callers_;
     changed_.wait(lock, [&] { return transfer.done; });
     --callers_;
     changed_.notify_all();
@@ -280,19 +300,19 @@ class Engine {
 
  private:
   void loop() {
-    std::vector<Transfer*> running;
+    std::vector<TransferPtr> running;
     for (;;) {
-      std::vector<Transfer*> added;
+      std::vector<TransferPtr> added;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) break;
         added.swap(incoming_);
       }
-      for (Transfer* transfer : added) {
+      for (TransferPtr& transfer : added) {
         api_.easySetopt(transfer->easy, CURLOPT_SHARE, share_);
-        api_.easySetopt(transfer->easy, CURLOPT_PRIVATE, transfer);
+        api_.easySetopt(transfer->easy, CURLOPT_PRIVATE, transfer.get());
         if (api_.multiAddHandle(multi_, transfer->easy) == CURLM_OK) {
-          running.push_back(transfer);
+          running.push_back(std::move(transfer));
         } else {
           finish(*transfer, CURLE_FAILED_INIT, false);
         }
@@ -305,15 +325,18 @@ class Engine {
         if (message->msg != CURLMSG_DONE) continue;
         void* owner = nullptr;
         api_.easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
-        auto* transfer = static_cast<Transfer*>(owner);
         const CURLcode code = message->data.result;  // `message` ends with the removal below
-        std::erase(running, transfer);
+        auto it = std::find_if(running.begin(), running.end(),
+                               [owner](const TransferPtr& t) { return t.get() == owner; });
+        if (it == running.end()) continue;
+        TransferPtr transfer = std::move(*it);
+        running.erase(it);
         finish(*transfer, code, true);
       }
       // Returns early on socket activity, on libcurl's own timers and on a wake-up.
       api_.multiPoll(multi_, nullptr, 0, 1000, nullptr);
     }
-    for (Transfer* transfer : running) {
+    for (const TransferPtr& transfer : running) {
       std::snprintf(transfer->errorText, CURL_ERROR_SIZE, "%s", kAbandoned);
       finish(*transfer, CURLE_ABORTED_BY_CALLBACK, true);
     }
@@ -346,10 +369,10 @@ class Engine {
   CURLM* multi_ = nullptr;
   CURLSH* share_ = nullptr;
   std::mutex mutex_;
-  std::condition_variable changed_;  // a transfer is done, or a caller has left
-  std::vector<Transfer*> incoming_;  // handed over, not yet on the multi handle
-  int callers_ = 0;                  // callers waiting in run()
-  bool started_ = false;             // set before the thread starts, never changed after
+  std::condition_variable changed_;    // a transfer is done, or a caller has left
+  std::vector<TransferPtr> incoming_;  // handed over, not yet on the multi handle
+  int callers_ = 0;                    // callers waiting in wait()
+  bool started_ = false;               // set before the thread starts, never changed after
   bool stopping_ = false;
   std::thread thread_;  // last: started once everything above is ready
 };
@@ -393,14 +416,49 @@ std::string schemeOf(const std::string& url) {
   return scheme;
 }
 
+// A finished transfer's answer, or its failure named after the request.
+Result<HTTPResponse> outcome(Transfer& transfer) {
+  auto failure = [&](const std::string& cause) { return fail(transfer.what + cause); };
+  const Received& received = transfer.received;
+  if (received.bodyTooLarge || transfer.code == CURLE_FILESIZE_EXCEEDED) {
+    return failure("response body larger than " + sizeText(received.maxBodyBytes));
+  }
+  if (transfer.code == CURLE_OUT_OF_MEMORY && received.inHeader) {
+    return failure("response header too large");
+  }
+  if (transfer.resendRefused) {
+    // libcurl's words when a connection closes before any answer, as on a fresh one.
+    return failure("Empty reply from server");
+  }
+  if (transfer.code != CURLE_OK) {
+    std::string cause = transfer.errorText;
+    while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
+      cause.pop_back();
+    }
+    if (cause.empty()) cause = transfer.api.easyStrerror(transfer.code);
+    return failure(cause);
+  }
+  HTTPResponse response;
+  response.status = static_cast<int>(transfer.status);
+  response.body = std::move(transfer.received.body);
+  return response;
+}
+
 class CurlTransport : public Transport {
  public:
   explicit CurlTransport(CertificateSettings certificates)
       : certificates_(std::move(certificates)) {}
 
   Result<HTTPResponse> RoundTrip(HTTPRequest request) override {
+    return Start(std::move(request)).wait();
+  }
+
+  // Sets the transfer up here and hands it to the I/O thread; only waiting for the answer is
+  // left to the pending response.
+  PendingResponse Start(HTTPRequest request) override {
     auto failure = [&](const std::string& cause) {
-      return fail(methodWord(request.method) + " \"" + request.url + "\": " + cause);
+      return PendingResponse(
+          fail(methodWord(request.method) + " \"" + request.url + "\": " + cause));
     };
 
     std::string scheme = schemeOf(request.url);
@@ -423,14 +481,12 @@ class CurlTransport : public Transport {
 
     // Not about this request: the text alone says what to install.
     const CurlLibrary& lib = curlLibrary();
-    if (!lib.error.empty()) return fail(lib.error);
+    if (!lib.error.empty()) return PendingResponse(fail(lib.error));
     const CurlAPI& api = lib.api;
 
-    // Declared before the transfer: its handle points at the list until the I/O thread has
-    // cleaned it up.
-    auto freeList = [&api](curl_slist* list) { api.slistFreeAll(list); };
-    std::unique_ptr<curl_slist, decltype(freeList)> headers(nullptr, freeList);
-    Transfer transfer;
+    auto shared = std::make_shared<Transfer>(api);
+    Transfer& transfer = *shared;
+    transfer.what = methodWord(request.method) + " \"" + request.url + "\": ";
     transfer.easy = api.easyInit();
     CURL* curl = transfer.easy;
     if (curl == nullptr) return failure("cannot create a libcurl handle");
@@ -470,9 +526,10 @@ class CurlTransport : public Transport {
         api.easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
       }
       api.easySetopt(curl, CURLOPT_POST, 1L);
-      api.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+      transfer.body = std::move(request.body);
+      api.easySetopt(curl, CURLOPT_POSTFIELDS, transfer.body.data());
       api.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
+                     static_cast<curl_off_t>(transfer.body.size()));
     }
 
     // A request that must arrive at most once may ride a kept-alive connection, which saves a
@@ -491,9 +548,8 @@ class CurlTransport : public Transport {
     // Only the headers of the request; libcurl's own "Accept" and "Expect" are dropped (the
     // latter would cost a round trip on larger bodies).
     auto addHeader = [&](const std::string& line) {
-      if (curl_slist* list = api.slistAppend(headers.get(), line.c_str())) {
-        headers.release();
-        headers.reset(list);
+      if (curl_slist* list = api.slistAppend(transfer.headers, line.c_str())) {
+        transfer.headers = list;
       }
     };
     for (const auto& [name, value] : request.headers) {
@@ -501,7 +557,7 @@ class CurlTransport : public Transport {
     }
     if (request.header("Accept") == nullptr) addHeader("Accept:");
     if (request.header("Expect") == nullptr) addHeader("Expect:");
-    api.easySetopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    api.easySetopt(curl, CURLOPT_HTTPHEADER, transfer.headers);
 
     api.easySetopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
     api.easySetopt(curl, CURLOPT_WRITEDATA, &transfer.received);
@@ -514,30 +570,12 @@ class CurlTransport : public Transport {
     // Refuses an announced length at once, before any of it is read.
     api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, transfer.received.maxBodyBytes);
 
-    engine(api).run(transfer);
-    const Received& received = transfer.received;
-    if (received.bodyTooLarge || transfer.code == CURLE_FILESIZE_EXCEEDED) {
-      return failure("response body larger than " + sizeText(received.maxBodyBytes));
-    }
-    if (transfer.code == CURLE_OUT_OF_MEMORY && received.inHeader) {
-      return failure("response header too large");
-    }
-    if (transfer.resendRefused) {
-      // libcurl's words when a connection closes before any answer, as on a fresh one.
-      return failure("Empty reply from server");
-    }
-    if (transfer.code != CURLE_OK) {
-      std::string cause = transfer.errorText;
-      while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
-        cause.pop_back();
-      }
-      if (cause.empty()) cause = api.easyStrerror(transfer.code);
-      return failure(cause);
-    }
-    HTTPResponse response;
-    response.status = static_cast<int>(transfer.status);
-    response.body = std::move(transfer.received.body);
-    return response;
+    Engine& io = engine(api);
+    io.submit(shared);
+    return PendingResponse([&io, shared] {
+      io.wait(*shared);
+      return outcome(*shared);
+    });
   }
 
  private:

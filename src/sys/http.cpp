@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <memory>
+#include <utility>
+
 namespace orvex::sys {
 namespace {
 
@@ -11,6 +14,15 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+PendingResponse::PendingResponse(Result<HTTPResponse> ready)
+    : wait_([answer = std::make_shared<Result<HTTPResponse>>(std::move(ready))] {
+        return std::move(*answer);
+      }) {}
+
+PendingResponse Transport::Start(HTTPRequest request) {
+  return PendingResponse(RoundTrip(std::move(request)));
+}
 
 void HTTPRequest::setHeader(const std::string& name, const std::string& value) {
   for (auto it = headers.begin(); it != headers.end();) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,12 +44,31 @@ struct HTTPResponse {
   std::string body;
 };
 
+// A request on its way: its answer, or its failure, once `wait` returns. Taken once; a request
+// whose answer is never waited for still runs to its end (or to the end of the program).
+class PendingResponse {
+ public:
+  // An answer already there: a transport that works synchronously.
+  explicit PendingResponse(Result<HTTPResponse> ready);
+  // An answer `wait` blocks for.
+  explicit PendingResponse(std::function<Result<HTTPResponse>()> wait) : wait_(std::move(wait)) {}
+
+  Result<HTTPResponse> wait() { return std::exchange(wait_, {})(); }
+
+ private:
+  std::function<Result<HTTPResponse>()> wait_;
+};
+
 class Transport {
  public:
   virtual ~Transport() = default;
   // Sends the request. A failure to get any answer (name lookup, connection, TLS) is an
   // error whose text names the method, the URL and the cause; any status is a response.
   virtual Result<HTTPResponse> RoundTrip(HTTPRequest request) = 0;
+  // Sends the request and returns without waiting for its answer, so that several requests
+  // can be on their way from one thread. This default sends it synchronously; a decorator
+  // forwards it so the transport at the bottom of the chain decides.
+  virtual PendingResponse Start(HTTPRequest request);
 };
 
 using TransportPtr = std::shared_ptr<Transport>;

@@ -61,6 +61,24 @@ TEST_F(ServicesTest, ListsTheConfiguredScope) {
   EXPECT_NE(r.err.find("configured workspace \"nope\" is not usable"), std::string::npos) << r.err;
 }
 
+// The context check goes out alongside the listing's own request. When it fails, its message
+// is all that shows, even when the listing failed first and the check's answer came late.
+TEST_F(ServicesTest, AFailedContextCheckIsAllThatShowsWhileTheListingWasInFlight) {
+  emulator().injectFault({{"operation", "listProjects"}, {"latencyMs", 400}});
+  emulator().injectFault({{"operation", "listServices"}, {"errors", {{{"message", "boom"}}}}});
+  ProcessResult r = runOrvex({"service", "-w", "demo", "--project", "nope"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.find("boom"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("  ▸ workspace=demo  project=nope  (workspace flag, project flag)\n"
+                        "  ✕ configured project \"nope\" was not found in workspace \"demo\"",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(emulator().requests("listServices").size(), 1u);
+  EXPECT_EQ(emulator().requests("listProjects").size(), 1u);
+}
+
 // N workspaces cost 1 + 2N requests, all on one kept-alive connection (and one TLS handshake
 // over HTTPS): none is made at the same time as another.
 TEST_F(ServicesTest, AllWorkspacesShareOneConnection) {

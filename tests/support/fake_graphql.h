@@ -4,9 +4,13 @@
 // test, and so does an answer left unused when the fake is destroyed.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -78,7 +82,60 @@ class FakeGraphQL : public sys::Transport {
     return fail("unexpected request " + operation);
   }
 
+  // When set, a request handed over with Start is answered only once some request is waited
+  // for, and then every request waiting to be answered is, the latest first: answers out of
+  // order, as they come over one HTTP/2 connection.
+  bool answerLate = false;
+  // The most requests handed over and not yet answered at once.
+  std::size_t mostInFlight() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mostInFlight_;
+  }
+  // The most threads the process had while late answers were given (Linux; 0 elsewhere).
+  std::size_t mostThreads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mostThreads_;
+  }
+
+  sys::PendingResponse Start(sys::HTTPRequest request) override {
+    if (!answerLate) return Transport::Start(std::move(request));
+    auto late = std::make_shared<Late>();
+    late->request = std::move(request);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      late_.push_back(late);
+      mostInFlight_ = std::max(mostInFlight_, late_.size());
+    }
+    return sys::PendingResponse([this, late] {
+      answerLateRequests();
+      return std::move(*late->answer);
+    });
+  }
+
  private:
+  struct Late {
+    sys::HTTPRequest request;
+    std::optional<Result<sys::HTTPResponse>> answer;
+  };
+
+  void answerLateRequests() {
+    std::vector<std::shared_ptr<Late>> waiting;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waiting.swap(late_);
+      std::error_code error;
+      std::size_t threads = 0;
+      for (std::filesystem::directory_iterator it("/proc/self/task", error), end;
+           !error && it != end; it.increment(error)) {
+        ++threads;
+      }
+      mostThreads_ = std::max(mostThreads_, threads);
+    }
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+      (*it)->answer = RoundTrip(std::move((*it)->request));
+    }
+  }
+
   struct Answer {
     std::string operation;
     std::optional<sys::Json> variables;
@@ -96,6 +153,9 @@ class FakeGraphQL : public sys::Transport {
   mutable std::mutex mutex_;
   std::vector<Answer> answers_;
   std::vector<sys::HTTPRequest> requests_;
+  std::vector<std::shared_ptr<Late>> late_;
+  std::size_t mostInFlight_ = 0;
+  std::size_t mostThreads_ = 0;
 };
 
 }  // namespace orvex::testsupport

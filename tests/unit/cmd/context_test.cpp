@@ -9,7 +9,9 @@
 #include "cmd/fatal.h"
 #include "cmd/install_method.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
 #include "support/fake_environment.h"
+#include "support/fake_graphql.h"
 #include "support/fake_processes.h"
 #include "term/style.h"
 
@@ -109,6 +111,53 @@ TEST(ContextTest, OpensTheBrowserThroughTheContext) {
   std::vector<std::string> want = {"my-browser", "--new-window", "http://127.0.0.1:1/x"};
 #endif
   EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{want});
+}
+
+// While the check is on its way, the command's reads go out and its writes and mutations
+// wait: a failed check throws its failure at the first of them, nothing written gets through
+// and no mutation goes out. The streams are themselves again once the gate is off.
+TEST(ContextTest, TheGateHoldsOutputAndMutationsUntilTheCheckHasPassed) {
+  for (bool passes : {false, true}) {
+    SCOPED_TRACE(passes ? "passes" : "fails");
+    std::istringstream in;
+    std::ostringstream out, err;
+    Context ctx(in, out, err);
+    auto platform = std::make_shared<testsupport::FakeGraphQL>();
+    platform->answerLate = true;
+    ctx.transport = platform;
+    ctx.resolvedConfig.APIKey = "orx_k";
+    ctx.resolvedConfig.APIURL = "https://api.example.test/graphql";
+    ctx.resolvedConfig.Project = passes ? "web" : "nope";
+    platform->respond("listProjects", {{"projectList", {{"nodes", {{{"slug", "web"}}}}}}});
+    if (passes) platform->respond("deleteProject", {{"projectDelete", true}});
+    auto check = std::make_shared<ContextCheck>(ctx, ctx.newClient());
+    ctx.contextGate = std::make_shared<ContextGate>(ctx, check);
+    sdk::Client client = ctx.newClient();
+
+    if (passes) {
+      out << "shown";
+      EXPECT_TRUE(client.DeleteProject("web", ""));
+      EXPECT_EQ(out.str(), "shown");
+    } else {
+      EXPECT_THROW(out << "hidden", Failure);
+      EXPECT_THROW(err << 'x', Failure);
+      EXPECT_THROW((void)client.DeleteProject("web", ""), Failure);
+      EXPECT_EQ(out.str() + err.str(), "");
+      try {
+        ctx.awaitContextCheck();
+        ADD_FAILURE() << "the check passed";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(),
+                  "configured project \"nope\" was not found in workspace \"default\"; "
+                  "available projects: web");
+      }
+    }
+    EXPECT_EQ(platform->sent("deleteProject").size(), passes ? 1u : 0u);
+    ctx.contextGate.reset();
+    out << "!";
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(out.str(), passes ? "shown!" : "!");
+  }
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ namespace {
 // `orvex service`: the listing of one workspace and project, and across every workspace.
 class ServiceListTest : public InProcessTest {
  protected:
-  // The pre-run hook's check of the configured context.
+  // The pre-run hook's check of the configured context, whose project list also names the
+  // listing's projects.
   void contextChecked() { platform->respond("listProjects", projects()); }
 
   static sys::Json projects() {
@@ -169,9 +170,9 @@ TEST_F(ServiceListTest, TableOfTheConfiguredWorkspace) {
   // No workspace or project configured: both go as null (the user's default workspace).
   platform->respondTo("listServices", {{"ws", nullptr}, {"proj", nullptr}},
                       services({kApi, kSite, kWorker}));
-  platform->respondTo("listProjects", {{"ws", nullptr}}, projects());
   InProcessResult r = run({"service"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sequence(), (std::vector<std::string>{"listProjects", "listServices"}));
   EXPECT_EQ(r.out,
             "\n"
             "╭─────────┬──────────┬───────────┬──────────────────────┬─────────┬───────╮\n"
@@ -190,36 +191,42 @@ TEST_F(ServiceListTest, TableOfTheConfiguredWorkspace) {
             "\n");
 }
 
+// The check and the listing are on their way together. A failed check is the only failure
+// shown, though the listing failed too.
+TEST_F(ServiceListTest, AFailedCheckIsAllThatShowsOfAListingInFlight) {
+  platform->answerLate = true;
+  contextChecked();
+  platform->respondError("listServices", "no access");
+  InProcessResult r = run({"service", "--project", "nope"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(platform->mostInFlight(), 2u);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default  project=nope  (project flag)\n"
+            "  ✕ configured project \"nope\" was not found in workspace \"default\"; available "
+            "projects: backend, web\n");
+}
+
 TEST_F(ServiceListTest, ListForms) {
   struct Case {
     const char* label;
     std::vector<std::string> args;
     std::vector<sys::Json> services;
-    bool projectsFail;
     std::string out;  // expected start of standard output
   };
   const Case cases[] = {
-      {"empty", {"service"}, {}, false, "  No services\n"},
-      {"one, projects unknown", {"services"}, {kWorker}, true, "\n╭"},
-      {"json as received", {"service", "--json"}, {kWorker}, false, "[\n  {\n    \"id\": \"s3\","},
-      {"json empty", {"service", "--json"}, {}, false, "[]\n"},
+      {"empty", {"service"}, {}, "  No services\n"},
+      {"one", {"services"}, {kWorker}, "\n╭"},
+      {"json as received", {"service", "--json"}, {kWorker}, "[\n  {\n    \"id\": \"s3\","},
+      {"json empty", {"service", "--json"}, {}, "[]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     contextChecked();
     platform->respond("listServices", services(c.services));
-    if (c.projectsFail) {
-      platform->respondError("listProjects", "down");
-    } else {
-      platform->respond("listProjects", projects());
-    }
     InProcessResult r = run(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
-    if (c.projectsFail) {
-      EXPECT_NE(r.out.find("│ worker  │          │"), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find("  1 service\n"), std::string::npos) << r.out;
-    }
   }
   contextChecked();
   platform->respondError("listServices", "no access");
@@ -315,10 +322,7 @@ TEST_F(ServiceListTest, DetailOptionsNeedAName) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     // --all needs no configured workspace, so it is not checked.
     if (std::find(c.args.begin(), c.args.end(), "--all") == c.args.end()) contextChecked();
-    if (c.err.empty()) {
-      platform->respond("listServices", services({}));
-      platform->respond("listProjects", projects());
-    }
+    if (c.err.empty()) platform->respond("listServices", services({}));
     InProcessResult r = run(c.args);
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(r.err, "  ▸ workspace=default\n" + c.err);
@@ -337,7 +341,6 @@ TEST_F(ServiceListTest, PlatformTextOnATerminalHasItsControlsVisible) {
   evil["memory"] = "1\x07";
   contextChecked();
   platform->respond("listServices", services({evil}));
-  platform->respond("listProjects", projects());
   InProcessResult r = run({"service"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;

@@ -1,16 +1,13 @@
 // `orvex whoami` in-process against a fake platform: the summary's texts and branches, the
 // JSON document, and the helpers behind them.
 #include <algorithm>
-#include <atomic>
+#include <filesystem>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "cmd/whoami.h"
 #include "support/in_process.h"
-#include "sys/thread.h"
 #include "term/width.h"
 
 namespace orvex::testsupport {
@@ -267,35 +264,39 @@ TEST(WhoamiHelpersTest, FormatCentsAndShortDate) {
   EXPECT_EQ(cmd::shortDate("soon"), "soon");
 }
 
-// Every task runs and is joined even when one throws; the first failure comes out after.
-TEST(WhoamiHelpersTest, RunConcurrentlyJoinsEveryTaskBeforeRethrowing) {
-  std::atomic<int> finished{0};
-  std::vector<std::function<void()>> tasks;
-  for (int i = 0; i < 8; ++i) {
-    tasks.emplace_back([&finished, i] {
-      if (i == 3) throw std::runtime_error("task 3");
-      ++finished;
-    });
+// Two hundred workspaces: every bill is on its way from the one calling thread, at most a
+// hundred at once, answered out of order, and each printed under its own workspace.
+TEST_F(WhoamiTest, BillsOfManyWorkspacesGoOutTogetherWithoutAThreadEach) {
+  constexpr int kWorkspaces = 200;
+  answerAccount();
+  sys::Json list = sys::Json::array();
+  for (int i = 1; i <= kWorkspaces; ++i) {
+    std::string slug = "ws-" + std::to_string(i);
+    list.push_back(workspace(slug, "owner", i == 1));
+    answerBill(slug, i);
   }
-  EXPECT_THROW(cmd::runConcurrently(tasks), std::runtime_error);
-  EXPECT_EQ(finished.load(), 7);
-  cmd::runConcurrently({});
-}
+  answerWorkspaces(list);
+  answerProjects();
+  platform->answerLate = true;
+  std::size_t threadsBefore = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++threadsBefore;
+  }
 
-// Out of threads, the tasks run one after another on the caller's thread, with the same outcome.
-TEST(WhoamiHelpersTest, RunConcurrentlyRunsTasksInPlaceWhenNoThreadCanBeStarted) {
-  const std::thread::id caller = std::this_thread::get_id();
-  std::vector<std::thread::id> ranOn;
-  std::vector<std::function<void()>> tasks;
-  for (int i = 0; i < 3; ++i) {
-    tasks.emplace_back([&ranOn, i] {
-      ranOn.push_back(std::this_thread::get_id());
-      if (i == 1) throw std::runtime_error("task 1");
-    });
+  InProcessResult r = run({"whoami"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_LE(platform->mostThreads(), threadsBefore);
+  EXPECT_EQ(platform->mostInFlight(), 100u);
+  std::vector<std::string> bills;
+  for (const std::string& line : framedLines(r.out)) {
+    std::size_t bill = line.find("Bill ");
+    if (bill != std::string::npos) bills.push_back(line.substr(bill, line.find("  Mar") - bill));
   }
-  sys::RefuseThreads refused;
-  EXPECT_THROW(cmd::runConcurrently(tasks), std::runtime_error);
-  EXPECT_EQ(ranOn, std::vector<std::thread::id>(3, caller));
+  ASSERT_EQ(bills.size(), static_cast<std::size_t>(kWorkspaces));
+  for (int i = 1; i <= kWorkspaces; ++i) {
+    EXPECT_EQ(bills[i - 1], "Bill " + cmd::formatCents(i)) << i;
+  }
 }
 
 }  // namespace
