@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sdk/codec.h"
+#include "sys/json_reader.h"
 
 namespace orvex::sdk {
 namespace {
@@ -269,7 +270,8 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
 }
 
 Status GraphQLClient::exchange(const GraphQLRequest& request,
-                               const std::function<void(const sys::Json& data)>& decodeData) const {
+                               const std::function<void(const sys::Json& data)>& decodeData,
+                               const std::function<bool(sys::JSONReader& data)>& readData) const {
   sys::HTTPRequest http;
   http.method = "POST";
   http.url = endpoint_;
@@ -286,8 +288,33 @@ Status GraphQLClient::exchange(const GraphQLRequest& request,
     return fail(Error::withDetail(std::move(text), std::move(statusError)));
   }
 
+  if (readData && readAnswer(response->body, readData)) return {};
   // The text is let go once parsed, so the answer is not held twice while records are made.
-  Result<sys::Json> parsed = sys::decodeJSON(std::exchange(response->body, {}));
+  return decodeAnswer(std::exchange(response->body, {}), decodeData);
+}
+
+bool readAnswer(std::string_view body, const std::function<bool(sys::JSONReader& data)>& readData) {
+  sys::JSONReader in(body);
+  if (!in.beginObject()) return false;
+  bool sawData = false;
+  std::string_view key;
+  while (in.nextMember(key)) {
+    if (key == "data") {
+      if (sawData || !readData(in)) return false;
+      sawData = true;
+    } else if (key == "errors" || key == "extensions") {
+      if (in.peek() != sys::JSONReader::Kind::Null || !in.null()) return false;
+    } else if (!in.skip()) {
+      return false;
+    }
+  }
+  return in.finish();
+}
+
+Status decodeAnswer(std::string text,
+                    const std::function<void(const sys::Json& data)>& decodeData) {
+  Result<sys::Json> parsed = sys::decodeJSON(text);
+  std::string().swap(text);
   if (!parsed) return fail("decoding response: " + parsed.error().message());
   GraphQLResponse envelope;
   try {

@@ -321,8 +321,13 @@ Result<Data> send(const GraphQLClient& gql, const OperationDocument& operation,
                   std::optional<sys::Json> vars) {
   Data data;
   GraphQLRequest request{operation.document, std::move(vars), operation.name};
-  auto status =
-      gql.exchange(request, [&](const sys::Json& json) { codec::decodeValue(json, data); });
+  auto status = gql.exchange(
+      request,
+      [&](const sys::Json& json) {
+        data = Data{};
+        codec::decodeValue(json, data);
+      },
+      [&](sys::JSONReader& in) { return codec::readValue(in, data); });
   if (!status) return fail(status.error());
   return data;
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "sys/json_reader.h"
+
 namespace orvex::sys {
 namespace {
 
@@ -105,49 +107,6 @@ std::string withoutIdentifier(std::string text) {
   return text;
 }
 
-// Length of the valid UTF-8 sequence starting `text[at]` (a non-ASCII byte), or 0 when the
-// bytes there are not one: overlong forms, surrogates and code points past U+10FFFF included.
-std::size_t validSequence(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
-// The value of the four hex digits at `text[at]`, or -1.
-int hex4(std::string_view text, std::size_t at) {
-  if (at + 4 > text.size()) return -1;
-  int value = 0;
-  for (std::size_t i = at; i < at + 4; ++i) {
-    char c = text[i];
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
 // `text` with what the parser refuses inside strings and the platform's own decoders take:
 // each byte that is not part of valid UTF-8 becomes U+FFFD, and so does a \u escape of a
 // surrogate that is not half of a pair. Bytes outside strings are left for the parser to
@@ -188,7 +147,7 @@ std::string repairStrings(std::string_view text) {
     } else if (static_cast<unsigned char>(c) < 0x80) {
       out += c;
       ++i;
-    } else if (std::size_t length = validSequence(text, i); length != 0) {
+    } else if (std::size_t length = validUTF8Sequence(text, i); length != 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {
