@@ -257,15 +257,15 @@ bool readValue(sys::JSONReader& in, T& out) {
     out = std::move(value);
     return true;
   } else if constexpr (IsVector<T>::value) {
-    if (!in.beginArray()) return false;
     T values;
+    values.reserve(in.countElements());
+    if (!in.beginArray()) return false;
     while (in.nextElement()) {
       typename T::value_type value{};
       if (!readValue(in, value)) return false;
       values.push_back(std::move(value));
     }
     if (!in.ok()) return false;
-    values.shrink_to_fit();
     out = std::move(values);
     return true;
   } else {

@@ -288,6 +288,49 @@ bool JSONReader::nextElement() {
   return peek() != Kind::Other || fail();
 }
 
+std::size_t JSONReader::countElements() {
+  if (peek() != Kind::Array) return 0;
+  // Objects directly in the array when it holds any, else its commas: junk such as "[,,,]"
+  // then reserves little.
+  std::size_t objects = 0, commas = 0;
+  int depth = 0;
+  bool inString = false, empty = true;
+  for (std::size_t i = at_; i < text_.size(); ++i) {
+    const char c = text_[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (depth == 1 && c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != ']') empty = false;
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '{':
+        if (depth == 1) ++objects;
+        ++depth;
+        break;
+      case '[':
+        ++depth;
+        break;
+      case ']':
+      case '}':
+        if (--depth == 0) return empty ? 0 : objects > 0 ? objects : commas + 1;
+        break;
+      case ',':
+        if (depth == 1) ++commas;
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
 bool JSONReader::nextMember(std::string_view& key) {
   if (!next('}')) return false;
   skipSpace();

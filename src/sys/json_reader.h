@@ -48,6 +48,9 @@ class JSONReader {
   // Arrays alike: beginArray, then nextElement before each value.
   bool beginArray();
   bool nextElement();
+  // How many elements the array at the cursor seems to have, for reserving room: a quick scan
+  // that checks nothing and consumes nothing.
+  std::size_t countElements();
 
   // Reads past one value of any kind, checking it as the full decoder would.
   bool skip();
