@@ -257,11 +257,15 @@ bool readValue(sys::JSONReader& in, T& out) {
     out = std::move(value);
     return true;
   } else if constexpr (IsVector<T>::value) {
+    using Element = typename T::value_type;
     T values;
-    values.reserve(in.countElements());
+    if constexpr (std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
+                  !IsOptional<Element>::value && !IsVector<Element>::value) {
+      values.reserve(in.countObjects());  // records are large: no room lost to growth
+    }
     if (!in.beginArray()) return false;
     while (in.nextElement()) {
-      typename T::value_type value{};
+      Element value{};
       if (!readValue(in, value)) return false;
       values.push_back(std::move(value));
     }

@@ -288,13 +288,11 @@ bool JSONReader::nextElement() {
   return peek() != Kind::Other || fail();
 }
 
-std::size_t JSONReader::countElements() {
+std::size_t JSONReader::countObjects() {
   if (peek() != Kind::Array) return 0;
-  // Objects directly in the array when it holds any, else its commas: junk such as "[,,,]"
-  // then reserves little.
-  std::size_t objects = 0, commas = 0;
+  std::size_t objects = 0;
   int depth = 0;
-  bool inString = false, empty = true;
+  bool inString = false;
   for (std::size_t i = at_; i < text_.size(); ++i) {
     const char c = text_[i];
     if (inString) {
@@ -305,7 +303,6 @@ std::size_t JSONReader::countElements() {
       }
       continue;
     }
-    if (depth == 1 && c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != ']') empty = false;
     switch (c) {
       case '"':
         inString = true;
@@ -319,10 +316,7 @@ std::size_t JSONReader::countElements() {
         break;
       case ']':
       case '}':
-        if (--depth == 0) return empty ? 0 : objects > 0 ? objects : commas + 1;
-        break;
-      case ',':
-        if (depth == 1) ++commas;
+        if (--depth == 0) return objects;
         break;
       default:
         break;

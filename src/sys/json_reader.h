@@ -48,9 +48,10 @@ class JSONReader {
   // Arrays alike: beginArray, then nextElement before each value.
   bool beginArray();
   bool nextElement();
-  // How many elements the array at the cursor seems to have, for reserving room: a quick scan
-  // that checks nothing and consumes nothing.
-  std::size_t countElements();
+  // How many objects the array at the cursor seems to hold directly, for reserving room for
+  // records: a quick scan that checks nothing and consumes nothing. 0 when the array is not
+  // closed.
+  std::size_t countObjects();
 
   // Reads past one value of any kind, checking it as the full decoder would.
   bool skip();
