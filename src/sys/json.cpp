@@ -1,5 +1,6 @@
 #include "sys/json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -47,6 +48,12 @@ void appendFloat(std::string& out, std::string_view token) {
 // mean the same thing; and each float (a number outside strings with a point or an exponent)
 // is spelled by appendFloat. Nothing holds the whole text, so a large document costs no more
 // than a chunk beyond its tree.
+constexpr std::array<bool, 256> byteSet(std::string_view bytes) {
+  std::array<bool, 256> set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
 class Finisher : public nlohmann::detail::output_adapter_protocol<char> {
  public:
   explicit Finisher(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
@@ -127,10 +134,11 @@ class Finisher : public nlohmann::detail::output_adapter_protocol<char> {
     if (out_.size() >= kChunk) emit();
   }
 
-  static bool isStringSpecial(char c) {
-    return c == '"' || c == '\\' || c == '<' || c == '>' || c == '&';
-  }
-  static bool isValueStart(char c) { return c == '"' || c == '-' || (c >= '0' && c <= '9'); }
+  // Bytes that end a run of plain text inside a string, and outside one.
+  static constexpr auto kStringSpecial = byteSet("\"\\<>&");
+  static constexpr auto kValueStart = byteSet("\"-0123456789");
+  static bool isStringSpecial(char c) { return kStringSpecial[static_cast<unsigned char>(c)]; }
+  static bool isValueStart(char c) { return kValueStart[static_cast<unsigned char>(c)]; }
 
   void emit() {
     sink_(out_);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "sys/json.h"
@@ -292,20 +293,19 @@ std::size_t JSONReader::countObjects() {
   if (peek() != Kind::Array) return 0;
   std::size_t objects = 0;
   int depth = 0;
-  bool inString = false;
-  for (std::size_t i = at_; i < text_.size(); ++i) {
-    const char c = text_[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    switch (c) {
+  const char* const end = text_.data() + text_.size();
+  for (const char* p = text_.data() + at_; p < end; ++p) {
+    switch (*p) {
       case '"':
-        inString = true;
+        // To the closing quote: the first not escaped by an odd run of backslashes.
+        for (;;) {
+          p = static_cast<const char*>(
+              std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
+          if (p == nullptr) return 0;
+          const char* q = p;
+          while (q[-1] == '\\') --q;
+          if ((p - q) % 2 == 0) break;
+        }
         break;
       case '{':
         if (depth == 1) ++objects;
