@@ -1,5 +1,6 @@
 #include "sys/json_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -55,10 +56,17 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// A byte that a string may hold as it is: printable ASCII other than the quote and backslash.
+// The bytes that a string may hold as they are: printable ASCII other than the quote and
+// backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<std::size_t>(byte)] = true;
+  plain['"'] = plain['\\'] = false;
+  return plain;
+}();
+
 bool isPlain(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+  return kPlain[static_cast<unsigned char>(c)];
 }
 
 void appendUTF8(std::string& out, std::uint32_t code) {
@@ -195,10 +203,12 @@ bool JSONReader::readString(std::string* out) {
     if (out) out->append(text_.data() + run, at_ - run);
   };
   while (at_ < n) {
+    std::size_t plain = at_;
+    while (plain < n && isPlain(text_[plain])) ++plain;
+    at_ = plain;
+    if (at_ >= n) break;
     const char c = text_[at_];
-    if (isPlain(c)) {
-      ++at_;
-    } else if (c == '"') {
+    if (c == '"') {
       flush();
       ++at_;
       return true;
