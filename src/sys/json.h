@@ -26,7 +26,8 @@ void writeJSON(std::ostream& out, const Json& value, int indent = -1);
 void writeJSON(std::ostream& out, const nlohmann::json& value, int indent = -1);
 
 // writeJSON of a list of `count` elements, each made by `element` only when it is written, so
-// a long list of records is never all in memory as JSON.
+// a long list of records is never all in memory as JSON. What `element` throws goes to the
+// caller, and the text not yet written (all of it, within the first 64 KiB) is dropped.
 void writeJSONList(std::ostream& out, std::size_t count,
                    const std::function<Json(std::size_t)>& element, int indent = -1);
 
