@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sys/json.h"
+#include "sys/json_reader.h"
 
 namespace orvex::sdk::codec {
 
@@ -231,14 +232,98 @@ void decodeRecord(const sys::Json& json, R& record, const Fields& fields) {
   std::apply([&](const auto&... f) { (decodeField(json, record, f), ...); }, fields);
 }
 
+// The fast path of decoding: `out` read straight from the text, with the same result as
+// decodeValue on the tree decodeJSON would build. Returns false, leaving `out` partly filled,
+// wherever the two could differ or decodeValue would fail (a type mismatch, a key given twice
+// for a field, a generic JSON field); the caller then decodes the text the slow way, which
+// gives the exact failure.
+template <typename T>
+bool readValue(sys::JSONReader& in, T& out) {
+  using Kind = sys::JSONReader::Kind;
+  if (in.peek() == Kind::Null) return in.null();
+  if constexpr (std::is_same_v<T, sys::Json>) {
+    return false;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return in.string(out);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return in.boolean(out);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return in.integer(out);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return in.number(out);
+  } else if constexpr (IsOptional<T>::value) {
+    typename T::value_type value{};
+    if (!readValue(in, value)) return false;
+    out = std::move(value);
+    return true;
+  } else if constexpr (IsVector<T>::value) {
+    using Element = typename T::value_type;
+    T values;
+    if constexpr (std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
+                  !IsOptional<Element>::value && !IsVector<Element>::value) {
+      values.reserve(in.countObjects());  // records are large: no room lost to growth
+    }
+    if (!in.beginArray()) return false;
+    while (in.nextElement()) {
+      Element value{};
+      if (!readValue(in, value)) return false;
+      values.push_back(std::move(value));
+    }
+    if (!in.ok()) return false;
+    out = std::move(values);
+    return true;
+  } else {
+    return readJSON(in, out);
+  }
+}
+
+// Reads the value of `key` into the field of that name, if the record has one (true when it
+// has), marking it in `seen`; a field given twice fails.
+template <typename R, typename Fields, std::size_t... I>
+bool readField(sys::JSONReader& in, std::string_view key, R& record, const Fields& fields,
+               std::uint64_t& seen, bool& known, std::index_sequence<I...>) {
+  bool ok = true;
+  auto tryField = [&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    const auto& f = std::get<i>(fields);
+    if (key != f.key) return false;
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    ok = !(seen & bit) && readValue(in, record.*(f.member));
+    seen |= bit;
+    return true;
+  };
+  known = (tryField(std::integral_constant<std::size_t, I>{}) || ...);
+  return ok;
+}
+
+template <typename R, typename Fields>
+bool readRecord(sys::JSONReader& in, R& record, const Fields& fields) {
+  constexpr std::size_t count = std::tuple_size_v<Fields>;
+  static_assert(count <= 64, "seen fields are kept in 64 bits");
+  if (!in.beginObject()) return false;
+  std::uint64_t seen = 0;
+  std::string_view key;
+  while (in.nextMember(key)) {
+    bool known = false;
+    if (!readField(in, key, record, fields, seen, known, std::make_index_sequence<count>{})) {
+      return false;
+    }
+    if (!known && !in.skip()) return false;
+  }
+  return in.ok();
+}
+
 }  // namespace orvex::sdk::codec
 
 // Defines the to_json and from_json that ORVEX_SDK_JSON declares, from the record's field list
 // (a `fieldsOf(const Record&)` in scope). Used inside namespace orvex::sdk.
-#define ORVEX_SDK_JSON_DEFINE(Record)                     \
-  void to_json(sys::Json& json, const Record& record) {   \
-    codec::encodeRecord(json, record, fieldsOf(record));  \
-  }                                                       \
-  void from_json(const sys::Json& json, Record& record) { \
-    codec::decodeRecord(json, record, fieldsOf(record));  \
+#define ORVEX_SDK_JSON_DEFINE(Record)                       \
+  void to_json(sys::Json& json, const Record& record) {     \
+    codec::encodeRecord(json, record, fieldsOf(record));    \
+  }                                                         \
+  void from_json(const sys::Json& json, Record& record) {   \
+    codec::decodeRecord(json, record, fieldsOf(record));    \
+  }                                                         \
+  bool readJSON(sys::JSONReader& in, Record& record) {      \
+    return codec::readRecord(in, record, fieldsOf(record)); \
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sdk/codec.h"
+#include "sys/json_reader.h"
 
 namespace orvex::sdk {
 namespace {
@@ -269,9 +270,10 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
 }
 
 Status GraphQLClient::exchange(const GraphQLRequest& request,
-                               const std::function<void(const sys::Json& data)>& decodeData) const {
+                               const std::function<void(const sys::Json& data)>& decodeData,
+                               const std::function<bool(sys::JSONReader& data)>& readData) const {
   sys::PendingResponse pending = start(request);
-  return collect(pending, decodeData);
+  return collect(pending, decodeData, readData);
 }
 
 sys::PendingResponse GraphQLClient::start(const GraphQLRequest& request) const {
@@ -286,7 +288,8 @@ sys::PendingResponse GraphQLClient::start(const GraphQLRequest& request) const {
 }
 
 Status GraphQLClient::collect(sys::PendingResponse& pending,
-                              const std::function<void(const sys::Json& data)>& decodeData) {
+                              const std::function<void(const sys::Json& data)>& decodeData,
+                              const std::function<bool(sys::JSONReader& data)>& readData) {
   auto response = pending.wait();
   if (!response) return fail(response.error());
 
@@ -296,8 +299,33 @@ Status GraphQLClient::collect(sys::PendingResponse& pending,
     return fail(Error::withDetail(std::move(text), std::move(statusError)));
   }
 
+  if (readData && readAnswer(response->body, readData)) return {};
   // The text is let go once parsed, so the answer is not held twice while records are made.
-  Result<sys::Json> parsed = sys::decodeJSON(std::exchange(response->body, {}));
+  return decodeAnswer(std::exchange(response->body, {}), decodeData);
+}
+
+bool readAnswer(std::string_view body, const std::function<bool(sys::JSONReader& data)>& readData) {
+  sys::JSONReader in(body);
+  if (!in.beginObject()) return false;
+  bool sawData = false;
+  std::string_view key;
+  while (in.nextMember(key)) {
+    if (key == "data") {
+      if (sawData || !readData(in)) return false;
+      sawData = true;
+    } else if (key == "errors" || key == "extensions") {
+      if (in.peek() != sys::JSONReader::Kind::Null || !in.null()) return false;
+    } else if (!in.skip()) {
+      return false;
+    }
+  }
+  return in.finish();
+}
+
+Status decodeAnswer(std::string text,
+                    const std::function<void(const sys::Json& data)>& decodeData) {
+  Result<sys::Json> parsed = sys::decodeJSON(text);
+  std::string().swap(text);
   if (!parsed) return fail("decoding response: " + parsed.error().message());
   GraphQLResponse envelope;
   try {

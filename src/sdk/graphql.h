@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -69,5 +71,13 @@ std::string pathText(const std::vector<GraphQLPathElement>& path);
 // extension, else "input"), ":" and the first location's line when it has one, ": ", the path
 // and a space when it has one, the message and a line feed.
 std::string errorListText(const std::vector<GraphQLError>& errors);
+
+// The two ways of decoding a 200 answer, apart for the tests that hold them to each other.
+// readAnswer is the fast path: it accepts only an object whose "errors" and "extensions" are
+// absent or null, and hands the reader at "data" (when present) to `readData`; it returns
+// false when the text or `readData` declines. decodeAnswer decodes any answer through the
+// generic tree and gives the failure of the exchange, if any.
+bool readAnswer(std::string_view body, const std::function<bool(sys::JSONReader& data)>& readData);
+Status decodeAnswer(std::string text, const std::function<void(const sys::Json& data)>& decodeData);
 
 }  // namespace orvex::sdk

@@ -26,16 +26,21 @@ class GraphQLClient {
 
   // Sends `request` and hands the answer's "data" (null when absent) to `decodeData`, which
   // fills the caller's data record and may throw codec::DecodeError. Returns the failure of the
-  // exchange, if any; see sdk/graphql.h.
+  // exchange, if any; see sdk/graphql.h. A plain answer of data alone is first offered to
+  // `readData`, when given, which reads the record straight from the text (codec::readValue);
+  // when it declines, `decodeData` gets the answer as before and must start from an empty
+  // record.
   Status exchange(const GraphQLRequest& request,
-                  const std::function<void(const sys::Json& data)>& decodeData) const;
+                  const std::function<void(const sys::Json& data)>& decodeData,
+                  const std::function<bool(sys::JSONReader& data)>& readData = {}) const;
 
   // The same in two halves, so that several requests can be on their way from one thread:
   // `start` hands the request to the transport and returns at once; `collect` waits for its
   // answer and decodes it as `exchange` does.
   sys::PendingResponse start(const GraphQLRequest& request) const;
   static Status collect(sys::PendingResponse& pending,
-                        const std::function<void(const sys::Json& data)>& decodeData);
+                        const std::function<void(const sys::Json& data)>& decodeData,
+                        const std::function<bool(sys::JSONReader& data)>& readData = {});
 
  private:
   std::string endpoint_;

@@ -324,7 +324,12 @@ Pending<Data> start(const GraphQLClient& gql, const OperationDocument& operation
   return Pending<Data>([pending]() -> Result<Data> {
     Data data;
     auto status = GraphQLClient::collect(
-        *pending, [&](const sys::Json& json) { codec::decodeValue(json, data); });
+        *pending,
+        [&](const sys::Json& json) {
+          data = Data{};  // what the fast reader left behind, when it declined midway
+          codec::decodeValue(json, data);
+        },
+        [&](sys::JSONReader& in) { return codec::readValue(in, data); });
     if (!status) return fail(status.error());
     return data;
   });

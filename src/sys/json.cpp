@@ -1,11 +1,17 @@
 #include "sys/json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "sys/json_reader.h"
 
 namespace orvex::sys {
 namespace {
@@ -37,61 +43,188 @@ void appendFloat(std::string& out, std::string_view token) {
   out += text;
 }
 
-// The library's text made ours: "<", ">" and "&", which are not structural JSON characters
-// and so only occur inside strings, as their \u escapes, which mean the same thing; and each
-// float (a number outside strings with a point or an exponent) spelled by appendFloat.
-std::string finish(const std::string& encoded) {
-  std::string out;
-  out.reserve(encoded.size());
-  bool inString = false;
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    char c = encoded[i];
-    if (inString) {
-      if (c == '\\' && i + 1 < encoded.size()) {
-        out += c;
-        out += encoded[++i];
-        continue;
+// The library's text made ours as it is written, in chunks: "<", ">" and "&", which are not
+// structural JSON characters and so only occur inside strings, become their \u escapes, which
+// mean the same thing; and each float (a number outside strings with a point or an exponent)
+// is spelled by appendFloat. Nothing holds the whole text, so a large document costs no more
+// than a chunk beyond its tree.
+constexpr std::array<bool, 256> byteSet(std::string_view bytes) {
+  std::array<bool, 256> set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+class Finisher : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  explicit Finisher(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
+    out_.reserve(kChunk + 64);
+  }
+
+  void write_character(char c) override { put(c); }
+  void write_characters(const char* text, std::size_t length) override {
+    for (std::size_t i = 0; i < length;) {
+      // Runs of bytes that are copied as they are, most of the text, go in at once.
+      std::size_t run = i;
+      if (inString_ && !escaped_) {
+        while (run < length && !isStringSpecial(text[run])) ++run;
+      } else if (!inString_ && !inNumber_) {
+        while (run < length && !isValueStart(text[run])) ++run;
       }
-      if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
-      size_t end = encoded.find_first_not_of("0123456789+-.eE", i);
-      if (end == std::string::npos) end = encoded.size();
-      std::string_view token(encoded.data() + i, end - i);
-      if (token.find_first_of(".eE") == std::string_view::npos) {
-        out += token;
+      if (run > i) {
+        out_.append(text + i, run - i);
+        i = run;
+        if (out_.size() >= kChunk) emit();
       } else {
-        appendFloat(out, token);
+        put(text[i++]);
       }
-      i = end - 1;
-      continue;
-    }
-    switch (c) {
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
-      default:
-        out += c;
     }
   }
+
+  // Writes what is left; the document is complete.
+  void flush() {
+    endNumber();
+    if (!out_.empty()) emit();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  void put(char c) {
+    if (inNumber_) {
+      if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') {
+        number_ += c;
+        return;
+      }
+      endNumber();
+    }
+    if (escaped_) {
+      escaped_ = false;
+      out_ += c;
+    } else if (inString_) {
+      switch (c) {
+        case '\\':
+          escaped_ = true;
+          out_ += c;
+          break;
+        case '"':
+          inString_ = false;
+          out_ += c;
+          break;
+        case '<':
+          out_ += "\\u003c";
+          break;
+        case '>':
+          out_ += "\\u003e";
+          break;
+        case '&':
+          out_ += "\\u0026";
+          break;
+        default:
+          out_ += c;
+      }
+    } else if (c == '"') {
+      inString_ = true;
+      out_ += c;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      inNumber_ = true;
+      number_.assign(1, c);
+    } else {
+      out_ += c;
+    }
+    if (out_.size() >= kChunk) emit();
+  }
+
+  // Bytes that end a run of plain text inside a string, and outside one.
+  static constexpr auto kStringSpecial = byteSet("\"\\<>&");
+  static constexpr auto kValueStart = byteSet("\"-0123456789");
+  static bool isStringSpecial(char c) { return kStringSpecial[static_cast<unsigned char>(c)]; }
+  static bool isValueStart(char c) { return kValueStart[static_cast<unsigned char>(c)]; }
+
+  void emit() {
+    sink_(out_);
+    out_.clear();
+  }
+
+  void endNumber() {
+    if (!inNumber_) return;
+    inNumber_ = false;
+    if (number_.find_first_of(".eE") == std::string::npos) {
+      out_ += number_;
+    } else {
+      appendFloat(out_, number_);
+    }
+  }
+
+  std::function<void(std::string_view)> sink_;
+  std::string out_;     // the chunk being filled
+  std::string number_;  // the number token being read
+  bool inString_ = false, escaped_ = false, inNumber_ = false;
+};
+
+template <typename Value>
+void write(const Value& value, int indent, std::function<void(std::string_view)> sink) {
+  auto finisher = std::make_shared<Finisher>(std::move(sink));
+  nlohmann::detail::serializer<Value> serializer(finisher, ' ',
+                                                 nlohmann::json::error_handler_t::replace);
+  serializer.dump(value, indent >= 0, false, indent >= 0 ? static_cast<unsigned>(indent) : 0);
+  finisher->flush();
+}
+
+template <typename Value>
+std::string encode(const Value& value, int indent) {
+  std::string out;
+  write(value, indent, [&](std::string_view chunk) { out += chunk; });
   return out;
+}
+
+template <typename Value>
+void writeTo(std::ostream& out, const Value& value, int indent) {
+  write(value, indent, [&](std::string_view chunk) {
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  });
 }
 
 }  // namespace
 
 std::string encodeJSON(const Json& value, int indent) {
-  return finish(value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
+  return encode(value, indent);
 }
 
 std::string encodeJSON(const nlohmann::json& value, int indent) {
-  return finish(value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
+  return encode(value, indent);
+}
+
+void writeJSON(std::ostream& out, const Json& value, int indent) {
+  writeTo(out, value, indent);
+}
+
+void writeJSON(std::ostream& out, const nlohmann::json& value, int indent) {
+  writeTo(out, value, indent);
+}
+
+void writeJSONList(std::ostream& out, std::size_t count,
+                   const std::function<Json(std::size_t)>& element, int indent) {
+  auto finisher = std::make_shared<Finisher>([&](std::string_view chunk) {
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  });
+  nlohmann::detail::serializer<Json> serializer(finisher, ' ',
+                                                nlohmann::json::error_handler_t::replace);
+  // The library's own layout of a list, element by element.
+  const bool pretty = indent >= 0;
+  const auto step = static_cast<unsigned>(pretty ? indent : 0);
+  const std::string margin(step, ' ');
+  if (count == 0) {
+    finisher->write_characters("[]", 2);
+  } else {
+    finisher->write_characters(pretty ? "[\n" : "[", pretty ? 2 : 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) finisher->write_characters(pretty ? ",\n" : ",", pretty ? 2 : 1);
+      finisher->write_characters(margin.data(), margin.size());
+      serializer.dump(element(i), pretty, false, step, step);
+    }
+    finisher->write_characters(pretty ? "\n]" : "]", pretty ? 2 : 1);
+  }
+  finisher->flush();
 }
 
 namespace {
@@ -103,49 +236,6 @@ std::string withoutIdentifier(std::string text) {
     if (end != std::string::npos) text.erase(0, end + 2);
   }
   return text;
-}
-
-// Length of the valid UTF-8 sequence starting `text[at]` (a non-ASCII byte), or 0 when the
-// bytes there are not one: overlong forms, surrogates and code points past U+10FFFF included.
-std::size_t validSequence(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
-// The value of the four hex digits at `text[at]`, or -1.
-int hex4(std::string_view text, std::size_t at) {
-  if (at + 4 > text.size()) return -1;
-  int value = 0;
-  for (std::size_t i = at; i < at + 4; ++i) {
-    char c = text[i];
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
 }
 
 // `text` with what the parser refuses inside strings and the platform's own decoders take:
@@ -188,7 +278,7 @@ std::string repairStrings(std::string_view text) {
     } else if (static_cast<unsigned char>(c) < 0x80) {
       out += c;
       ++i;
-    } else if (std::size_t length = validSequence(text, i); length != 0) {
+    } else if (std::size_t length = validUTF8Sequence(text, i); length != 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {

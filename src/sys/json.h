@@ -2,6 +2,9 @@
 // keep declaration order; plain nlohmann::json objects (maps) come out with sorted keys.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,16 @@ namespace orvex::sys {
 // and \u0026 so the text is safe to embed in HTML. Invalid UTF-8 is replaced, never refused.
 std::string encodeJSON(const Json& value, int indent = -1);
 std::string encodeJSON(const nlohmann::json& value, int indent = -1);
+
+// encodeJSON written to `out` as it is made, in chunks, never whole in memory.
+void writeJSON(std::ostream& out, const Json& value, int indent = -1);
+void writeJSON(std::ostream& out, const nlohmann::json& value, int indent = -1);
+
+// writeJSON of a list of `count` elements, each made by `element` only when it is written, so
+// a long list of records is never all in memory as JSON. What `element` throws goes to the
+// caller, and the text not yet written (all of it, within the first 64 KiB) is dropped.
+void writeJSONList(std::ostream& out, std::size_t count,
+                   const std::function<Json(std::size_t)>& element, int indent = -1);
 
 // Outside input nests no deeper than this; deeper text is refused while it is parsed, so no
 // tree is ever built whose recursive copy could exhaust the stack.

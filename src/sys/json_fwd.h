@@ -10,4 +10,6 @@ namespace orvex::sys {
 // Object keys keep their insertion order (record fields in declaration order).
 using Json = nlohmann::ordered_json;
 
+class JSONReader;  // sys/json_reader.h
+
 }  // namespace orvex::sys

@@ -76,12 +76,14 @@ Detail newDetail(std::string title) {
 }
 
 Status printJSON(std::ostream& out, const sys::Json& value) {
-  out << sys::encodeJSON(value, 2) << '\n';
+  sys::writeJSON(out, value, 2);
+  out << '\n';
   return {};
 }
 
 Status printJSON(std::ostream& out, const nlohmann::json& value) {
-  out << sys::encodeJSON(value, 2) << '\n';
+  sys::writeJSON(out, value, 2);
+  out << '\n';
   return {};
 }
 

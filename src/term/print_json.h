@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "sys/error.h"
 #include "sys/json.h"
@@ -11,18 +13,32 @@
 
 namespace orvex::term {
 
+template <typename T>
+struct IsList : std::false_type {};
+template <typename T>
+struct IsList<std::vector<T>> : std::true_type {};
+
 // Any value convertible to sys::Json (records with a to_json, vectors of them, maps). A value
 // that fails to convert prints nothing and is an error: a program reading the output must
-// never take an empty answer for a successful one.
+// never take an empty answer for a successful one. Lists are converted and written one
+// element at a time, so a long list is never held a second time as JSON; the text goes out
+// in chunks of 64 KiB, and a conversion failing after the first chunk (records cannot fail)
+// leaves an unfinished document before the error.
 template <typename T>
 [[nodiscard]] Status printJSON(std::ostream& out, const T& value) {
-  sys::Json json;
   try {
-    json = value;
+    if constexpr (IsList<T>::value) {
+      sys::writeJSONList(
+          out, value.size(), [&](std::size_t i) { return sys::Json(value[i]); }, 2);
+      out << '\n';
+      return {};
+    } else {
+      sys::Json json = value;
+      return printJSON(out, json);
+    }
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string("encoding JSON: ") + e.what());
   }
-  return printJSON(out, json);
 }
 
 }  // namespace orvex::term

@@ -1,5 +1,8 @@
 #include "sys/json.h"
 
+#include <sstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace orvex::sys {
@@ -116,6 +119,42 @@ TEST(EncodeJSON, WritesFloatsInTheirShortestPlainForm) {
   EXPECT_EQ(encodeJSON(mixed), R"({"f":512,"i":-5,"u":18446744073709551615,)"
                                R"("s":"1.0 \u003ca\u0026b\u003e \"2.0\" \\ 3e5","l":[1,2.5]})");
   EXPECT_EQ(encodeJSON(mixed["l"], 2), "[\n  1,\n  2.5\n]");
+}
+
+// The text is finished as it is written, in chunks of 64 KiB: escapes, strings and floats
+// that straddle a chunk's end come out as they do alone, and a list written element by
+// element is the list encoded whole.
+TEST(WriteJSON, StreamsTheSameTextAsEncodeJSON) {
+  Json list = Json::array();
+  for (int i = 0; i < 3000; ++i) {
+    list.push_back({{"name", std::string(static_cast<std::size_t>(i % 40), 'x') + "<&>\"\\"},
+                    {"ratio", i / 7.0},
+                    {"tiny", 1.5e-9 * i},
+                    {"count", -i},
+                    {"nested", {{"l", Json::array({0.25, "a>b", nullptr, true})}}}});
+  }
+  const std::string compact = encodeJSON(list), pretty = encodeJSON(list, 2);
+  ASSERT_GT(compact.size(), 3 * 65536u);
+  EXPECT_NE(compact.find(R"("name":"xxx\u003c\u0026\u003e\"\\")"), std::string::npos);
+  EXPECT_NE(compact.find(R"("ratio":0.14285714285714285)"), std::string::npos);
+  EXPECT_NE(compact.find(R"("tiny":1.5e-9)"), std::string::npos);
+  EXPECT_EQ(Json::parse(compact), list);
+  for (int indent : {-1, 2}) {
+    std::ostringstream whole, listed;
+    writeJSON(whole, list, indent);
+    writeJSONList(
+        listed, list.size(), [&](std::size_t i) { return list[i]; }, indent);
+    EXPECT_EQ(whole.str(), indent < 0 ? compact : pretty);
+    EXPECT_EQ(listed.str(), whole.str());
+  }
+  for (const Json& small : {Json::array(), Json::array({Json::object()}), Json::array({1.5, 2})}) {
+    for (int indent : {-1, 2}) {
+      std::ostringstream listed;
+      writeJSONList(
+          listed, small.size(), [&](std::size_t i) { return small[i]; }, indent);
+      EXPECT_EQ(listed.str(), encodeJSON(small, indent));
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,397 @@
+#include "sys/json_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "sys/json.h"
+
+namespace orvex::sys {
+
+std::size_t validUTF8Sequence(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+int hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The bytes that a string may hold as they are: printable ASCII other than the quote and
+// backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<std::size_t>(byte)] = true;
+  plain['"'] = plain['\\'] = false;
+  return plain;
+}();
+
+bool isPlain(char c) {
+  return kPlain[static_cast<unsigned char>(c)];
+}
+
+void appendUTF8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+template <typename T>
+bool parseWhole(std::string_view token, T& out) {
+  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
+  return error == std::errc() && end == token.data() + token.size();
+}
+
+}  // namespace
+
+void JSONReader::skipSpace() {
+  while (at_ < text_.size()) {
+    char c = text_[at_];
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+    ++at_;
+  }
+}
+
+JSONReader::Kind JSONReader::peek() {
+  skipSpace();
+  if (failed_ || at_ >= text_.size()) return Kind::Other;
+  switch (text_[at_]) {
+    case 'n':
+      return Kind::Null;
+    case 't':
+    case 'f':
+      return Kind::Boolean;
+    case '"':
+      return Kind::String;
+    case '{':
+      return Kind::Object;
+    case '[':
+      return Kind::Array;
+    default:
+      return text_[at_] == '-' || isDigit(text_[at_]) ? Kind::Number : Kind::Other;
+  }
+}
+
+bool JSONReader::literal(std::string_view word) {
+  if (failed_ || text_.substr(at_, word.size()) != word) return fail();
+  at_ += word.size();
+  return true;
+}
+
+bool JSONReader::null() {
+  skipSpace();
+  return literal("null");
+}
+
+bool JSONReader::boolean(bool& out) {
+  skipSpace();
+  out = at_ < text_.size() && text_[at_] == 't';
+  return literal(out ? "true" : "false");
+}
+
+bool JSONReader::numberToken(std::string_view& token) {
+  skipSpace();
+  if (failed_) return false;
+  const std::size_t start = at_, n = text_.size();
+  auto digits = [&] {
+    std::size_t first = at_;
+    while (at_ < n && isDigit(text_[at_])) ++at_;
+    return at_ > first;
+  };
+  if (at_ < n && text_[at_] == '-') ++at_;
+  if (at_ < n && text_[at_] == '0') {
+    ++at_;
+  } else if (!digits()) {
+    return fail();
+  }
+  if (at_ < n && text_[at_] == '.') {
+    ++at_;
+    if (!digits()) return fail();
+  }
+  if (at_ < n && (text_[at_] == 'e' || text_[at_] == 'E')) {
+    ++at_;
+    if (at_ < n && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+    if (!digits()) return fail();
+  }
+  token = text_.substr(start, at_ - start);
+  return true;
+}
+
+bool JSONReader::integer(std::int64_t& out) {
+  std::string_view token;
+  if (!numberToken(token)) return false;
+  return parseWhole(token, out) || fail();
+}
+
+bool JSONReader::number(double& out) {
+  std::string_view token;
+  if (!numberToken(token)) return false;
+  // Integers are held as such by the full decoder and converted when read as a number ("-0"
+  // is then 0); others, and integers past 64 bits, are read as doubles, which must be finite.
+  if (token.find_first_of(".eE") == std::string_view::npos) {
+    std::int64_t whole = 0;
+    std::uint64_t positive = 0;
+    if (parseWhole(token, whole)) {
+      out = static_cast<double>(whole);
+      return true;
+    }
+    if (parseWhole(token, positive)) {
+      out = static_cast<double>(positive);
+      return true;
+    }
+  }
+  return (parseWhole(token, out) && std::isfinite(out)) || fail();
+}
+
+bool JSONReader::readString(std::string* out) {
+  if (failed_ || at_ >= text_.size() || text_[at_] != '"') return fail();
+  ++at_;
+  const std::size_t n = text_.size();
+  std::size_t run = at_;  // the start of the bytes not yet copied
+  auto flush = [&] {
+    if (out) out->append(text_.data() + run, at_ - run);
+  };
+  while (at_ < n) {
+    std::size_t plain = at_;
+    while (plain < n && isPlain(text_[plain])) ++plain;
+    at_ = plain;
+    if (at_ >= n) break;
+    const char c = text_[at_];
+    if (c == '"') {
+      flush();
+      ++at_;
+      return true;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      std::size_t length = validUTF8Sequence(text_, at_);
+      if (length == 0) return fail();
+      at_ += length;
+    } else if (c == '\\') {
+      flush();
+      if (at_ + 1 >= n) return fail();
+      char escaped = text_[at_ + 1];
+      at_ += 2;
+      if (escaped == 'u') {
+        int unit = hex4(text_, at_);
+        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return fail();
+        at_ += 4;
+        std::uint32_t code = static_cast<std::uint32_t>(unit);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+          int low = at_ + 1 < n && text_[at_] == '\\' && text_[at_ + 1] == 'u'
+                        ? hex4(text_, at_ + 2)
+                        : -1;
+          if (low < 0xDC00 || low > 0xDFFF) return fail();
+          at_ += 6;
+          code = 0x10000 + ((code - 0xD800) << 10) + static_cast<std::uint32_t>(low - 0xDC00);
+        }
+        if (out) appendUTF8(*out, code);
+      } else {
+        static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
+        std::size_t which = kFrom.find(escaped);
+        if (which == std::string_view::npos) return fail();
+        if (out) *out += kTo[which];
+      }
+      run = at_;
+    } else {
+      return fail();  // a control character
+    }
+  }
+  return fail();
+}
+
+bool JSONReader::string(std::string& out) {
+  skipSpace();
+  out.clear();
+  return readString(&out);
+}
+
+bool JSONReader::open(char bracket) {
+  skipSpace();
+  if (failed_ || at_ >= text_.size() || text_[at_] != bracket || depth_ >= kMaxJSONDepth) {
+    return fail();
+  }
+  ++at_;
+  ++depth_;
+  first_ = true;
+  return true;
+}
+
+bool JSONReader::next(char close) {
+  skipSpace();
+  if (failed_ || at_ >= text_.size()) return fail();
+  const char c = text_[at_];
+  if (c == close) {
+    ++at_;
+    --depth_;
+    first_ = false;  // the container just closed was an item of the one around it
+    return false;
+  }
+  if (first_) {
+    first_ = false;
+    return true;
+  }
+  if (c != ',') return fail();
+  ++at_;
+  return true;
+}
+
+bool JSONReader::beginObject() {
+  return open('{');
+}
+
+bool JSONReader::beginArray() {
+  return open('[');
+}
+
+bool JSONReader::nextElement() {
+  if (!next(']')) return false;
+  // "[1,]": the element after a comma must be there.
+  return peek() != Kind::Other || fail();
+}
+
+std::size_t JSONReader::countObjects() {
+  if (peek() != Kind::Array) return 0;
+  std::size_t objects = 0;
+  int depth = 0;
+  const char* const end = text_.data() + text_.size();
+  for (const char* p = text_.data() + at_; p < end; ++p) {
+    switch (*p) {
+      case '"':
+        // To the closing quote: the first not escaped by an odd run of backslashes.
+        for (;;) {
+          p = static_cast<const char*>(
+              std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
+          if (p == nullptr) return 0;
+          const char* q = p;
+          while (q[-1] == '\\') --q;
+          if ((p - q) % 2 == 0) break;
+        }
+        break;
+      case '{':
+        if (depth == 1) ++objects;
+        ++depth;
+        break;
+      case '[':
+        ++depth;
+        break;
+      case ']':
+      case '}':
+        if (--depth == 0) return objects;
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+bool JSONReader::nextMember(std::string_view& key) {
+  if (!next('}')) return false;
+  skipSpace();
+  if (at_ >= text_.size() || text_[at_] != '"') return fail();
+  // Most keys have nothing to unescape and are used where they stand.
+  std::size_t end = at_ + 1;
+  while (end < text_.size() && isPlain(text_[end])) ++end;
+  if (end < text_.size() && text_[end] == '"') {
+    key = text_.substr(at_ + 1, end - at_ - 1);
+    at_ = end + 1;
+  } else {
+    keyBuffer_.clear();
+    if (!readString(&keyBuffer_)) return false;
+    key = keyBuffer_;
+  }
+  skipSpace();
+  if (at_ >= text_.size() || text_[at_] != ':') return fail();
+  ++at_;
+  return peek() != Kind::Other || fail();
+}
+
+bool JSONReader::skip() {
+  switch (peek()) {
+    case Kind::Null:
+      return null();
+    case Kind::Boolean: {
+      bool value = false;
+      return boolean(value);
+    }
+    case Kind::Number: {
+      double value = 0;
+      return number(value);
+    }
+    case Kind::String:
+      return readString(nullptr);
+    case Kind::Object: {
+      if (!beginObject()) return false;
+      std::string_view key;
+      while (nextMember(key)) {
+        if (!skip()) return false;
+      }
+      return ok();
+    }
+    case Kind::Array:
+      if (!beginArray()) return false;
+      while (nextElement()) {
+        if (!skip()) return false;
+      }
+      return ok();
+    default:
+      return fail();
+  }
+}
+
+bool JSONReader::finish() {
+  skipSpace();
+  return !failed_ && depth_ == 0 && at_ == text_.size();
+}
+
+}  // namespace orvex::sys

@@ -1,0 +1,87 @@
+// A forward-only reader of JSON text, for decoding large answers straight into records without
+// building a generic tree first. It is deliberately narrow: it accepts only plain, valid JSON
+// and gives up (every method returns false, and stays failed) on anything the full decoder
+// (decodeJSON) would refuse, repair or treat specially: invalid UTF-8, a lone surrogate
+// escape, a control character or NUL byte, a number that does not fit, nesting as deep as
+// kMaxJSONDepth, a byte order mark. A caller that sees it fail reads the text again with
+// decodeJSON, which then gives the exact failure text or repair; so the reader has to be right
+// only when it succeeds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvex::sys {
+
+// Length of the valid UTF-8 sequence starting `text[at]` (a non-ASCII byte), or 0 when the
+// bytes there are not one: overlong forms, surrogates and code points past U+10FFFF included.
+std::size_t validUTF8Sequence(std::string_view text, std::size_t at);
+
+// The value of the four hex digits at `text[at]`, or -1.
+int hex4(std::string_view text, std::size_t at);
+
+class JSONReader {
+ public:
+  enum class Kind { Null, Boolean, Number, String, Object, Array, Other };
+
+  explicit JSONReader(std::string_view text) : text_(text) {}
+
+  // The kind of the next value, by its first byte; Other at the end or on a byte that starts
+  // no value. Consumes nothing but whitespace.
+  Kind peek();
+
+  bool null();
+  bool boolean(bool& out);
+  // An integer token (no fraction, no exponent) within the range of int64.
+  bool integer(std::int64_t& out);
+  // Any number, read as the full decoder reads it: integers converted, others rounded once.
+  bool number(double& out);
+  // The string's text, unescaped, replacing `out`.
+  bool string(std::string& out);
+
+  // Objects: beginObject, then nextMember until it returns false; ok() tells whether that was
+  // the end of the object or a failure. `key` stays valid until the next call.
+  bool beginObject();
+  bool nextMember(std::string_view& key);
+  // Arrays alike: beginArray, then nextElement before each value.
+  bool beginArray();
+  bool nextElement();
+  // How many objects the array at the cursor seems to hold directly, for reserving room for
+  // records: a quick scan that checks nothing and consumes nothing. 0 when the array is not
+  // closed.
+  std::size_t countObjects();
+
+  // Reads past one value of any kind, checking it as the full decoder would.
+  bool skip();
+  // True when nothing but whitespace is left and nothing failed.
+  bool finish();
+
+  bool ok() const { return !failed_; }
+
+ private:
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+  void skipSpace();
+  bool literal(std::string_view word);
+  // The bytes of the number token at the cursor, checked against JSON's grammar.
+  bool numberToken(std::string_view& token);
+  // Reads a string into `out` (true) or, with `out` null, only checks it.
+  bool readString(std::string* out);
+  bool open(char bracket);
+  // Past the comma before the next item of the innermost container (true), or past its
+  // closing bracket (false).
+  bool next(char close);
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  int depth_ = 0;
+  bool failed_ = false;
+  bool first_ = false;     // no member or element read yet in the innermost container
+  std::string keyBuffer_;  // a key that had escapes, unescaped
+};
+
+}  // namespace orvex::sys
