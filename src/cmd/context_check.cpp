@@ -107,7 +107,7 @@ class ContextGate::HeldStream : public std::streambuf {
 
  protected:
   int_type overflow(int_type c) override {
-    gate_.pass();
+    awaitCheck();
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     if (traits_type::eq_int_type(target_->sputc(traits_type::to_char_type(c)),
                                  traits_type::eof())) {
@@ -116,7 +116,7 @@ class ContextGate::HeldStream : public std::streambuf {
     return c;
   }
   std::streamsize xsputn(const char* text, std::streamsize count) override {
-    gate_.pass();
+    awaitCheck();
     if (target_->sputn(text, count) != count) refused_ = true;
     return count;
   }
@@ -126,11 +126,19 @@ class ContextGate::HeldStream : public std::streambuf {
   }
 
  private:
+  // Once passed, the check is not asked again: writes after the first go straight through.
+  void awaitCheck() {
+    if (passed_) return;
+    gate_.pass();
+    passed_ = true;
+  }
+
   std::ostream& stream_;
   const ContextGate& gate_;
   std::streambuf* target_;
   std::ios::iostate mask_;
   bool refused_ = false;
+  bool passed_ = false;
 };
 
 namespace {
