@@ -155,8 +155,7 @@ class HeldTransport : public sys::Transport {
   }
 
   sys::PendingResponse Start(sys::HTTPRequest request) override {
-    const bool read = request.repeatable || request.method == "GET" || request.method == "HEAD";
-    if (!read) {
+    if (!request.safeToRepeat()) {
       orFatal(check_->verdict());
       return base_->Start(std::move(request));
     }

@@ -536,7 +536,7 @@ class CurlTransport : public Transport {
     // handshake, as long as libcurl's own resend is refused. A libcurl too old for that
     // (before 7.80) gives it a connection of its own, opened for it and closed after it:
     // libcurl resends only what it wrote on a reused connection.
-    if (!request.repeatable && request.method != "GET" && request.method != "HEAD") {
+    if (!request.safeToRepeat()) {
       bool guarded = api.easySetopt(curl, CURLOPT_PREREQFUNCTION, &sendOnce) == CURLE_OK &&
                      api.easySetopt(curl, CURLOPT_PREREQDATA, &transfer) == CURLE_OK;
       if (!guarded) {

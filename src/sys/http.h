@@ -32,8 +32,12 @@ struct HTTPRequest {
   // keep-alive connection can turn out dead after the request was written, and then libcurl
   // sends it again on a new one: for a request that is not repeatable (a mutation, a one-use
   // OAuth code) that second sending is refused, and the request fails instead. GET and HEAD
-  // are always repeatable.
+  // are always repeatable (see safeToRepeat).
   bool repeatable = false;
+
+  // Whether the request may reach the server more than once: marked repeatable, or a GET or
+  // HEAD, which change nothing by their meaning.
+  bool safeToRepeat() const { return repeatable || method == "GET" || method == "HEAD"; }
 
   void setHeader(const std::string& name, const std::string& value);
   const std::string* header(const std::string& name) const;
