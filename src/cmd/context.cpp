@@ -52,10 +52,8 @@ sdk::Scope Context::scope() const {
 sys::TransportPtr Context::httpTransport() const {
   if (transport != nullptr) return transport;
   std::call_once(curlTransportMade_, [this] {
-    std::string file = environment->variable("SSL_CERT_FILE");
-    curlTransport_ = sys::NewCurlTransport(
-        {.caFile = file.empty() ? environment->variable("CURL_CA_BUNDLE") : file,
-         .caDir = environment->variable("SSL_CERT_DIR")});
+    curlTransport_ = sys::NewCurlTransport(sys::CertificateSettingsFrom(
+        [this](const char* name) { return environment->variable(name); }));
   });
   return curlTransport_;
 }

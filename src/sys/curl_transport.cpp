@@ -607,12 +607,16 @@ TransportPtr NewCurlTransport(CertificateSettings certificates) {
   return std::make_shared<CurlTransport>(std::move(certificates));
 }
 
+CertificateSettings CertificateSettingsFrom(
+    const std::function<std::string(const char* name)>& variable) {
+  std::string file = variable("SSL_CERT_FILE");
+  return {.caFile = file.empty() ? variable("CURL_CA_BUNDLE") : file,
+          .caDir = variable("SSL_CERT_DIR")};
+}
+
 TransportPtr DefaultTransport() {
-  static const TransportPtr transport = [] {
-    std::string file = nonEmptyEnv("SSL_CERT_FILE");
-    return NewCurlTransport({.caFile = file.empty() ? nonEmptyEnv("CURL_CA_BUNDLE") : file,
-                             .caDir = nonEmptyEnv("SSL_CERT_DIR")});
-  }();
+  static const TransportPtr transport =
+      NewCurlTransport(CertificateSettingsFrom([](const char* name) { return nonEmptyEnv(name); }));
   return transport;
 }
 

@@ -84,6 +84,11 @@ struct CertificateSettings {
   std::string caDir;
 };
 
+// The authorities an environment names: the bundle SSL_CERT_FILE, else CURL_CA_BUNDLE, and the
+// directory SSL_CERT_DIR. `variable` gives a variable's value, empty when it is unset.
+CertificateSettings CertificateSettingsFrom(
+    const std::function<std::string(const char* name)>& variable);
+
 // The curl transport: TLS verification always on, proxies from the environment, kept-alive
 // connections reused across requests and threads (by every curl transport of the process).
 // libcurl itself is loaded at the first request.

@@ -17,6 +17,7 @@
 #include "support/concurrent.h"
 #include "support/emulator.h"
 #include "support/process.h"
+#include "sys/http.h"
 
 namespace orvex::testsupport {
 namespace {
@@ -60,8 +61,17 @@ class SDKTLSTest : public ::testing::Test {
     }
   }
 
+  // A client over a transport that takes the authorities the environment names now (the
+  // process-wide transport reads them once, before the first of these tests changes them).
   static sdk::Client client() {
-    return sdk::NewClient({.apiKey = emulator_->apiKey(), .endpoint = emulator_->graphqlUrl()});
+    auto variable = [](const char* name) -> std::string {
+      const char* value = std::getenv(name);
+      return value != nullptr ? value : "";
+    };
+    return sdk::NewClient(
+        {.apiKey = emulator_->apiKey(),
+         .endpoint = emulator_->graphqlUrl(),
+         .httpClient = sys::NewCurlTransport(sys::CertificateSettingsFrom(variable))});
   }
   static int counter(const char* name) { return emulator_->counters()[name].get<int>(); }
 
