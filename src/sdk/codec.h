@@ -16,6 +16,7 @@
 
 #include "sys/json.h"
 #include "sys/json_reader.h"
+#include "sys/json_writer.h"
 
 namespace orvex::sdk::codec {
 
@@ -232,6 +233,64 @@ void decodeRecord(const sys::Json& json, R& record, const Fields& fields) {
   std::apply([&](const auto&... f) { (decodeField(json, record, f), ...); }, fields);
 }
 
+// Writes one value as encodeValue's tree would be written, straight to `out`.
+template <typename T>
+void writeValue(sys::JSONWriter& out, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    out.string(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out.boolean(value);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    out.integer(value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    out.number(value);
+  } else if constexpr (IsOptional<T>::value) {
+    if (value) {
+      writeValue(out, *value);
+    } else {
+      out.null();
+    }
+  } else if constexpr (IsVector<T>::value) {
+    out.beginArray();
+    for (const auto& element : value) writeValue(out, element);
+    out.endArray();
+  } else {
+    writeJSON(out, value);
+  }
+}
+
+template <typename R, typename T>
+void writeField(sys::JSONWriter& out, const R& record, const Field<R, T>& f) {
+  const T& value = record.*(f.member);
+  switch (f.rule) {
+    case Rule::Always:
+      out.key(f.key);
+      writeValue(out, value);
+      break;
+    case Rule::OmitEmpty:
+      if (!isEmpty(value)) {
+        out.key(f.key);
+        writeValue(out, value);
+      }
+      break;
+    case Rule::NullWhenEmpty:
+      out.key(f.key);
+      if (isEmpty(value)) {
+        out.null();
+      } else {
+        writeValue(out, value);
+      }
+      break;
+  }
+}
+
+template <typename R, typename Fields>
+void writeRecord(sys::JSONWriter& out, const R& record, const Fields& fields) {
+  out.beginObject();
+  std::apply([&](const auto&... f) { (writeField(out, record, f), ...); }, fields);
+  out.endObject();
+}
+
 // The fast path of decoding: `out` read straight from the text, with the same result as
 // decodeValue on the tree decodeJSON would build. Returns false, leaving `out` partly filled,
 // wherever the two could differ or decodeValue would fail (a type mismatch, a key given twice
@@ -315,15 +374,18 @@ bool readRecord(sys::JSONReader& in, R& record, const Fields& fields) {
 
 }  // namespace orvex::sdk::codec
 
-// Defines the to_json and from_json that ORVEX_SDK_JSON declares, from the record's field list
+// Defines the functions that ORVEX_SDK_JSON declares, from the record's field list
 // (a `fieldsOf(const Record&)` in scope). Used inside namespace orvex::sdk.
-#define ORVEX_SDK_JSON_DEFINE(Record)                       \
-  void to_json(sys::Json& json, const Record& record) {     \
-    codec::encodeRecord(json, record, fieldsOf(record));    \
-  }                                                         \
-  void from_json(const sys::Json& json, Record& record) {   \
-    codec::decodeRecord(json, record, fieldsOf(record));    \
-  }                                                         \
-  bool readJSON(sys::JSONReader& in, Record& record) {      \
-    return codec::readRecord(in, record, fieldsOf(record)); \
+#define ORVEX_SDK_JSON_DEFINE(Record)                          \
+  void to_json(sys::Json& json, const Record& record) {        \
+    codec::encodeRecord(json, record, fieldsOf(record));       \
+  }                                                            \
+  void from_json(const sys::Json& json, Record& record) {      \
+    codec::decodeRecord(json, record, fieldsOf(record));       \
+  }                                                            \
+  bool readJSON(sys::JSONReader& in, Record& record) {         \
+    return codec::readRecord(in, record, fieldsOf(record));    \
+  }                                                            \
+  void writeJSON(sys::JSONWriter& out, const Record& record) { \
+    codec::writeRecord(out, record, fieldsOf(record));         \
   }
