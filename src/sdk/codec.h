@@ -62,11 +62,14 @@ struct Field {
   const char* key;
   T R::*member;
   Rule rule;
+  std::size_t length;  // of the key, which readers compare with every key they meet
+
+  std::string_view name() const { return {key, length}; }
 };
 
 template <typename R, typename T>
 constexpr Field<R, T> field(const char* key, T R::*member, Rule rule = Rule::Always) {
-  return {key, member, rule};
+  return {key, member, rule, std::char_traits<char>::length(key)};
 }
 
 template <typename T>
@@ -264,17 +267,17 @@ void writeField(sys::JSONWriter& out, const R& record, const Field<R, T>& f) {
   const T& value = record.*(f.member);
   switch (f.rule) {
     case Rule::Always:
-      out.key(f.key);
+      out.key(f.name());
       writeValue(out, value);
       break;
     case Rule::OmitEmpty:
       if (!isEmpty(value)) {
-        out.key(f.key);
+        out.key(f.name());
         writeValue(out, value);
       }
       break;
     case Rule::NullWhenEmpty:
-      out.key(f.key);
+      out.key(f.name());
       if (isEmpty(value)) {
         out.null();
       } else {
@@ -345,7 +348,7 @@ bool readField(sys::JSONReader& in, std::string_view key, R& record, const Field
   auto tryField = [&](auto index) {
     constexpr std::size_t i = decltype(index)::value;
     const auto& f = std::get<i>(fields);
-    if (key != f.key) return false;
+    if (key != f.name()) return false;
     const std::uint64_t bit = std::uint64_t{1} << i;
     ok = !(seen & bit) && readValue(in, record.*(f.member));
     seen |= bit;
