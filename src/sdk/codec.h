@@ -3,6 +3,7 @@
 // written order and the decoded keys can never drift apart.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -339,40 +340,46 @@ bool readValue(sys::JSONReader& in, T& out) {
   }
 }
 
-// Reads the value of `key` into the field of that name, if the record has one (true when it
-// has), marking it in `seen`; a field given twice fails.
+template <std::size_t I, typename R, typename Fields>
+bool readFieldAt(sys::JSONReader& in, R& record, const Fields& fields) {
+  return readValue(in, record.*(std::get<I>(fields).member));
+}
+
+// Reads each member into the field of that name, skipping keys the record does not name; a
+// field given twice fails. Answers list the fields in the record's order, so the field after
+// the last one read is tried first.
 template <typename R, typename Fields, std::size_t... I>
-bool readField(sys::JSONReader& in, std::string_view key, R& record, const Fields& fields,
-               std::uint64_t& seen, bool& known, std::index_sequence<I...>) {
-  bool ok = true;
-  auto tryField = [&](auto index) {
-    constexpr std::size_t i = decltype(index)::value;
-    const auto& f = std::get<i>(fields);
-    if (key != f.name()) return false;
+bool readMembers(sys::JSONReader& in, R& record, const Fields& fields, std::index_sequence<I...>) {
+  constexpr std::size_t count = sizeof...(I);
+  static_assert(count <= 64, "seen fields are kept in 64 bits");
+  const std::array<std::string_view, count> names = {std::get<I>(fields).name()...};
+  using Reader = bool (*)(sys::JSONReader&, R&, const Fields&);
+  static constexpr std::array<Reader, count> readers = {&readFieldAt<I, R, Fields>...};
+  std::uint64_t seen = 0;
+  std::size_t next = 0;
+  std::string_view key;
+  while (in.nextMember(key)) {
+    std::size_t i = next;
+    if (i >= count || names[i] != key) {
+      i = 0;
+      while (i < count && names[i] != key) ++i;
+    }
+    if (i == count) {
+      if (!in.skip()) return false;
+      continue;
+    }
     const std::uint64_t bit = std::uint64_t{1} << i;
-    ok = !(seen & bit) && readValue(in, record.*(f.member));
+    if ((seen & bit) != 0 || !readers[i](in, record, fields)) return false;
     seen |= bit;
-    return true;
-  };
-  known = (tryField(std::integral_constant<std::size_t, I>{}) || ...);
-  return ok;
+    next = i + 1;
+  }
+  return in.ok();
 }
 
 template <typename R, typename Fields>
 bool readRecord(sys::JSONReader& in, R& record, const Fields& fields) {
-  constexpr std::size_t count = std::tuple_size_v<Fields>;
-  static_assert(count <= 64, "seen fields are kept in 64 bits");
   if (!in.beginObject()) return false;
-  std::uint64_t seen = 0;
-  std::string_view key;
-  while (in.nextMember(key)) {
-    bool known = false;
-    if (!readField(in, key, record, fields, seen, known, std::make_index_sequence<count>{})) {
-      return false;
-    }
-    if (!known && !in.skip()) return false;
-  }
-  return in.ok();
+  return readMembers(in, record, fields, std::make_index_sequence<std::tuple_size_v<Fields>>{});
 }
 
 }  // namespace orvex::sdk::codec

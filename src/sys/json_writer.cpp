@@ -60,8 +60,8 @@ void JSONWriter::item() {
     return;
   }
   if (empty_.empty()) return;
-  if (empty_.back()) {
-    empty_.back() = false;
+  if (empty_.back() != 0) {
+    empty_.back() = 0;
     if (indent_ >= 0) buffer_ += '\n';
   } else {
     buffer_ += indent_ >= 0 ? ",\n" : ",";
@@ -72,11 +72,11 @@ void JSONWriter::item() {
 void JSONWriter::open(char bracket) {
   item();
   buffer_ += bracket;
-  empty_.push_back(true);
+  empty_.push_back(1);
 }
 
 void JSONWriter::close(char bracket) {
-  const bool empty = empty_.back();
+  const bool empty = empty_.back() != 0;
   empty_.pop_back();
   if (!empty && indent_ >= 0) {
     buffer_ += '\n';

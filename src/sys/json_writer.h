@@ -56,7 +56,7 @@ class JSONWriter {
 
   std::ostream& out_;
   std::string buffer_;
-  std::vector<bool> empty_;  // per open container, innermost last: nothing in it yet
+  std::vector<char> empty_;  // per open container, innermost last: nothing in it yet
   int indent_;
   bool afterKey_ = false;
 };
