@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include "sys/json.h"
@@ -45,13 +46,28 @@ constexpr std::array<bool, 256> kVerbatim = [] {
 
 }  // namespace
 
-JSONWriter::JSONWriter(std::ostream& out, int indent) : out_(out), indent_(indent) {
-  buffer_.reserve(kChunk + 1024);
-}
+JSONWriter::JSONWriter(std::ostream& out, int indent)
+    : out_(out), buffer_(new char[kChunk]), indent_(indent) {}
 
 void JSONWriter::flush() {
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  buffer_.clear();
+  out_.write(buffer_.get(), static_cast<std::streamsize>(size_));
+  size_ = 0;
+}
+
+char* JSONWriter::room(std::size_t bytes) {
+  if (size_ + bytes > capacity_) {
+    flush();
+    if (bytes > capacity_) {
+      buffer_.reset(new char[bytes]);
+      capacity_ = bytes;
+    }
+  }
+  return buffer_.get() + size_;
+}
+
+void JSONWriter::put(std::string_view text) {
+  std::memcpy(room(text.size()), text.data(), text.size());
+  size_ += text.size();
 }
 
 void JSONWriter::item() {
@@ -60,30 +76,40 @@ void JSONWriter::item() {
     return;
   }
   if (empty_.empty()) return;
+  const std::size_t margin = indent_ >= 0 ? empty_.size() * static_cast<std::size_t>(indent_) : 0;
+  char* p = room(margin + 2);
   if (empty_.back() != 0) {
     empty_.back() = 0;
-    if (indent_ >= 0) buffer_ += '\n';
   } else {
-    buffer_ += indent_ >= 0 ? ",\n" : ",";
+    *p++ = ',';
   }
-  if (indent_ >= 0) buffer_.append(empty_.size() * static_cast<std::size_t>(indent_), ' ');
+  if (indent_ >= 0) {
+    *p++ = '\n';
+    std::memset(p, ' ', margin);
+    p += margin;
+  }
+  size_ = static_cast<std::size_t>(p - buffer_.get());
 }
 
 void JSONWriter::open(char bracket) {
   item();
-  buffer_ += bracket;
+  *room(1) = bracket;
+  ++size_;
   empty_.push_back(1);
 }
 
 void JSONWriter::close(char bracket) {
   const bool empty = empty_.back() != 0;
   empty_.pop_back();
+  const std::size_t margin = indent_ >= 0 ? empty_.size() * static_cast<std::size_t>(indent_) : 0;
+  char* p = room(margin + 2);
   if (!empty && indent_ >= 0) {
-    buffer_ += '\n';
-    buffer_.append(empty_.size() * static_cast<std::size_t>(indent_), ' ');
+    *p++ = '\n';
+    std::memset(p, ' ', margin);
+    p += margin;
   }
-  buffer_ += bracket;
-  done();
+  *p++ = bracket;
+  size_ = static_cast<std::size_t>(p - buffer_.get());
 }
 
 void JSONWriter::beginObject() {
@@ -105,51 +131,51 @@ void JSONWriter::endArray() {
 void JSONWriter::key(std::string_view name) {
   item();
   appendString(name);
-  buffer_ += indent_ >= 0 ? ": " : ":";
+  put(indent_ >= 0 ? ": " : ":");
   afterKey_ = true;
 }
 
 void JSONWriter::string(std::string_view text) {
   item();
   appendString(text);
-  done();
 }
 
 void JSONWriter::integer(std::int64_t value) {
   item();
-  char digits[24];
-  auto written = std::to_chars(digits, digits + sizeof digits, value);
-  buffer_.append(digits, written.ptr);
-  done();
+  char* p = room(24);
+  size_ = static_cast<std::size_t>(std::to_chars(p, p + 24, value).ptr - buffer_.get());
 }
 
 void JSONWriter::number(double value) {
   item();
-  appendJSONFloat(buffer_, value);
-  done();
+  std::string text;
+  appendJSONFloat(text, value);
+  put(text);
 }
 
 void JSONWriter::boolean(bool value) {
   item();
-  buffer_ += value ? "true" : "false";
-  done();
+  put(value ? "true" : "false");
 }
 
 void JSONWriter::null() {
   item();
-  buffer_ += "null";
-  done();
+  put("null");
 }
 
 void JSONWriter::appendString(std::string_view text) {
-  const std::size_t start = buffer_.size();
-  buffer_ += '"';
+  // Each byte takes at most 6 (a \u escape), and so does each replaced by U+FFFD.
+  char* const start = room(text.size() * 6 + 2);
+  char* p = start;
+  *p++ = '"';
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
+    // Runs of bytes written as they are, most of the text, are found first and copied whole.
     std::size_t run = i;
     while (run < n && kVerbatim[static_cast<unsigned char>(text[run])]) ++run;
-    buffer_.append(text.data() + i, run - i);
+    std::memcpy(p, text.data() + i, run - i);
+    p += run - i;
     i = run;
     if (i >= n) break;
     const auto c = static_cast<unsigned char>(text[i]);
@@ -157,54 +183,63 @@ void JSONWriter::appendString(std::string_view text) {
       std::size_t length = validUTF8Sequence(text, i);
       if (length == 0) {
         // Invalid UTF-8 is rare: the encoder's own replacement of it is used as it is.
-        buffer_.resize(start);
-        buffer_ += encodeJSON(Json(std::string(text)));
+        const std::string encoded = encodeJSON(Json(std::string(text)));
+        std::memcpy(start, encoded.data(), encoded.size());
+        size_ += encoded.size();
         return;
       }
-      buffer_.append(text.data() + i, length);
+      std::memcpy(p, text.data() + i, length);
+      p += length;
       i += length;
       continue;
     }
+    std::string_view escape;
     switch (c) {
       case '"':
-        buffer_ += "\\\"";
+        escape = "\\\"";
         break;
       case '\\':
-        buffer_ += "\\\\";
+        escape = "\\\\";
         break;
       case '<':
-        buffer_ += "\\u003c";
+        escape = "\\u003c";
         break;
       case '>':
-        buffer_ += "\\u003e";
+        escape = "\\u003e";
         break;
       case '&':
-        buffer_ += "\\u0026";
+        escape = "\\u0026";
         break;
       case '\b':
-        buffer_ += "\\b";
+        escape = "\\b";
         break;
       case '\t':
-        buffer_ += "\\t";
+        escape = "\\t";
         break;
       case '\n':
-        buffer_ += "\\n";
+        escape = "\\n";
         break;
       case '\f':
-        buffer_ += "\\f";
+        escape = "\\f";
         break;
       case '\r':
-        buffer_ += "\\r";
+        escape = "\\r";
         break;
       default: {
         static constexpr char kHex[] = "0123456789abcdef";
-        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        buffer_.append(escape, sizeof escape);
+        const char code[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        std::memcpy(p, code, sizeof code);
+        p += sizeof code;
+        ++i;
+        continue;
       }
     }
+    std::memcpy(p, escape.data(), escape.size());
+    p += escape.size();
     ++i;
   }
-  buffer_ += '"';
+  *p++ = '"';
+  size_ += static_cast<std::size_t>(p - start);
 }
 
 }  // namespace orvex::sys

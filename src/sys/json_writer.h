@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,17 +46,19 @@ class JSONWriter {
  private:
   static constexpr std::size_t kChunk = 64 * 1024;
 
+  // Where `bytes` more can be written at the end of the buffer, which is written out first
+  // when it is short of them; the caller advances size_ by what it wrote.
+  char* room(std::size_t bytes);
+  void put(std::string_view text);
   // Before a key, or a value that is not a member's: the separator and the margin.
   void item();
   void open(char bracket);
   void close(char bracket);
   void appendString(std::string_view text);
-  void done() {
-    if (buffer_.size() >= kChunk) flush();
-  }
 
   std::ostream& out_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0, capacity_ = kChunk;
   std::vector<char> empty_;  // per open container, innermost last: nothing in it yet
   int indent_;
   bool afterKey_ = false;
