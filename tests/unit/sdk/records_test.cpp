@@ -270,6 +270,20 @@ TEST(OutputRecordsTest, EveryRecordWritesItsTextAsTheEncoderDoes) {
                 ListDNSRecordsData, AddDNSRecordData, DeleteDNSRecordData, AddDomainData,
                 RemoveDomainData, SendChatMessageData, ReadChatData, GetServiceLogsData,
                 GetServiceMetricsData, ExecServiceData, SetSecretsData, DeleteSecretsData);
+
+  // Fields left out when empty are in no default record's text, so none of the above set
+  // them: set, they are written too.
+  CreateServiceInput create;
+  create.Name = "api <&>";
+  create.Bucket = BucketMountInput{"media", "", "", "", 0};
+  create.Volumes = {{"data", "/data", 0}, {"logs", "/logs", 5}};
+  create.TeardownOverlapSeconds = 0;
+  expectWrittenAsEncoded(create);
+  UpdateServiceInput update;
+  update.Memory = "";
+  update.TeardownEnabled = false;
+  update.Ports = {{"http", 8080, "http", "public"}};
+  expectWrittenAsEncoded(update);
 }
 
 }  // namespace
