@@ -1,9 +1,12 @@
 // The two ways of decoding a 200 answer on the same text: whenever the reader straight into
 // the records accepts, the generic tree must accept too and give the same records; the reader
-// must never take what the tree refuses. The first byte picks the operation's data record.
+// must never take what the tree refuses. The records read are then written both ways, straight
+// from their fields and through the tree, which must give the same text. The first byte picks
+// the operation's data record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "sdk/codec.h"
@@ -24,6 +27,13 @@ void compare(const std::string& body) {
   if (!accepted) return;
   if (!status || sys::encodeJSON(sys::Json(read)) != sys::encodeJSON(sys::Json(decoded))) {
     std::abort();
+  }
+  for (int indent : {2, -1}) {
+    std::ostringstream direct;
+    sys::JSONWriter writer(direct, indent);
+    writeJSON(writer, read);
+    writer.flush();
+    if (direct.str() != sys::encodeJSON(sys::Json(read), indent)) std::abort();
   }
 }
 

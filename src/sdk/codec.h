@@ -3,6 +3,7 @@
 // written order and the decoded keys can never drift apart.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -16,6 +17,7 @@
 
 #include "sys/json.h"
 #include "sys/json_reader.h"
+#include "sys/json_writer.h"
 
 namespace orvex::sdk::codec {
 
@@ -61,11 +63,14 @@ struct Field {
   const char* key;
   T R::*member;
   Rule rule;
+  std::size_t length;  // of the key, which readers compare with every key they meet
+
+  std::string_view name() const { return {key, length}; }
 };
 
 template <typename R, typename T>
 constexpr Field<R, T> field(const char* key, T R::*member, Rule rule = Rule::Always) {
-  return {key, member, rule};
+  return {key, member, rule, std::char_traits<char>::length(key)};
 }
 
 template <typename T>
@@ -232,6 +237,64 @@ void decodeRecord(const sys::Json& json, R& record, const Fields& fields) {
   std::apply([&](const auto&... f) { (decodeField(json, record, f), ...); }, fields);
 }
 
+// Writes one value as encodeValue's tree would be written, straight to `out`.
+template <typename T>
+void writeValue(sys::JSONWriter& out, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    out.string(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out.boolean(value);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    out.integer(value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    out.number(value);
+  } else if constexpr (IsOptional<T>::value) {
+    if (value) {
+      writeValue(out, *value);
+    } else {
+      out.null();
+    }
+  } else if constexpr (IsVector<T>::value) {
+    out.beginArray();
+    for (const auto& element : value) writeValue(out, element);
+    out.endArray();
+  } else {
+    writeJSON(out, value);
+  }
+}
+
+template <typename R, typename T>
+void writeField(sys::JSONWriter& out, const R& record, const Field<R, T>& f) {
+  const T& value = record.*(f.member);
+  switch (f.rule) {
+    case Rule::Always:
+      out.key(f.name());
+      writeValue(out, value);
+      break;
+    case Rule::OmitEmpty:
+      if (!isEmpty(value)) {
+        out.key(f.name());
+        writeValue(out, value);
+      }
+      break;
+    case Rule::NullWhenEmpty:
+      out.key(f.name());
+      if (isEmpty(value)) {
+        out.null();
+      } else {
+        writeValue(out, value);
+      }
+      break;
+  }
+}
+
+template <typename R, typename Fields>
+void writeRecord(sys::JSONWriter& out, const R& record, const Fields& fields) {
+  out.beginObject();
+  std::apply([&](const auto&... f) { (writeField(out, record, f), ...); }, fields);
+  out.endObject();
+}
+
 // The fast path of decoding: `out` read straight from the text, with the same result as
 // decodeValue on the tree decodeJSON would build. Returns false, leaving `out` partly filled,
 // wherever the two could differ or decodeValue would fail (a type mismatch, a key given twice
@@ -277,53 +340,62 @@ bool readValue(sys::JSONReader& in, T& out) {
   }
 }
 
-// Reads the value of `key` into the field of that name, if the record has one (true when it
-// has), marking it in `seen`; a field given twice fails.
-template <typename R, typename Fields, std::size_t... I>
-bool readField(sys::JSONReader& in, std::string_view key, R& record, const Fields& fields,
-               std::uint64_t& seen, bool& known, std::index_sequence<I...>) {
-  bool ok = true;
-  auto tryField = [&](auto index) {
-    constexpr std::size_t i = decltype(index)::value;
-    const auto& f = std::get<i>(fields);
-    if (key != f.key) return false;
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    ok = !(seen & bit) && readValue(in, record.*(f.member));
-    seen |= bit;
-    return true;
-  };
-  known = (tryField(std::integral_constant<std::size_t, I>{}) || ...);
-  return ok;
+template <std::size_t I, typename R, typename Fields>
+bool readFieldAt(sys::JSONReader& in, R& record, const Fields& fields) {
+  return readValue(in, record.*(std::get<I>(fields).member));
 }
 
-template <typename R, typename Fields>
-bool readRecord(sys::JSONReader& in, R& record, const Fields& fields) {
-  constexpr std::size_t count = std::tuple_size_v<Fields>;
+// Reads each member into the field of that name, skipping keys the record does not name; a
+// field given twice fails. Answers list the fields in the record's order, so the field after
+// the last one read is tried first.
+template <typename R, typename Fields, std::size_t... I>
+bool readMembers(sys::JSONReader& in, R& record, const Fields& fields, std::index_sequence<I...>) {
+  constexpr std::size_t count = sizeof...(I);
   static_assert(count <= 64, "seen fields are kept in 64 bits");
-  if (!in.beginObject()) return false;
+  const std::array<std::string_view, count> names = {std::get<I>(fields).name()...};
+  using Reader = bool (*)(sys::JSONReader&, R&, const Fields&);
+  static constexpr std::array<Reader, count> readers = {&readFieldAt<I, R, Fields>...};
   std::uint64_t seen = 0;
+  std::size_t next = 0;
   std::string_view key;
   while (in.nextMember(key)) {
-    bool known = false;
-    if (!readField(in, key, record, fields, seen, known, std::make_index_sequence<count>{})) {
-      return false;
+    std::size_t i = next;
+    if (i >= count || names[i] != key) {
+      i = 0;
+      while (i < count && names[i] != key) ++i;
     }
-    if (!known && !in.skip()) return false;
+    if (i == count) {
+      if (!in.skip()) return false;
+      continue;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if ((seen & bit) != 0 || !readers[i](in, record, fields)) return false;
+    seen |= bit;
+    next = i + 1;
   }
   return in.ok();
 }
 
+template <typename R, typename Fields>
+bool readRecord(sys::JSONReader& in, R& record, const Fields& fields) {
+  if (!in.beginObject()) return false;
+  return readMembers(in, record, fields, std::make_index_sequence<std::tuple_size_v<Fields>>{});
+}
+
 }  // namespace orvex::sdk::codec
 
-// Defines the to_json and from_json that ORVEX_SDK_JSON declares, from the record's field list
+// Defines the functions that ORVEX_SDK_JSON declares, from the record's field list
 // (a `fieldsOf(const Record&)` in scope). Used inside namespace orvex::sdk.
-#define ORVEX_SDK_JSON_DEFINE(Record)                       \
-  void to_json(sys::Json& json, const Record& record) {     \
-    codec::encodeRecord(json, record, fieldsOf(record));    \
-  }                                                         \
-  void from_json(const sys::Json& json, Record& record) {   \
-    codec::decodeRecord(json, record, fieldsOf(record));    \
-  }                                                         \
-  bool readJSON(sys::JSONReader& in, Record& record) {      \
-    return codec::readRecord(in, record, fieldsOf(record)); \
+#define ORVEX_SDK_JSON_DEFINE(Record)                          \
+  void to_json(sys::Json& json, const Record& record) {        \
+    codec::encodeRecord(json, record, fieldsOf(record));       \
+  }                                                            \
+  void from_json(const sys::Json& json, Record& record) {      \
+    codec::decodeRecord(json, record, fieldsOf(record));       \
+  }                                                            \
+  bool readJSON(sys::JSONReader& in, Record& record) {         \
+    return codec::readRecord(in, record, fieldsOf(record));    \
+  }                                                            \
+  void writeJSON(sys::JSONWriter& out, const Record& record) { \
+    codec::writeRecord(out, record, fieldsOf(record));         \
   }

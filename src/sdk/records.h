@@ -20,11 +20,13 @@
 namespace orvex::sdk {
 
 // Declares the JSON mapping of one record (to_json writes it, from_json decodes it, readJSON
-// decodes it straight from the text when it can; see sdk/codec.h).
+// decodes it straight from the text when it can, writeJSON writes its text straight; see
+// sdk/codec.h).
 #define ORVEX_SDK_JSON(Record)                           \
   void to_json(sys::Json& json, const Record& record);   \
   void from_json(const sys::Json& json, Record& record); \
-  bool readJSON(sys::JSONReader& in, Record& record)
+  bool readJSON(sys::JSONReader& in, Record& record);    \
+  void writeJSON(sys::JSONWriter& out, const Record& record)
 
 // ---- Account, billing, workspaces, projects ----
 

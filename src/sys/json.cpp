@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -12,14 +11,13 @@
 #include <vector>
 
 #include "sys/json_reader.h"
+#include "sys/json_writer.h"
 
 namespace orvex::sys {
 namespace {
 
-// A float as the platform's own encoder writes it: the shortest digits that read back as the
-// same 64-bit value, in plain decimal ("512", "1125899906842624", "0.000001"), with an
-// exponent only below 1e-6 and from 1e21 on ("1e+21", "1.5e-7"). `token` is the library's
-// spelling, which reads back exactly.
+// A float token of the library's (which reads back exactly) spelled as the platform's own
+// encoder writes it (appendJSONFloat).
 void appendFloat(std::string& out, std::string_view token) {
   double value = 0;
   auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
@@ -27,20 +25,7 @@ void appendFloat(std::string& out, std::string_view token) {
     out += token;
     return;
   }
-  double magnitude = std::fabs(value);
-  bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
-  char buffer[400];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                               exponent ? std::chars_format::scientific : std::chars_format::fixed);
-  std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
-  // A one-digit exponent is written without its leading zero: "e-07" becomes "e-7".
-  size_t n = text.size();
-  if (exponent && n >= 4 && text[n - 4] == 'e' && text[n - 3] == '-' && text[n - 2] == '0') {
-    out += text.substr(0, n - 2);
-    out += text[n - 1];
-    return;
-  }
-  out += text;
+  appendJSONFloat(out, value);
 }
 
 // The library's text made ours as it is written, in chunks: "<", ">" and "&", which are not

@@ -11,5 +11,6 @@ namespace orvex::sys {
 using Json = nlohmann::ordered_json;
 
 class JSONReader;  // sys/json_reader.h
+class JSONWriter;  // sys/json_writer.h
 
 }  // namespace orvex::sys

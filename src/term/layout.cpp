@@ -70,17 +70,36 @@ void writeTable(std::ostream& out, const std::vector<std::string>& headers,
   if (columns == 0) return;
 
   constexpr int kPadLeft = 1, kPadRight = 2;
+  // Each column's width, and each one-line data cell's own width (-1 for a cell of several
+  // lines or a missing one), measured once.
   std::vector<int> widths(columns, 0);
-  auto measure = [&](const std::vector<std::string>& cells) {
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      for (std::string_view line : splitLines(cells[c])) {
-        widths[c] = std::max(widths[c], displayWidth(line));
-      }
+  std::vector<int> cellWidths(rows.size() * columns, -1);
+  auto measure = [&](const std::string& cell, std::size_t c) {
+    if (cell.find('\n') == std::string::npos) {
+      const int width = displayWidth(cell);
+      widths[c] = std::max(widths[c], width);
+      return width;
     }
+    for (std::string_view line : splitLines(cell)) {
+      widths[c] = std::max(widths[c], displayWidth(line));
+    }
+    return -1;
   };
-  measure(headers);
-  for (const auto& row : rows) measure(row);
+  for (std::size_t c = 0; c < headers.size(); ++c) measure(headers[c], c);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      cellWidths[r * columns + c] = measure(rows[r][c], c);
+    }
+  }
 
+  // The text goes out in pieces of about 64 KiB.
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string text;
+  text.reserve(kChunk + 1024);
+  auto emit = [&] {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  };
   auto rule = [&](std::string_view left, std::string_view middle, std::string_view right) {
     std::string line(left);
     for (std::size_t c = 0; c < columns; ++c) {
@@ -88,46 +107,56 @@ void writeTable(std::ostream& out, const std::vector<std::string>& headers,
       line += repeat("─", kPadLeft + widths[c] + kPadRight);
     }
     line += right;
-    out << borderStyle.render(line);
+    text += borderStyle.render(line);
   };
   const std::string bar = borderStyle.render("│");
-  // One table row: as many lines as its tallest cell. Each line is put together in `line`,
-  // reused from row to row, and written in one piece.
-  std::string line;
-  auto row = [&](const std::vector<std::string>& cells, const Style* style) {
+  // One table row: as many lines as its tallest cell. `measured` holds the widths of its
+  // one-line cells, or is null.
+  auto row = [&](const std::vector<std::string>& cells, const int* measured, const Style* style) {
     std::size_t height = 1;
-    for (const std::string& cell : cells) height = std::max(height, lineCount(cell));
-    for (std::size_t i = 0; i < height; ++i) {
-      line.assign(1, '\n');
-      line += bar;
-      for (std::size_t c = 0; c < columns; ++c) {
-        if (c > 0) line += bar;
-        std::string_view text = c < cells.size() ? cellLine(cells[c], i) : std::string_view();
-        const int missing = widths[c] - displayWidth(text);
-        line.append(kPadLeft, ' ');
-        if (style != nullptr) {
-          line += style->render(text);
-        } else {
-          line += text;
-        }
-        line.append(static_cast<std::size_t>(kPadRight + std::max(missing, 0)), ' ');
-      }
-      line += bar;
-      out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (measured == nullptr || measured[c] < 0) height = std::max(height, lineCount(cells[c]));
     }
+    for (std::size_t i = 0; i < height; ++i) {
+      text += '\n';
+      text += bar;
+      for (std::size_t c = 0; c < columns; ++c) {
+        if (c > 0) text += bar;
+        std::string_view line;
+        int width = 0;
+        if (c < cells.size()) {
+          const bool oneLine = measured != nullptr && measured[c] >= 0;
+          line = oneLine ? (i == 0 ? std::string_view(cells[c]) : std::string_view())
+                         : cellLine(cells[c], i);
+          width = oneLine ? (i == 0 ? measured[c] : 0) : displayWidth(line);
+        }
+        text.append(kPadLeft, ' ');
+        if (style != nullptr) {
+          text += style->render(line);
+        } else {
+          text += line;
+        }
+        text.append(static_cast<std::size_t>(kPadRight + std::max(widths[c] - width, 0)), ' ');
+      }
+      text += bar;
+    }
+    if (text.size() >= kChunk) emit();
   };
 
   rule("╭", "┬", "╮");
   if (!headers.empty()) {
-    row(headers, &kHeaderStyle);
+    row(headers, nullptr, &kHeaderStyle);
     if (!rows.empty()) {
-      out << '\n';
+      text += '\n';
       rule("├", "┼", "┤");
     }
   }
-  for (const auto& r : rows) row(r, nullptr);
-  out << '\n';
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    row(rows[r], &cellWidths[r * columns], nullptr);
+  }
+  text += '\n';
   rule("╰", "┴", "╯");
+  emit();
 }
 
 std::string styledTable(const std::vector<std::string>& headers,

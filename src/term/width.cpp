@@ -106,6 +106,12 @@ int displayWidth(std::string_view text) {
   int width = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Printable ASCII, most text, is one column a byte.
+    if (text[pos] >= 0x20 && text[pos] < 0x7F) {
+      ++width;
+      ++pos;
+      continue;
+    }
     if (text[pos] == '\x1b') {
       pos += escapeSequenceLength(text, pos);
       continue;

@@ -42,6 +42,8 @@ TEST(ReadAnswer, AgreesWithTheTreeOnPlainAnswers) {
       R"({"data":null})",
       R"({})",
       R"({"data":{"serviceL\u0069st":{"nodes":[{"name":"escaped key"}]}}})",
+      // Fields in another order than the record's.
+      R"({"data":{"serviceList":{"nodes":[{"updatedAt":"u","x":1,"name":"n","id":"i"}]}}})",
   };
   for (const std::string& body : accepted) expectAgreement<ListServicesData>(body, true);
   expectAgreement<GetServiceMetricsData>(
@@ -68,6 +70,7 @@ TEST(ReadAnswer, LeavesToTheTreeWhatItCouldGetWrong) {
       // What the tree takes in its own way: a repeated key's last value, repaired strings,
       // errors and extensions.
       R"({"data":{"serviceList":{"nodes":[{"name":"a","name":null}]}}})",
+      R"({"data":{"serviceList":{"nodes":[{"name":"a","id":"x","name":"b"}]}}})",
       R"({"data":{"serviceList":null},"data":{"serviceList":{"nodes":[{"id":"x"}]}}})",
       "{\"data\":{\"serviceList\":{\"nodes\":[{\"name\":\"bad \xFF byte\"}]}}}",
       R"({"data":{"serviceList":{"nodes":[{"name":"lone \ud800"}]}}})",

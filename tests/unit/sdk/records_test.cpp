@@ -1,5 +1,8 @@
 // The JSON mapping of records: which input fields are left out, the order fields are written
 // in, and lenient but type-checked decoding.
+#include <cmath>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include "sdk/operations.h"
 #include "sdk/records.h"
 #include "sys/json.h"
+#include "sys/json_writer.h"
 
 namespace orvex::sdk {
 namespace {
@@ -137,6 +141,149 @@ TEST(OutputRecordsTest, WrongTypesAreDecodingErrorsNamingWhere) {
       EXPECT_STREQ(e.what(), c.error);
     }
   }
+}
+
+// Gives every value of a record's tree something to escape or spell, and tries a value of each
+// kind in each empty list and null, keeping the first the record decodes. A few rounds of
+// decoding and enriching again reach into the records and lists this fills in.
+class Enricher {
+ public:
+  explicit Enricher(std::function<bool()> decodes) : decodes_(std::move(decodes)) {}
+
+  void walk(sys::Json& node) {
+    static const char* const kStrings[] = {
+        "plain", "<b>a&b</b> \"q\" \\ / \n\t\b\f\r\x01\x1f\x7f é 🎉", "bad \xff\xc3( end", ""};
+    static const double kFloats[] = {0.1, 512, 1e21, 1.5e-7, -0.0, 1e300, std::nan(""), 0.25};
+    switch (node.type()) {
+      case sys::Json::value_t::string:
+        node = kStrings[strings_++ % std::size(kStrings)];
+        break;
+      case sys::Json::value_t::number_integer:
+      case sys::Json::value_t::number_unsigned:
+        node = -9007199254740993;
+        break;
+      case sys::Json::value_t::number_float:
+        node = kFloats[floats_++ % std::size(kFloats)];
+        break;
+      case sys::Json::value_t::boolean:
+        node = true;
+        break;
+      case sys::Json::value_t::object:
+        for (auto& member : node) walk(member);
+        break;
+      case sys::Json::value_t::array:
+        if (node.empty()) {
+          fill(node, {sys::Json::parse(R"(["s","t"])"), sys::Json::parse("[-7,3]"),
+                      sys::Json::parse("[0.5]"), sys::Json::parse("[{},{}]")});
+        }
+        for (auto& element : node) walk(element);
+        break;
+      case sys::Json::value_t::null:
+        fill(node, {"s", -7, 0.5, true, sys::Json::object(), sys::Json::parse(R"(["s"])"),
+                    sys::Json::parse("[{}]")});
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  void fill(sys::Json& node, std::initializer_list<sys::Json> candidates) {
+    const sys::Json before = node;
+    for (const sys::Json& candidate : candidates) {
+      node = candidate;
+      if (decodes_()) return;
+    }
+    node = before;
+  }
+
+  std::function<bool()> decodes_;
+  std::size_t strings_ = 0, floats_ = 0;
+};
+
+template <typename T>
+void expectWrittenAsEncoded(const T& record) {
+  for (int indent : {2, -1}) {
+    std::ostringstream direct;
+    sys::JSONWriter writer(direct, indent);
+    writeJSON(writer, record);
+    writer.flush();
+    EXPECT_EQ(direct.str(), sys::encodeJSON(sys::Json(record), indent)) << "indent " << indent;
+  }
+}
+
+template <typename T>
+void checkRecord(const char* name) {
+  SCOPED_TRACE(name);
+  expectWrittenAsEncoded(T{});
+  sys::Json tree;
+  auto decodes = [&] {
+    try {
+      (void)tree.get<T>();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  T record{};
+  for (int round = 0; round < 4; ++round) {
+    tree = sys::Json(record);
+    Enricher(decodes).walk(tree);
+    record = tree.get<T>();
+  }
+  expectWrittenAsEncoded(record);
+}
+
+template <typename... T>
+void checkRecords(const char* names) {
+  std::istringstream list(names);
+  std::string name;
+  auto next = [&] {
+    std::getline(list >> std::ws, name, ',');
+    return name;
+  };
+  (checkRecord<T>(next().c_str()), ...);
+}
+
+#define CHECK_RECORDS(...) checkRecords<__VA_ARGS__>(#__VA_ARGS__)
+
+TEST(OutputRecordsTest, EveryRecordWritesItsTextAsTheEncoderDoes) {
+  CHECK_RECORDS(
+      AccountStatus, UsageLineItem, UsageBillBreakdown, Workspace, WorkspaceMember, WorkspaceInvite,
+      Project, CreateProjectInput, EnvVar, ServicePort, Service, ServicePortInput, VolumeSpec,
+      BucketMountInput, CreateServiceInput, UpdateServiceInput, CreateServiceResult,
+      UpdateServiceResult, DeleteServiceResult, CreateRepoInput, CreateRepoResult,
+      GetRepoTokenInput, GetRepoTokenResult, TemplateVariable, TemplateService, TemplateOutput,
+      Template, TemplateServiceEndpoint, TemplateDeployedService, TemplateDeployedOutput,
+      TemplateInstance, TemplateVariableValue, TemplateDeployInput, TemplateDeployResult, DNSZone,
+      ZoneRecord, AddDomainResult, RemoveDomainResult, ChatMessage, ReadChatResult, SendChatResult,
+      LogsInput, LogEntry, LogsResult, MetricDataPoint, MetricSeries, ServiceMetrics, ExecResult,
+      SetSecretsInput, DeleteSecretsInput, SetSecretsResult);
+  CHECK_RECORDS(ProjectConnection, ServiceConnection, GetAccountStatusData,
+                GetUsageBillBreakdownData, ListWorkspacesData, CreateWorkspaceData,
+                DeleteWorkspaceData, ListWorkspaceMembersData, InviteToWorkspaceData,
+                RemoveWorkspaceMemberData, ListMyInvitesData, ListWorkspaceInvitesData,
+                AcceptInviteData, DeclineInviteData, RevokeInviteData, ListProjectsData,
+                CreateProjectData, DeleteProjectData, CreateServiceData, UpdateServiceData,
+                DeleteServiceData, ListServicesData, CreateRepoData, GetRepoTokenData,
+                ListTemplatesData, DeployTemplateData, ListTemplateInstancesData, ListDNSZonesData,
+                ListDNSRecordsData, AddDNSRecordData, DeleteDNSRecordData, AddDomainData,
+                RemoveDomainData, SendChatMessageData, ReadChatData, GetServiceLogsData,
+                GetServiceMetricsData, ExecServiceData, SetSecretsData, DeleteSecretsData);
+
+  // Fields left out when empty are in no default record's text, so none of the above set
+  // them: set, they are written too.
+  CreateServiceInput create;
+  create.Name = "api <&>";
+  create.Bucket = BucketMountInput{"media", "", "", "", 0};
+  create.Volumes = {{"data", "/data", 0}, {"logs", "/logs", 5}};
+  create.TeardownOverlapSeconds = 0;
+  expectWrittenAsEncoded(create);
+  UpdateServiceInput update;
+  update.Memory = "";
+  update.TeardownEnabled = false;
+  update.Ports = {{"http", 8080, "http", "public"}};
+  expectWrittenAsEncoded(update);
 }
 
 }  // namespace

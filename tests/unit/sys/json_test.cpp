@@ -1,9 +1,12 @@
 #include "sys/json.h"
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "sys/json_writer.h"
 
 namespace orvex::sys {
 namespace {
@@ -121,6 +124,47 @@ TEST(EncodeJSON, WritesFloatsInTheirShortestPlainForm) {
   EXPECT_EQ(encodeJSON(mixed["l"], 2), "[\n  1,\n  2.5\n]");
 }
 
+// A tree written value by value, as records write themselves.
+void writeTree(JSONWriter& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object:
+      out.beginObject();
+      for (const auto& [key, member] : value.items()) {
+        out.key(key);
+        writeTree(out, member);
+      }
+      out.endObject();
+      break;
+    case Json::value_t::array:
+      out.beginArray();
+      for (const Json& element : value) writeTree(out, element);
+      out.endArray();
+      break;
+    case Json::value_t::string:
+      out.string(value.get_ref<const std::string&>());
+      break;
+    case Json::value_t::number_float:
+      out.number(value.get<double>());
+      break;
+    case Json::value_t::number_integer:
+      out.integer(value.get<std::int64_t>());
+      break;
+    case Json::value_t::boolean:
+      out.boolean(value.get<bool>());
+      break;
+    default:
+      out.null();
+  }
+}
+
+std::string written(const Json& value, int indent) {
+  std::ostringstream text;
+  JSONWriter writer(text, indent);
+  writeTree(writer, value);
+  writer.flush();
+  return text.str();
+}
+
 // The text is finished as it is written, in chunks of 64 KiB: escapes, strings and floats
 // that straddle a chunk's end come out as they do alone, and a list written element by
 // element is the list encoded whole.
@@ -146,6 +190,7 @@ TEST(WriteJSON, StreamsTheSameTextAsEncodeJSON) {
         listed, list.size(), [&](std::size_t i) { return list[i]; }, indent);
     EXPECT_EQ(whole.str(), indent < 0 ? compact : pretty);
     EXPECT_EQ(listed.str(), whole.str());
+    EXPECT_EQ(written(list, indent), whole.str());
   }
   for (const Json& small : {Json::array(), Json::array({Json::object()}), Json::array({1.5, 2})}) {
     for (int indent : {-1, 2}) {
@@ -153,7 +198,13 @@ TEST(WriteJSON, StreamsTheSameTextAsEncodeJSON) {
       writeJSONList(
           listed, small.size(), [&](std::size_t i) { return small[i]; }, indent);
       EXPECT_EQ(listed.str(), encodeJSON(small, indent));
+      EXPECT_EQ(written(small, indent), encodeJSON(small, indent));
     }
+  }
+  const Json odd =
+      Json::parse(R"({"":{},"a":[[],[{}]],"k<&>":[null,false,-0.0,1e300,"\u0001\u007f"]})");
+  for (const Json& value : {odd, Json(std::string("bad \xff\xc3( end <"))}) {
+    for (int indent : {-1, 2}) EXPECT_EQ(written(value, indent), encodeJSON(value, indent));
   }
 }
 
