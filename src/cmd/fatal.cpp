@@ -36,12 +36,19 @@ void fatal(const std::string& message) {
   throw Failure(message);
 }
 
+void fatal(const Error& error, const std::string& prefix) {
+  Failure failure(prefix.empty() ? error.message() : prefix + ": " + error.message());
+  failure.setKeyRefused(error.detail<CredentialsRefused>() != nullptr);
+  throw failure;
+}
+
 void exitReported() {
   throw Failure("", true);
 }
 
 void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
-                  const std::optional<std::string>& executablePath, const std::string* hintSource) {
+                  const std::optional<std::string>& executablePath, const std::string* hintSource,
+                  bool keyRefused) {
   std::vector<std::string> hints =
       upgradeHintLines(hintSource ? *hintSource : message, executablePath);
   if (jsonMode) {
@@ -53,7 +60,8 @@ void printFailure(std::ostream& err, const std::string& message, bool jsonMode, 
     err << term::errorStyle("  ✕ ") << term::forStream(shownFailureText(message), errIsTerminal)
         << '\n';
     for (const std::string& line : hints) err << line << '\n';
-    for (const std::string& line : rejectedKeyHintLines(hintSource ? *hintSource : message)) {
+    for (const std::string& line :
+         rejectedKeyHintLines(hintSource ? *hintSource : message, keyRefused)) {
       err << line << '\n';
     }
   }
@@ -77,9 +85,9 @@ std::vector<std::string> upgradeHintLines(const std::string& message,
   return lines;
 }
 
-std::vector<std::string> rejectedKeyHintLines(const std::string& message) {
+std::vector<std::string> rejectedKeyHintLines(const std::string& message, bool keyRefused) {
   // A refused key is answered with status 401, or with the UNAUTHENTICATED code in the body.
-  if (message.find("returned error 401:") == std::string::npos &&
+  if (!keyRefused && message.find("returned error 401:") == std::string::npos &&
       message.find("\"UNAUTHENTICATED\"") == std::string::npos) {
     return {};
   }

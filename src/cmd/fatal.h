@@ -26,6 +26,9 @@ class Failure : public std::exception {
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }
   const std::string& hintSource() const { return hintSource_ ? *hintSource_ : message_; }
+  // The platform refused the API key somewhere along the way (the text may not show it).
+  bool keyRefused() const { return keyRefused_; }
+  void setKeyRefused(bool refused) { keyRefused_ = refused; }
   // The command has already said what went wrong: `Execute` prints nothing more.
   bool reported() const { return reported_; }
 
@@ -33,9 +36,13 @@ class Failure : public std::exception {
   std::string message_;
   std::optional<std::string> hintSource_;
   bool reported_ = false;
+  bool keyRefused_ = false;
 };
 
 [[noreturn]] void fatal(const std::string& message);
+// Ends the run with the error's text (after "<prefix>: " when a prefix is given), keeping what
+// its causes say about the failure.
+[[noreturn]] void fatal(const Error& error, const std::string& prefix = "");
 
 // Ends the run with exit status 1 after the command has written its own explanation to
 // standard error (in every mode, JSON included).
@@ -45,27 +52,27 @@ class Failure : public std::exception {
 // "<prefix>: " when a prefix is given).
 template <typename T>
 T orFatal(Result<T> result, const std::string& prefix = "") {
-  if (!result)
-    fatal(prefix.empty() ? result.error().message() : prefix + ": " + result.error().message());
+  if (!result) fatal(result.error(), prefix);
   return std::move(*result);
 }
 inline void orFatal(const Status& status, const std::string& prefix = "") {
-  if (!status)
-    fatal(prefix.empty() ? status.error().message() : prefix + ": " + status.error().message());
+  if (!status) fatal(status.error(), prefix);
 }
 
 // Writes a failure to `err`: "  ✕ " and the message, then any upgrade hint lines; in JSON mode
 // one compact object with "error" and, with hints, "update_hint". The message often carries
 // the platform's words: on a terminal its control characters are made visible. The hints are
 // judged on `hintSource` when given; they name the upgrade for the install at `executablePath`.
+// `keyRefused` adds the login hint whatever the text says.
 void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
                   const std::optional<std::string>& executablePath,
-                  const std::string* hintSource = nullptr);
+                  const std::string* hintSource = nullptr, bool keyRefused = false);
 
 std::vector<std::string> upgradeHintLines(const std::string& message,
                                           const std::optional<std::string>& executablePath);
 bool looksLikeSchemaMismatch(const std::string& message);
-// The hint after a failure whose platform answer refused the API key; none otherwise.
-std::vector<std::string> rejectedKeyHintLines(const std::string& message);
+// The hint after a failure whose platform answer refused the API key (`keyRefused`, or a text
+// that shows it); none otherwise.
+std::vector<std::string> rejectedKeyHintLines(const std::string& message, bool keyRefused);
 
 }  // namespace orvex::cmd

@@ -182,7 +182,7 @@ int run(Context& context, const std::vector<std::string>& args) {
     context.out.flush();  // what the command printed comes before its failure
     if (!failure.reported()) {
       printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal,
-                   context.executablePath, &failure.hintSource());
+                   context.executablePath, &failure.hintSource(), failure.keyRefused());
     }
     return 1;
   }

@@ -203,7 +203,9 @@ std::vector<std::string> valuesOf(const std::vector<sdk::EnvVar>& vars) {
 }
 
 void fatalWithout(const Error& error, const std::vector<std::string>& values) {
-  throw Failure(withoutValues(error.message(), values), error.message());
+  Failure failure(withoutValues(error.message(), values), error.message());
+  failure.setKeyRefused(error.detail<CredentialsRefused>() != nullptr);
+  throw failure;
 }
 
 }  // namespace orvex::cmd

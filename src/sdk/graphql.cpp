@@ -1,5 +1,6 @@
 #include "sdk/graphql.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -322,6 +323,20 @@ bool readAnswer(std::string_view body, const std::function<bool(sys::JSONReader&
   return in.finish();
 }
 
+namespace {
+
+// Whether an error of a 200 answer says the API key was refused: its text alone does not show
+// the code.
+bool refusesCredentials(const std::vector<GraphQLError>& errors) {
+  return std::any_of(errors.begin(), errors.end(), [](const GraphQLError& error) {
+    if (!error.Extensions.is_object()) return false;
+    auto code = error.Extensions.find("code");
+    return code != error.Extensions.end() && *code == "UNAUTHENTICATED";
+  });
+}
+
+}  // namespace
+
 Status decodeAnswer(std::string text,
                     const std::function<void(const sys::Json& data)>& decodeData) {
   Result<sys::Json> parsed = sys::decodeJSON(text);
@@ -346,7 +361,13 @@ Status decodeAnswer(std::string text,
   } catch (const std::exception& e) {
     return fail("decoding response: " + parseErrorText(e));
   }
-  if (!envelope.Errors.empty()) return fail(errorListText(envelope.Errors));
+  if (!envelope.Errors.empty()) {
+    std::string text = errorListText(envelope.Errors);
+    if (refusesCredentials(envelope.Errors)) {
+      return fail(Error::withDetail(std::move(text), CredentialsRefused{}));
+    }
+    return fail(std::move(text));
+  }
   return {};
 }
 

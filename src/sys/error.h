@@ -58,6 +58,10 @@ class Error {
   std::shared_ptr<const std::any> detail_;
 };
 
+// The detail of an error whose cause is the server refusing the caller's credentials, for code
+// further up that says how to get new ones.
+struct CredentialsRefused {};
+
 template <typename T>
 using Result = tl::expected<T, Error>;
 
@@ -66,6 +70,8 @@ using Status = tl::expected<void, Error>;
 inline tl::unexpected<Error> fail(std::string message) {
   return tl::unexpected<Error>(Error(std::move(message)));
 }
-inline tl::unexpected<Error> fail(Error error) { return tl::unexpected<Error>(std::move(error)); }
+inline tl::unexpected<Error> fail(Error error) {
+  return tl::unexpected<Error>(std::move(error));
+}
 
 }  // namespace orvex

@@ -137,6 +137,16 @@ TEST_F(WhoamiE2ETest, ARejectedKeyIsNamedWithHowToLogInAgain) {
   EXPECT_EQ(other.err.find("Hint:"), std::string::npos) << other.err;
   ProcessResult json = runOrvex({"whoami", "--json"}, badKey);
   EXPECT_EQ(json.err.find("Hint:"), std::string::npos) << json.err;
+
+  // A 200 answer whose error carries the code, here the context check's own: the text shown
+  // does not include the code, the hint still follows.
+  emulator().injectFault(
+      {{"operation", "listProjects"},
+       {"errors", {{{"message", "key expired"}, {"extensions", {{"code", "UNAUTHENTICATED"}}}}}}});
+  ProcessResult coded = runOrvex({"service"}, key);
+  EXPECT_EQ(coded.exitCode, 1);
+  EXPECT_NE(coded.err.find("key expired"), std::string::npos) << coded.err;
+  EXPECT_NE(coded.err.find("  Log in again: orvex login\n"), std::string::npos) << coded.err;
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 namespace orvex::cmd {
 namespace {
 
-std::string printed(const std::string& message, bool json = false) {
+std::string printed(const std::string& message, bool json = false, bool keyRefused = false) {
   term::setColorLevel(term::ColorLevel::None);
   std::ostringstream err;
-  printFailure(err, message, json, /*errIsTerminal=*/false, std::nullopt);
+  printFailure(err, message, json, /*errIsTerminal=*/false, std::nullopt, nullptr, keyRefused);
   return err.str();
 }
 
@@ -50,6 +50,30 @@ TEST(FailureTextTest, ARejectedKeyGetsALoginHint) {
           {"Service \"401\" not found", false}}) {
     std::string out = printed(c.message);
     EXPECT_EQ(out.find("  Log in again: orvex login\n") != std::string::npos, c.hint) << out;
+  }
+  // A 200 answer's error list does not show the code: the failure says so itself.
+  EXPECT_EQ(
+      printed("input: expired\n", false, true),
+      "  ✕ input: expired\n\n\n  Hint: the platform rejected the API key (expired, revoked or "
+      "mistyped).\n  Log in again: orvex login\n");
+  EXPECT_EQ(printed("input: expired\n", true, true), "{\"error\":\"input: expired\\n\"}\n");
+}
+
+// The mark survives the failure's way out, through a prefix and a wrapped cause.
+TEST(FailureTextTest, ARefusedKeyIsKeptOnTheWayToThePrinter) {
+  Error refused = Error::withDetail(std::string("input: expired\n"), CredentialsRefused{});
+  for (const Error& error : {refused, refused.wrapAs("configured workspace x is not usable")}) {
+    try {
+      orFatal(Status(fail(error)), "listing");
+      FAIL() << "orFatal returned";
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(failure.keyRefused());
+    }
+  }
+  try {
+    orFatal(Status(fail("down")));
+  } catch (const Failure& failure) {
+    EXPECT_FALSE(failure.keyRefused());
   }
 }
 

@@ -197,6 +197,33 @@ TEST_F(ExchangeTest, StatusErrorKeepsStatusAndResponseForInspection) {
   ASSERT_NE(wrapped.detail<HTTPStatusError>(), nullptr);
 }
 
+// The text of a 200 answer's errors leaves out their codes: a refused key is marked on the error.
+TEST_F(ExchangeTest, AnAnswerRefusingTheKeyIsMarkedSo) {
+  struct Case {
+    const char* body;
+    bool refused;
+  };
+  for (
+      const Case& c : {
+          Case{
+              R"({"data":null,"errors":[{"message":"expired","extensions":{"code":"UNAUTHENTICATED"}}]})",
+              true},
+          Case{
+              R"({"data":null,"errors":[{"message":"a"},{"message":"b","extensions":{"code":"UNAUTHENTICATED"}}]})",
+              true},
+          Case{R"({"data":null,"errors":[{"message":"no","extensions":{"code":"FORBIDDEN"}}]})",
+               false},
+          Case{R"({"data":null,"errors":[{"message":"UNAUTHENTICATED"}]})", false},
+      }) {
+    fake->expect(200, c.body);
+    auto result = client.ListWorkspaces();
+    ASSERT_FALSE(result) << c.body;
+    EXPECT_EQ(result.error().detail<CredentialsRefused>() != nullptr, c.refused) << c.body;
+    EXPECT_EQ(result.error().message().find("UNAUTHENTICATED") != std::string::npos,
+              std::string(c.body).find("\"message\":\"UNAUTHENTICATED") != std::string::npos);
+  }
+}
+
 TEST_F(ExchangeTest, EmptyErrorListSucceeds) {
   fake->expect(200, R"({"data":{"workspaceList":[{"slug":"team"}]},"errors":[]})");
   auto result = client.ListWorkspaces();
