@@ -72,6 +72,7 @@ TEST(FailureTextTest, ARefusedKeyIsKeptOnTheWayToThePrinter) {
   }
   try {
     orFatal(Status(fail("down")));
+    FAIL() << "orFatal returned";
   } catch (const Failure& failure) {
     EXPECT_FALSE(failure.keyRefused());
   }
