@@ -267,9 +267,21 @@ void printEndAnswer() {
 // wait for the server, and the request's caller gets a failure that says why.
 TEST(CurlTransportDeathTest, ARequestInFlightIsAbandonedWhenTheProgramEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child with no transport made yet
+  // What the abandoned transfer holds is never freed, by design: under LeakSanitizer the
+  // child would turn that into a failed exit whenever the I/O thread had allocated some
+  // (libcrypto's per-thread state, say) by then. The child, started afresh, checks no leaks.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const bool hadOptions = sanitizerOptions != nullptr;
+  const std::string saved = hadOptions ? sanitizerOptions : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
   EXPECT_EXIT(endWithARequestInFlight(), ::testing::ExitedWithCode(0),
               "caller got: Get \"http://127\\.0\\.0\\.1:[0-9]+/slow\": abandoned as the "
               "program ends");
+  if (hadOptions) {
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
 }
 
 TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {
