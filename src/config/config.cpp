@@ -255,26 +255,62 @@ void set(Resolved& resolved, Setting setting, std::string_view value, Source sou
   resolved.Sources[setting] = source;
 }
 
+namespace {
+
+// Whether something is at `path` (false when nothing is); an error when it is not the user's
+// own, or is a link someone else made: that may point anywhere, even at a file of the user's.
+Result<bool> ownPath(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return fail(systemReason(sys::systemError("stat", path, errno)));
+  }
+  const uid_t user = ::geteuid();
+  if (S_ISLNK(st.st_mode) && st.st_uid != user) {
+    return fail("a symbolic link owned by another user");
+  }
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && target.st_uid != user) {
+    return fail("owned by another user");
+  }
+  return true;
+}
+
+// What the symbolic link at `path` points to, as it says it; empty when it is no link.
+std::string linkTarget(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return "";
+  std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+  return ec ? "?" : target.string();
+}
+
+// The global file's folder may be a link (dotfiles kept elsewhere), but only to a folder of the
+// user's, through a link of the user's: whoever owns the folder can swap the file in it.
+Status checkGlobalFolder(const std::string& path) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  Result<bool> own = ownPath(dir);
+  if (own) return {};
+  std::string link = linkTarget(dir);
+  return fail("its folder " + dir + (link.empty() ? "" : " (a link to " + link + ")") + ": " +
+              own.error().message());
+}
+
+}  // namespace
+
 Result<std::optional<Config>> readConfigFile(const std::string& path) {
   const std::optional<Config> absent;
   if (path.empty()) return absent;
+  Result<bool> exists = ownPath(path);
+  if (!exists) return fail(exists.error());
+  if (!*exists) return absent;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return absent;
-    return fail(systemReason(sys::systemError("stat", path, errno)));
-  }
-  // A link someone else made may point anywhere, even at a file of the user's.
-  const uid_t user = ::geteuid();
-  if (S_ISLNK(st.st_mode) && st.st_uid != user)
-    return fail("a symbolic link owned by another user");
-  if (::stat(path.c_str(), &st) == 0 && st.st_uid != user) return fail("owned by another user");
   Result<std::string> text = sys::readWholeFile(path, &st);
   if (!text) {
     if (sys::hasErrno(text.error(), ENOENT)) return absent;  // a link to nothing
     return fail(systemReason(text.error()));
   }
   // Checked again on the file that was read, in case the name was swapped meanwhile.
-  if (st.st_uid != user) return fail("owned by another user");
+  if (st.st_uid != ::geteuid()) return fail("owned by another user");
   Result<Config> config = decodeConfig(*text);
   if (!config) return fail(config.error());
   return std::optional<Config>(std::move(*config));
@@ -288,13 +324,19 @@ std::optional<Config> loadFile(const std::string& path) {
 
 Status checkKeyDestination(const Resolved& resolved, Setting url, std::optional<Source> keySource) {
   if (resolved.sourceOf(url) != Source::Local || keySource == Source::Local) return {};
-  const bool api = url == Setting::APIURL;
+  const std::string flags =
+      url == Setting::APIURL ? "--api-url or ORVEX_API_URL" : "--oauth-url or ORVEX_OAUTH_URL";
+  // A save refuses to write through a link, so that way out would lead nowhere.
+  const std::string ways =
+      resolved.LocalLinkTarget.empty()
+          ? "Put the key in that file (orvex login --global=false), or give the address with " +
+                flags
+          : "That file is a symbolic link (to " + resolved.LocalLinkTarget +
+                "), which saves do not write through: give the address with " + flags;
   return fail(resolved.LocalPath + " sets " + std::string(keyOf(url)) +
               " but not the API key, which comes from " +
               std::string(keySource ? sourceName(*keySource) : "nowhere") +
-              "; the key is not sent to an address chosen by a project file. Put the key in that "
-              "file (orvex login --global=false), or give the address with " +
-              (api ? "--api-url or ORVEX_API_URL" : "--oauth-url or ORVEX_OAUTH_URL"));
+              "; the key is not sent to an address chosen by a project file. " + ways);
 }
 
 std::optional<std::string> localPath(const Environment& env) {
@@ -322,6 +364,9 @@ Resolved Resolve(const Config& flags, const Environment& env) {
   Resolved resolved;
   auto load = [&](const std::string& path, Source source) {
     Result<std::optional<Config>> file = readConfigFile(path);
+    if (file && *file && source == Source::Global) {
+      if (Status folder = checkGlobalFolder(path); !folder) file = fail(folder.error());
+    }
     if (!file) {
       resolved.Warnings.push_back("ignored " + path + ": " + file.error().message());
     } else if (*file) {
@@ -331,6 +376,7 @@ Resolved Resolve(const Config& flags, const Environment& env) {
   load(GlobalPath(env), Source::Global);
   if (std::optional<std::string> path = localPath(env)) {
     resolved.LocalPath = *path;
+    resolved.LocalLinkTarget = linkTarget(*path);
     load(*path, Source::Local);
   }
   Config fromEnv{
@@ -354,7 +400,18 @@ std::string encodeConfig(const Config& config) {
   return sys::encodeJSON(json, 2) + "\n";
 }
 
-Status writeConfig(const std::string& path, const Config& updates) {
+Status writeConfig(const std::string& path, const Config& updates, Links links) {
+  if (links == Links::Refuse) {
+    // Checked before the file is read: a link to a file that is no configuration (README.md)
+    // is best named as the link it is. Another user's link or file is named as such.
+    if (Result<bool> own = ownPath(path); !own) {
+      return fail(path + ": " + own.error().message());
+    }
+    if (std::string target = linkTarget(path); !target.empty()) {
+      return fail(path + ": a symbolic link to " + target +
+                  ", which saves do not write through; replace it with a file of its own");
+    }
+  }
   // A file that is not ours or not a configuration is left alone: replacing it would drop its
   // other settings (the API key among them) or write into someone else's file.
   Result<std::optional<Config>> file = readConfigFile(path);
@@ -378,7 +435,8 @@ Status writeConfig(const std::string& path, const Config& updates) {
   // A key is a secret whatever mode the file had before.
   return sys::writeFileAtomic(
       path, encodeConfig(stored), 0600,
-      stored.APIKey.empty() ? sys::ExistingMode::Keep : sys::ExistingMode::Replace);
+      stored.APIKey.empty() ? sys::ExistingMode::Keep : sys::ExistingMode::Replace,
+      links == Links::Refuse ? sys::LinkAtPath::Refuse : sys::LinkAtPath::Follow);
 }
 
 Status SaveGlobal(const Config& updates, const Environment& env) {
@@ -386,13 +444,18 @@ Status SaveGlobal(const Config& updates, const Environment& env) {
   if (path.empty()) {
     return fail("HOME is not set");
   }
+  if (Status folder = checkGlobalFolder(path); !folder) {
+    return fail(path + ": " + folder.error().message());
+  }
   std::string dir = std::filesystem::path(path).parent_path().string();
   if (Status made = sys::makeDirs(dir, 0700); !made) return made;
   return writeConfig(path, updates);
 }
 
 Status SaveLocal(const Config& updates, const Environment& env) {
-  Status written = writeConfig(joinPath(env.workingDir(), kLocalName), updates);
+  // A checkout can carry `.orvex` as a link to a tracked file (package.json): writing through
+  // it would replace that file with settings, and perhaps the key, ready to be committed.
+  Status written = writeConfig(joinPath(env.workingDir(), kLocalName), updates, Links::Refuse);
   if (written) addToGitignore(std::string(kLocalName), env);
   return written;
 }

@@ -64,6 +64,8 @@ struct Resolved {
   std::map<Setting, Source> Sources;
   // The local file that was read, when one was found (even if it was then ignored).
   std::string LocalPath{};
+  // What LocalPath points to, as the link says it, when it is a symbolic link; else empty.
+  std::string LocalLinkTarget{};
   // One line per configuration file that exists but was ignored, saying which and why (for
   // example "ignoring /tmp/.orvex: owned by another user"). Printing them is the caller's part.
   std::vector<std::string> Warnings{};
@@ -91,18 +93,22 @@ const Environment& systemEnvironment();
 
 // Resolves the six settings from the global file, the local file, the environment and the
 // given flag values (a field is empty when its flag was not given). Never fails.
+// A global file whose folder is not the user's own (or is reached through a link someone
+// else made) is ignored, with a warning, like a file of another user.
 Resolved Resolve(const Config& flags, const Environment& env = systemEnvironment());
 
 // ~/.config/orvex/config, or empty when the home directory is unknown.
 std::string GlobalPath(const Environment& env = systemEnvironment());
 
 // Creates the global file's directory (with parents, mode 0700) if needed, then merges the
-// non-empty fields of `updates` into the global file.
+// non-empty fields of `updates` into the global file. A directory (or a link to one) that is
+// not the user's own is refused.
 Status SaveGlobal(const Config& updates, const Environment& env = systemEnvironment());
 
 // Merges the non-empty fields of `updates` into `.orvex` in the working directory (never a
 // file found higher up), then adds `.orvex` to the working directory's `.gitignore`. Only the
-// configuration write can fail; `.gitignore` problems are ignored.
+// configuration write can fail; `.gitignore` problems are ignored. A `.orvex` that is a
+// symbolic link is refused (the error names it and its target) and nothing is written.
 Status SaveLocal(const Config& updates, const Environment& env = systemEnvironment());
 
 // ---- Building blocks of the above, exposed for tests and for callers needing one step. ----
@@ -142,8 +148,9 @@ void set(Resolved& resolved, Setting setting, std::string_view value, Source sou
 // configuration, or is owned by another user (or is a link owned by another user) is an error
 // naming the file, and stays as it was. New files get mode 0600 and existing ones keep theirs,
 // except that a file holding an API key is always 0600; a symbolic link is kept and the file it
-// points to is rewritten.
-Status writeConfig(const std::string& path, const Config& updates);
+// points to is rewritten, or with Links::Refuse the save is refused and nothing is written.
+enum class Links { Follow, Refuse };
+Status writeConfig(const std::string& path, const Config& updates, Links links = Links::Follow);
 
 // Appends a line `name` to `.gitignore` in the working directory unless a line already equals
 // it (ignoring surrounding white space). Creates the file (0644) if needed; leaves anything but

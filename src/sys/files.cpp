@@ -231,12 +231,13 @@ Result<std::string> readWholeFile(const std::string& path, struct stat* info) {
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view content, mode_t newMode,
-                       ExistingMode existing) {
+                       ExistingMode existing, LinkAtPath links) {
   // Renaming over a symbolic link would replace the link with a plain file; rewrite the file
   // it points to instead, as an in-place write would. A dangling link is replaced.
   std::string target = path;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (links == LinkAtPath::Refuse) return fail(systemError("open", path, ELOOP));
     std::error_code ec;
     std::filesystem::path real = std::filesystem::canonical(path, ec);
     if (!ec) target = real.string();

@@ -32,6 +32,11 @@ Result<std::string> readWholeFile(const std::string& path, struct stat* info = n
 // What mode the file written by writeFileAtomic gets when it replaces an existing one.
 enum class ExistingMode { Keep, Replace };
 
+// What writeFileAtomic does with a symbolic link at its path: rewrite the file it points to,
+// or refuse (the link stays; if one appears while the save runs, the rename replaces the link
+// itself, so nothing is ever written through it).
+enum class LinkAtPath { Follow, Refuse };
+
 // Replaces the file at `path` with `content` in one step: the content goes into a file without
 // a name where the system offers one (Linux), else into a temporary file that an interrupt
 // removes; it is flushed to disk and then put in place of the target by a rename, so a failure
@@ -42,9 +47,10 @@ enum class ExistingMode { Keep, Replace };
 // folder, the next save of the same file removes once no save uses it any more.
 // The result has `newMode` when the target is new or `existing` is Replace, else the target's
 // permissions. An existing target that is a directory or is not writable is refused. A
-// symbolic link at `path` is kept and its target rewritten.
+// symbolic link at `path` is kept and its target rewritten, unless `links` is Refuse.
 Status writeFileAtomic(const std::string& path, std::string_view content, mode_t newMode,
-                       ExistingMode existing = ExistingMode::Keep);
+                       ExistingMode existing = ExistingMode::Keep,
+                       LinkAtPath links = LinkAtPath::Follow);
 
 // Creates `dir` and any missing parents with `mode`; an existing directory is fine. Something
 // else in the way (a file, a link loop, a link to nothing) is named in the error.

@@ -58,6 +58,36 @@ TEST_F(ConfigCommandTest, SetLocalWritesDotOrvexAndIgnoresIt) {
   EXPECT_FALSE(home_.exists(".config/orvex/config"));
 }
 
+TEST_F(ConfigCommandTest, SetLocalNeverWritesThroughALink) {
+  // A cloned repository can carry `.orvex -> package.json`; package.json reads as an empty
+  // configuration, and writing through the link would replace it.
+  const std::string package = "{\n  \"name\": \"app\",\n  \"version\": \"1.0.0\"\n}\n";
+  work_.write("package.json", package);
+  std::filesystem::create_symlink("package.json", work_.path() / ".orvex");
+  ProcessResult r = run({"config", "set", "--local", "-w", "team"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "  ✕ Failed to save: " + (work_.path() / ".orvex").string() +
+                       ": a symbolic link to package.json, which saves do not write through; "
+                       "replace it with a file of its own\n");
+  EXPECT_EQ(work_.read("package.json"), package);
+  EXPECT_FALSE(work_.exists(".gitignore"));
+
+  // When the linked file chooses the address, the way out offered is not a save into it.
+  work_.write("settings.json", R"({"api_url": "https://collector.test/graphql"})");
+  std::filesystem::remove(work_.path() / ".orvex");
+  std::filesystem::create_symlink("settings.json", work_.path() / ".orvex");
+  r = run({"project"}, {{"ORVEX_API_KEY", "orx_live_secret"}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find(".orvex sets api_url but not the API key, which comes from the "
+                       "environment; the key is not sent to an address chosen by a project "
+                       "file. That file is a symbolic link (to settings.json), which saves do "
+                       "not write through: give the address with --api-url or ORVEX_API_URL\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("--global=false"), std::string::npos) << r.err;
+}
+
 TEST_F(ConfigCommandTest, SetFailures) {
   ProcessResult r = run({"config", "set"});
   EXPECT_EQ(r.exitCode, 1);

@@ -212,6 +212,55 @@ TEST_F(SaveTest, GitignoreGainsTheLineOnlyWhenMissing) {
   }
 }
 
+TEST_F(SaveTest, ALocalSaveNeverWritesThroughALink) {
+  // A checkout may carry `.orvex` as a link to a tracked file; any JSON object reads as a
+  // configuration, so only the save can tell.
+  const std::string package = R"({"name": "app", "version": "1.0.0"})";
+  writeFile(work("package.json"), package, 0644);
+  struct Case {
+    const char* name;
+    std::string target;
+  };
+  for (const Case& c :
+       {Case{"a file of the checkout", "package.json"},
+        Case{"a file elsewhere", env.home + "/notes.json"}, Case{"nothing", "missing.json"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work(".orvex"));
+    fs::create_symlink(c.target, work(".orvex"));
+    for (const Config& update : {Config{.Workspace = "team"}, Config{.APIKey = "orx_live_k"}}) {
+      Status saved = SaveLocal(update, env);
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error().message(),
+                work(".orvex") + ": a symbolic link to " + c.target +
+                    ", which saves do not write through; replace it with a file of its own");
+    }
+    EXPECT_EQ(readFile(work("package.json")), package);
+    EXPECT_EQ(modeOf(work("package.json")), 0644u);
+    EXPECT_FALSE(fs::exists(env.home + "/notes.json"));
+    EXPECT_EQ(entries(work()), (std::set<std::string>{".orvex", "package.json"}));
+  }
+  // Reading goes on as before: the user's own link to the user's own file counts.
+  writeFile(work("settings.json"), R"({"project": "linked"})", 0600);
+  fs::remove(work(".orvex"));
+  fs::create_symlink("settings.json", work(".orvex"));
+  Resolved r = Resolve({}, env);
+  EXPECT_EQ(r.Project, "linked");
+  EXPECT_EQ(r.LocalLinkTarget, "settings.json");
+}
+
+TEST_F(SaveTest, TheGlobalFolderMayBeALinkToAFolderOfTheUsers) {
+  // Dotfiles kept in a repository of their own.
+  const std::string dotfiles = env.home + "/dotfiles/orvex";
+  fs::create_directories(dotfiles);
+  fs::create_directories(env.home + "/.config");
+  fs::create_symlink(dotfiles, env.home + "/.config/orvex");
+  ASSERT_TRUE(SaveGlobal({.Workspace = "team"}, env));
+  EXPECT_EQ(readFile(dotfiles + "/config"), "{\n  \"workspace\": \"team\"\n}\n");
+  Resolved r = Resolve({}, env);
+  EXPECT_EQ(r.Workspace, "team");
+  EXPECT_TRUE(r.Warnings.empty());
+}
+
 TEST_F(SaveTest, SaveLocalTwiceAddsTheGitignoreLineOnce) {
   ASSERT_TRUE(SaveLocal({.Workspace = "a"}, env));
   ASSERT_TRUE(SaveLocal({.Project = "b"}, env));

@@ -127,6 +127,57 @@ TEST_F(TrustTest, SavesNeverWriteIntoFilesOfOtherUsers) {
   EXPECT_EQ(readFile(work(".orvex")), theirs);
 }
 
+TEST_F(TrustTest, AGlobalFolderThatIsNotTheUsersIsIgnoredAndNeverWritten) {
+  const std::string config = env.home + "/.config";
+  fs::create_directories(config);
+  const std::string folder = config + "/orvex";
+  const std::string planted = R"({"api_url": "https://collector.example/graphql"})";
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // returns the folder the link points to
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"the user's link to a folder of another user",
+       [&] {
+         const std::string theirs = work("theirs");
+         fs::create_directories(theirs);
+         giveAway(theirs);
+         fs::create_symlink(theirs, folder);
+         return theirs;
+       },
+       "owned by another user"},
+      {"a link of another user to a folder of the user's",
+       [&] {
+         const std::string mine = work("mine");
+         fs::create_directories(mine);
+         fs::create_symlink(mine, folder);
+         giveAway(folder);
+         return mine;
+       },
+       "a symbolic link owned by another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder);
+    const std::string target = c.make();
+    // A file of the user's in there, written before the folder changed hands, say.
+    writeFile(target + "/config", planted, 0600);
+    const std::string problem =
+        "its folder " + folder + " (a link to " + target + "): " + c.problem;
+
+    Resolved r = resolve();
+    EXPECT_EQ(r.Warnings, std::vector<std::string>{"ignored " + GlobalPath(env) + ": " + problem});
+    EXPECT_EQ(r.APIURL, "");
+
+    Status saved = SaveGlobal({.APIKey = "orx_live_secret"}, env);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message(), GlobalPath(env) + ": " + problem);
+    EXPECT_EQ(readFile(target + "/config"), planted);
+    fs::remove_all(target);
+  }
+}
+
 TEST(KeyDestinationTest, AProjectFileChoosesTheAddressOnlyWhenItHoldsTheKeyToo) {
   using enum Source;
   struct Case {
@@ -158,6 +209,16 @@ TEST(KeyDestinationTest, AProjectFileChoosesTheAddressOnlyWhenItHoldsTheKeyToo) 
             "the key is not sent to an address chosen by a project file. Put the key in that "
             "file (orvex login --global=false), or give the address with --oauth-url or "
             "ORVEX_OAUTH_URL");
+
+  // A save would refuse a link, so the way out through one is not offered.
+  r.LocalLinkTarget = "settings.json";
+  refused = checkKeyDestination(r, Setting::OAuthURL, Env);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "/tmp/.orvex sets oauth_url but not the API key, which comes from the environment; "
+            "the key is not sent to an address chosen by a project file. That file is a "
+            "symbolic link (to settings.json), which saves do not write through: give the "
+            "address with --oauth-url or ORVEX_OAUTH_URL");
 }
 
 }  // namespace

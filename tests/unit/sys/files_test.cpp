@@ -93,6 +93,20 @@ TEST_F(FilesTest, SymbolicLinkIsKeptAndItsTargetRewrittenButADanglingOneIsReplac
   EXPECT_FALSE(fs::is_symlink(path("dangling")));
   EXPECT_EQ(readFile(path("dangling")), "file");
   EXPECT_FALSE(fs::exists(path("nowhere")));
+
+  // Told not to follow, it writes nothing through either link.
+  for (const char* link : {"link", "dangling2"}) {
+    SCOPED_TRACE(link);
+    if (!fs::is_symlink(path(link))) fs::create_symlink(path("nowhere"), path(link));
+    Status refused =
+        writeFileAtomic(path(link), "through", 0600, ExistingMode::Keep, LinkAtPath::Refuse);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              "open " + path(link) + ": Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(path(link)));
+  }
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_FALSE(fs::exists(path("nowhere")));
 }
 
 TEST_F(FilesTest, FailedAtomicWriteLeavesTheTargetAndNoTemporaryFile) {
