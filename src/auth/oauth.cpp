@@ -1,6 +1,7 @@
 #include "auth/oauth.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <iostream>
 #include <ostream>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "auth/pkce.h"
 #include "auth/url.h"
 #include "sys/browser.h"
+#include "sys/credential.h"
 #include "sys/json.h"
 #include "sys/thread.h"
 #include "term/style.h"
@@ -20,6 +22,10 @@ namespace orvex::auth {
 namespace {
 
 constexpr std::string_view kPastePrompt = "  Callback URL or code: ";
+
+// The most of an answer of the OAuth server that is read: a client record or a token answer
+// is a few hundred bytes, and the token in it at most sys::kMaxCredentialBytes.
+constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
 // Calls `fn` when the scope ends.
 template <typename F>
@@ -248,6 +254,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   registerRequest.url = base + "/oauth/register";
   registerRequest.setHeader("Content-Type", "application/json");
   registerRequest.body = sys::encodeJSON(registration);
+  registerRequest.maxBodyBytes = kMaxAnswerBytes;
   auto registered = transport->RoundTrip(std::move(registerRequest));
   if (!registered) return fail(registered.error().wrap("failed to register OAuth client"));
   const std::string clientID = jsonString(sys::parseJSON(registered->body), "client_id");
@@ -312,6 +319,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
                                    {"code_verifier", *verifier},
                                    {"grant_type", "authorization_code"},
                                    {"redirect_uri", redirect}});
+  tokenRequest.maxBodyBytes = kMaxAnswerBytes;
   auto answered = transport->RoundTrip(std::move(tokenRequest));
   if (!answered) return fail(answered.error().wrap("failed to exchange code for token"));
   const sys::Json answer = sys::parseJSON(answered->body);
@@ -321,8 +329,12 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
     return fail("token exchange failed: " + error + " — " +
                 jsonString(answer, "error_description"));
   }
-  if (!accessToken.empty()) return accessToken;
-  return fail("no access token in response");
+  if (accessToken.empty()) return fail("no access token in response");
+  // Stored, a token that cannot be a header value would break every later command.
+  if (std::string problem = sys::credentialProblem(accessToken); !problem.empty()) {
+    return fail("access token in response cannot be used: " + problem);
+  }
+  return accessToken;
 }
 
 }  // namespace orvex::auth

@@ -5,6 +5,7 @@
 #include "cmd/fatal.h"
 #include "sdk/client.h"
 #include "sys/browser.h"
+#include "sys/credential.h"
 #include "term/visible.h"
 
 namespace orvex::cmd {
@@ -32,6 +33,12 @@ std::string Context::errLine(std::string_view text) const {
 
 sdk::Client Context::newClient() const {
   if (resolvedConfig.APIKey.empty()) fatal("Not authenticated. Run: orvex login");
+  // Said here rather than by the transport, which would name a header and not the key.
+  if (std::string problem = sys::credentialProblem(resolvedConfig.APIKey); !problem.empty()) {
+    std::optional<config::Source> source = resolvedConfig.sourceOf(config::Setting::APIKey);
+    fatal("The API key from " + std::string(source ? config::sourceName(*source) : "nowhere") +
+          " cannot be used: " + problem);
+  }
   // Stops before any request when a project file chose the address but not the key.
   orFatal(config::checkKeyDestination(resolvedConfig, config::Setting::APIURL,
                                       resolvedConfig.sourceOf(config::Setting::APIKey)));
