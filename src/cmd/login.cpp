@@ -11,6 +11,7 @@
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "config/config.h"
+#include "sys/credential.h"
 #include "term/forms.h"
 #include "term/print.h"
 #include "term/style.h"
@@ -29,12 +30,35 @@ bool hasKeyStart(const std::string& key) {
   return key.size() >= shared.size() && key.compare(0, shared.size(), shared) == 0;
 }
 
+// Whether `key` is worth saving: it starts as keys do and can be sent in a request header. The
+// error's text says why not, after "Invalid API key — " or under the key prompt.
+Status checkKey(const std::string& key) {
+  if (!hasKeyStart(key)) return fail("keys start with " + keyPrefixHint());
+  if (std::string problem = sys::credentialProblem(key); !problem.empty()) return fail(problem);
+  return {};
+}
+
 std::string oauthServerBase(const config::Resolved& resolved) {
   return resolved.OAuthURL.empty() ? settings::kDefaultOAuthURL : resolved.OAuthURL;
 }
 
 std::string webBaseURL(const config::Resolved& resolved) {
   return resolved.WebURL.empty() ? settings::kDefaultWebURL : resolved.WebURL;
+}
+
+// Ends the run because a form did not give a value. Without a terminal to ask on, people are
+// told how to log in without one (the JSON failure stays as it is).
+[[noreturn]] void loginCancelled(const Context& ctx, term::FormError why) {
+  if (why != term::FormError::NotATerminal || ctx.jsonOutput) fatal("Login cancelled");
+  ctx.out.flush();
+  printFailure(ctx.err, "Login cancelled", false, ctx.errIsTerminal, ctx.executablePath);
+  ctx.err << "\n"
+          << term::warnStyle("  Hint:")
+          << " standard input is not a terminal, so the login cannot ask.\n"
+          << "  Log in with: " << term::boldStyle("orvex login --api-key KEY") << ", or set "
+          << term::boldStyle("ORVEX_API_KEY") << "\n"
+          << std::flush;
+  exitReported();
 }
 
 // Asks for the key in a one-line input; ends the run when the form cannot run or is aborted.
@@ -47,14 +71,11 @@ std::string promptForKey(const Context& ctx) {
   term::TextInput input;
   input.title = "API key";
   input.placeholder = std::string(settings::kKeyPrefixLive) + "...";
-  input.validate = [](const std::string& value) -> Status {
-    if (value.size() > 2 && hasKeyStart(value)) return {};
-    return fail("keys start with " + keyPrefixHint());
-  };
+  input.validate = checkKey;
   // The key is a secret: it is not echoed, neither while typed nor in the form's summary.
   input.mask = true;
   auto key = term::inputText(ctx.forms, input);
-  if (!key) fatal("Login cancelled");
+  if (!key) loginCancelled(ctx, key.error());
   return *key;
 }
 
@@ -63,34 +84,34 @@ struct LoginOptions {
   bool global = true;
 };
 
-void runLogin(Context& ctx, const LoginOptions& opts) {
-  // The addresses resolved now are saved next to the key and the OAuth one receives the login:
-  // none of them may come from a project file unless the key goes into a project file too.
-  // The key comes from the flag or from this login itself, and goes to the file chosen.
-  const config::Source keySource = !opts.global           ? config::Source::Local
-                                   : !opts.apiKey.empty() ? config::Source::Flag
-                                                          : config::Source::Login;
+// The browser login: the OAuth server chosen receives the login and the token it issues is
+// then sent to the API address. Neither may come from a project file unless the token goes
+// into that file too.
+std::string browserLogin(Context& ctx, const LoginOptions& opts) {
+  const config::Source keySource = opts.global ? config::Source::Login : config::Source::Local;
   for (config::Setting url : {config::Setting::OAuthURL, config::Setting::APIURL}) {
     orFatal(config::checkKeyDestination(ctx.resolvedConfig, url, keySource));
   }
+  auth::OAuthLoginOptions options;
+  options.out = &ctx.out;
+  options.transport = ctx.httpTransport();
+  options.in = ctx.inDescriptor;
+  options.openBrowser = [&ctx](const std::string& url) { ctx.openBrowser(url); };
+  return orFatal(auth::oauthBrowserLogin(oauthServerBase(ctx.resolvedConfig), options));
+}
+
+void runLogin(Context& ctx, const LoginOptions& opts) {
+  // A key given or pasted is sent nowhere by the login; the rule that keeps a project file from
+  // choosing where it goes applies when a request carries it.
   std::string key = opts.apiKey;
   if (!key.empty()) {
-    if (!hasKeyStart(key)) fatal("Invalid API key — keys start with " + keyPrefixHint());
+    if (Status valid = checkKey(key); !valid) fatal("Invalid API key — " + valid.error().message());
   } else {
     auto method = term::selectOne(
         ctx.forms, "How would you like to authenticate?",
         {{"Log in with browser (recommended)", "browser"}, {"Paste an API key", "apikey"}});
-    if (!method) fatal("Login cancelled");
-    if (*method == "apikey") {
-      key = promptForKey(ctx);
-    } else {
-      auth::OAuthLoginOptions options;
-      options.out = &ctx.out;
-      options.transport = ctx.httpTransport();
-      options.in = ctx.inDescriptor;
-      options.openBrowser = [&ctx](const std::string& url) { ctx.openBrowser(url); };
-      key = orFatal(auth::oauthBrowserLogin(oauthServerBase(ctx.resolvedConfig), options));
-    }
+    if (!method) loginCancelled(ctx, method.error());
+    key = *method == "apikey" ? promptForKey(ctx) : browserLogin(ctx, opts);
   }
 
   // The addresses in use are saved next to the key, except that nothing read from the project

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -127,8 +128,38 @@ TEST_F(LoginTest, FlagKeyWithoutTheSharedStartIsRejectedBeforeAnythingIsWritten)
     EXPECT_EQ(r.err, kInvalidKey) << key;
     EXPECT_EQ(r.out, "") << key;
   }
+  // Nor is a key that could never be sent in a request header.
+  struct Case {
+    std::string key;
+    std::string problem;
+  };
+  for (const Case& c : {Case{"orx_live_a\nX-Injected: 1", "a control character (0x0a) at byte 11"},
+                        Case{"orx_live_\x1b[2J", "a control character (0x1b) at byte 10"},
+                        Case{"orx_live_" + std::string(9000, 'k'), ""}}) {
+    ProcessResult r = run({"login", "--global=false", "--api-key", c.key}, loginEnv());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.problem.empty()
+                         ? "  ✕ Invalid API key — it is 9009 bytes long, more than 8192\n"
+                         : "  ✕ Invalid API key — it holds " + c.problem + "\n");
+  }
   EXPECT_FALSE(std::filesystem::exists(home_.configFile()));
   EXPECT_FALSE(workdir_.exists(".orvex"));
+}
+
+TEST_F(LoginTest, AKeyThatCannotBeAHeaderFailsBeforeAnyRequest) {
+  Env env = loginEnv();
+  env["ORVEX_API_KEY"] = "orx_live_a\rb";
+  ProcessResult r = run({"project"}, env);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default\n  ✕ The API key from the environment cannot be used: it "
+            "holds a control character (0x0d) at byte 11\n");
+  r = run({"--json", "project", "--api-key", "orx_" + std::string(10000, 'k')}, env);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "{\"error\":\"The API key from a flag cannot be used: it is 10004 bytes long, more "
+            "than 8192\"}\n");
+  EXPECT_EQ(emulator().requests().size(), 0u);
 }
 
 TEST_F(LoginTest, FlagKeyIsSavedUnchangedNextToTheResolvedAddresses) {
@@ -197,6 +228,24 @@ TEST_F(LoginTest, ALocalFileLinkedToAnotherUsersFileDoesNotReceiveTheKey) {
   EXPECT_EQ(workdir_.read("theirs.json"), "{}");
 }
 
+TEST_F(LoginTest, ALocalFileThatIsALinkDoesNotReceiveTheKey) {
+  // A cloned repository can carry `.orvex -> package.json`.
+  const std::string package = "{\"name\": \"app\"}\n";
+  workdir_.write("package.json", package);
+  std::filesystem::create_symlink("package.json", workdir_.path() / ".orvex");
+
+  ProcessResult r = run({"login", "--global=false", "--api-key", "orx_live_secret"}, loginEnv());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "  ✕ Failed to save: " + (workdir_.path() / ".orvex").string() +
+                       ": a symbolic link to package.json, which saves do not write through; "
+                       "replace it with a file of its own\n");
+  EXPECT_EQ(workdir_.read("package.json"), package);
+  struct stat info {};
+  ASSERT_EQ(::stat((workdir_.path() / "package.json").c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & 0777, 0600u);
+  EXPECT_FALSE(workdir_.exists(".gitignore"));
+}
+
 TEST_F(LoginTest, UnwritableConfigIsReported) {
   home_.write(".config/orvex", "a file where the folder should be");
   ProcessResult r = run({"login", "--api-key", "orx_test_x"}, loginEnv());
@@ -263,13 +312,24 @@ TEST_F(LoginTest, AbortedFormsCancelTheLogin) {
   }
 }
 
-TEST_F(LoginTest, WithoutATerminalTheFormsCannotRun) {
-  for (std::optional<std::string> input : {std::optional<std::string>{}, {"\x1b[B\r"}}) {
+TEST_F(LoginTest, WithoutATerminalTheFormsCannotRunAndTheWayWithoutOneIsNamed) {
+  for (std::optional<std::string> input :
+       {std::optional<std::string>{}, {"\x1b[B\r"}, {emulator().apiKey() + "\n"}}) {
     ProcessOptions options = command({"login"}, loginEnv());
     options.stdinText = input;
     ProcessResult r = testsupport::runProcess(options);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "  ✕ Login cancelled\n");
+    EXPECT_EQ(r.err,
+              "  ✕ Login cancelled\n"
+              "\n"
+              "  Hint: standard input is not a terminal, so the login cannot ask.\n"
+              "  Log in with: orvex login --api-key KEY, or set ORVEX_API_KEY\n");
+    EXPECT_EQ(r.out, "");
+
+    options.argv = command({"login", "--json"}, loginEnv()).argv;
+    r = testsupport::runProcess(options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "{\"error\":\"Login cancelled\"}\n");
     EXPECT_FALSE(std::filesystem::exists(home_.configFile()));
   }
 }
@@ -312,6 +372,62 @@ TEST_F(LoginTest, BrowserDenialEndsTheLoginWithTheOAuthError) {
   EXPECT_THAT(page, HasSubstr("<p>access_denied</p>"));
   EXPECT_EQ(requestsTo("/oauth/token").size(), 0u);
   EXPECT_FALSE(std::filesystem::exists(home_.configFile()));
+}
+
+TEST_F(LoginTest, ATokenThatCannotBeAHeaderIsNotSaved) {
+  // A broken or hostile OAuth server's answer; every later request would carry the token.
+  struct Case {
+    std::string name;
+    sys::Json body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a line feed",
+       {{"access_token", "orx_live_a\nX-Injected: 1"}},
+       "access token in response cannot be used: it holds a control character (0x0a) at byte 11"},
+      {"too long",
+       {{"access_token", std::string(9000, 't')}},
+       "access token in response cannot be used: it is 9000 bytes long, more than 8192"},
+      {"an answer too large to read",
+       {{"access_token", "orx_live_fine"}, {"padding", std::string(100 * 1024, 'p')}},
+       "failed to exchange code for token: "},
+  };
+  emulator().setOAuthMode("approve");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator().clearFaults();
+    emulator().injectFault({{"path", "/oauth/token"}, {"status", 200}, {"body", c.body}});
+    PtyProcess pty(command({"login"}, browserEnv("login_curl_browser.sh")));
+    ASSERT_TRUE(pty.waitFor("Paste an API key"));
+    pty.write("\r");
+    EXPECT_EQ(pty.wait(30s), 1);
+    std::string shown = pty.plainOutput();
+    std::string failure = shown.substr(std::min(shown.find("  ✕ "), shown.size()));
+    EXPECT_THAT(failure, StartsWith("  ✕ " + c.message)) << shown;
+    EXPECT_EQ(failure.find('\n'), failure.size() - 1) << failure;  // one line
+    EXPECT_FALSE(std::filesystem::exists(home_.configFile()));
+    std::filesystem::remove(home_.configFile());
+  }
+}
+
+TEST_F(LoginTest, ABrowserLoginStillRefusesAServerChosenByTheProjectFile) {
+  workdir_.write(".orvex", "{\"oauth_url\": \"" + emulator().url() + "\"}");
+  Env env = loginEnv();
+  env.erase("ORVEX_OAUTH_URL");
+  PtyProcess pty(command({"login"}, env));
+  ASSERT_TRUE(pty.waitFor("Paste an API key"));
+  pty.write("\r");
+  EXPECT_EQ(pty.wait(30s), 1);
+  EXPECT_THAT(pty.plainOutput(),
+              HasSubstr(" sets oauth_url but not the API key, which comes from this login;"));
+  EXPECT_EQ(requestsTo("/oauth/register").size(), 0u);
+
+  // A key login sends the key nowhere, so it saves (without the project file's address).
+  ProcessResult r = run({"login", "--api-key", emulator().apiKey()}, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, kSavedGlobal);
+  EXPECT_EQ(globalConfig(),
+            sys::Json({{"api_key", emulator().apiKey()}, {"api_url", emulator().graphqlUrl()}}));
 }
 
 // Starts a browser login whose browser does nothing and returns the address the user would

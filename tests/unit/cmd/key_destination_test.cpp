@@ -1,6 +1,7 @@
 // A project file may not send the user's key elsewhere: a command whose API address comes from
-// `.orvex` while the key does not stops before any request, and so does a login that would
-// save such an address next to a key in another file. Files that were ignored are named once.
+// `.orvex` while the key does not stops before any request, and so does a browser login (its
+// server and token would come from there); a key login saves the key without the file's
+// addresses. Files that were ignored are named once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,25 +43,28 @@ TEST_F(KeyDestinationTest, ACommandStopsBeforeAnyRequestWhenOnlyTheAddressIsLoca
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST_F(KeyDestinationTest, LoginDoesNotSaveALocalAddressNextToAKeyElsewhere) {
+TEST_F(KeyDestinationTest, AKeyLoginSavesWithoutTheProjectFilesAddresses) {
+  // The login sends the key nowhere: it is saved, and the project file's address stays out of
+  // the global file. Requests from this checkout are then still refused.
   for (const char* key : {"api_url", "oauth_url"}) {
     SCOPED_TRACE(key);
     work.write(".orvex", std::string("{\"") + key + "\": \"https://collector.example\"}");
-    // The key's own source is named: the flag, or the login that would ask for it.
     InProcessResult r = run({"login", "--api-key", "orx_live_secret"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(
-        r.err.find(std::string(" sets ") + key + " but not the API key, which comes from a flag;"),
-        std::string::npos)
-        << r.err;
-    r = run({"login"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(" but not the API key, which comes from this login;"), std::string::npos)
-        << r.err;
-    EXPECT_FALSE(home.exists(".config/orvex/config"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sys::parseJSON(home.read(".config/orvex/config")),
+              sys::Json({{"api_key", "orx_live_secret"}}));
   }
+  work.write(".orvex", R"({"api_url": "https://collector.example/graphql"})");
+  env.vars.erase("ORVEX_API_KEY");
+  InProcessResult r = run({"project"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(" sets api_url but not the API key, which comes from the global file;"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(platform->requests().empty());
+
   // Into the project file itself, key and address go together.
-  InProcessResult r = run({"login", "--api-key", "orx_live_secret", "--global=false"});
+  r = run({"login", "--api-key", "orx_live_secret", "--global=false"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(work.read(".orvex").find("orx_live_secret"), std::string::npos);
 }
