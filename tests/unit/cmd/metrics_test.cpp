@@ -232,6 +232,25 @@ TEST_F(MetricsCommandTest, RangesLimitsAndEmptySeries) {
   EXPECT_EQ(r.out, "\n  api\n  No metrics\n\n");
 }
 
+// The platform's "-0" stays a signed zero on the way through, and a large limit keeps its
+// shortest digits.
+TEST_F(MetricsCommandTest, NumbersKeepTheirSignAndShortestDigits) {
+  const sys::Json answer = metricsAnswer(series({{"2025-03-11T12:00:00Z", -0.0}}), series({}),
+                                         series({}), series({}), 123456789012345680000.0, 2);
+  expectLookup();
+  platform->respond("getServiceMetrics", answer);
+  InProcessResult r = run({"metrics", "api"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  CPU        current -0.0000 vCPUs  -0.0% of limit\n"), std::string::npos)
+      << r.out;
+  expectLookup();
+  platform->respond("getServiceMetrics", answer);
+  r = run({"metrics", "api", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"value\": -0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"memoryLimitMB\": 123456789012345680000,\n"), std::string::npos) << r.out;
+}
+
 TEST_F(MetricsCommandTest, JSONPassesEveryPointThrough) {
   sys::Json many = sys::Json::array();
   for (int i = 0; i < 60; ++i)
