@@ -139,6 +139,13 @@ TEST(MetricSpreadTest, TimeLabels) {
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &sample, "24h"), "03-11 14:05");
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &sample, "30d"), "03-11 14:05");
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, nullptr, "1h"), "—");
+  // Every RFC 3339 year, also those a nanosecond count since 1970 cannot hold.
+  metricSample later{"2300-06-01T00:00:00Z", 1}, early{"0001-01-01T12:00:00+01:00", 1};
+  EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &later, "7d"), "06-01 05:30");
+  {
+    ScopedTZ utc("UTC");  // no local mean time of the year 1 to reckon with
+    EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &early, "1h"), "11:00");
+  }
   metricSample odd{"yesterday\x1b[2J", 1};
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &odd, "1h"), "yesterday\x1b[2J");
   ctx.outIsTerminal = true;
