@@ -6,6 +6,7 @@
 
 #include "cmd/templates.h"
 #include "support/in_process.h"
+#include "term/style.h"
 
 namespace orvex::testsupport {
 namespace {
@@ -124,6 +125,26 @@ TEST_F(TemplateCommandsTest, InfoShowsVariablesServicesAndExamples) {
   expectCatalogue();
   r = run({"template", "info", "postgres", "--json"});
   EXPECT_EQ(sys::parseJSON(r.out)["slug"], "postgres");
+}
+
+// The key's field counts the styled key as given to it, as the detail view's fields do: with
+// colour on the escape codes fill it, and no padding follows.
+TEST_F(TemplateCommandsTest, InfoFieldsCountTheStyledKey) {
+  const auto level = term::ColorLevel::TrueColor;
+  term::setColorLevel(level);
+  expectCatalogue();
+  InProcessResult r = run({"template", "info", "postgres"});
+  term::setColorLevel(term::ColorLevel::None);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& line : {
+           "  " + term::accentStyle.render("storage_gi", level) + " " +
+               term::dimStyle.render("number", level),
+           "  " + term::accentStyle.render("postgres", level) + " postgres:16  " +
+               term::dimStyle.render("512Mi", level),
+           "  " + std::string(18, ' ') + " default: app",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
 }
 
 TEST_F(TemplateCommandsTest, UnknownTemplatesAreNotFound) {
