@@ -52,17 +52,20 @@ std::optional<term::Instant> parseLogTime(std::string_view text,
   if (std::optional<term::Instant> instant = term::parseRFC3339Instant(trimmed)) return instant;
   std::optional<std::chrono::nanoseconds> duration = parseDuration(trimmed);
   if (!duration) return std::nullopt;
-  using std::chrono::floor;
   using std::chrono::seconds;
-  const auto nowSeconds = floor<seconds>(now);
-  const auto back = floor<seconds>(*duration);
+  // Whole seconds and the rest apart, so that no count of nanoseconds overflows.
+  const auto nowSeconds = std::chrono::floor<seconds>(now);
+  const auto back = std::chrono::duration_cast<seconds>(*duration);
   std::int64_t nanos =
       std::chrono::duration_cast<std::chrono::nanoseconds>(now - nowSeconds).count() -
-      (*duration - back).count();
+      (*duration % seconds{1}).count();
   term::Instant at{std::chrono::sys_seconds{nowSeconds.time_since_epoch() - back}, nanos};
   if (at.nanos < 0) {
     at.nanos += 1'000'000'000;
     at.seconds -= seconds{1};
+  } else if (at.nanos >= 1'000'000'000) {
+    at.nanos -= 1'000'000'000;
+    at.seconds += seconds{1};
   }
   return at;
 }
