@@ -31,18 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed) {
     if (parsed->size() > vars.size()) std::abort();
     for (const auto& [key, value] : *parsed) {
-      if (key.empty() || key.find('=') != std::string::npos) std::abort();
+      if (key.find('=') != std::string::npos) std::abort();
     }
   }
 
   std::istringstream in(text);
   std::size_t answers = 0;
   for (bool ended = true; ended && answers <= size;) {
-    auto answer = orvex::cmd::readAnswerLine(in, ended);
-    if (!answer) continue;
+    std::string answer = orvex::cmd::readAnswerLine(in, ended);
     ++answers;
-    if (answer->find('\n') != std::string::npos) std::abort();
-    if (answer->size() > orvex::term::kMaxAnswerLine) std::abort();
+    if (answer.find('\n') != std::string::npos) std::abort();
+    if (answer.size() > orvex::term::kMaxAnswerLine) std::abort();
   }
 
   std::size_t width = size == 0 ? 0 : data[0] % 64;

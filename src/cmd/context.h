@@ -72,6 +72,9 @@ struct Context : cli::RunContext {
   std::optional<std::string> executablePath;
   // The colour level styles render with, decided from `environment` and the terminals.
   term::ColorLevel colorLevel = term::ColorLevel::None;
+  // TERM is "dumb" or not set: a terminal that cannot move the cursor, where nothing is
+  // redrawn in place (lines are printed one per change, as on a pipe).
+  bool dumbTerminal = false;
 
   // Set by the pre-run hook when it has started the context check: what the command waits
   // for before it shows or changes anything (see ContextGate). Null when there is no check.

@@ -88,14 +88,16 @@ std::string elapsedText(std::chrono::seconds elapsed) {
   return fmt::format("{}m{:02}s", total / 60, total % 60);
 }
 
-// The wait's progress on standard error: one line per status change. On a terminal the
-// current status line stays open and shows the time waited so far, redrawn in place while
-// the wait pauses, so a long build shows it is still being watched; it ends with a line feed
-// when something else is printed or the wait ends.
+// The wait's progress on standard error: one line per status change. On a terminal that can
+// move the cursor the current status line stays open and shows the time waited so far,
+// redrawn in place while the wait pauses, so a long build shows it is still being watched; it
+// ends with a line feed when something else is printed or the wait ends.
 class WaitProgress {
  public:
   explicit WaitProgress(const Context& ctx)
-      : ctx_(ctx), live_(ctx.errIsTerminal && !ctx.jsonOutput), start_(ctx.clock->now()) {}
+      : ctx_(ctx),
+        live_(ctx.errIsTerminal && !ctx.dumbTerminal && !ctx.jsonOutput),
+        start_(ctx.clock->now()) {}
   ~WaitProgress() { endLine(); }
   WaitProgress(const WaitProgress&) = delete;
   WaitProgress& operator=(const WaitProgress&) = delete;

@@ -78,7 +78,7 @@ std::vector<std::string> upgradeHintLines(const std::string& message,
                                           const std::optional<std::string>& executablePath) {
   if (!looksLikeSchemaMismatch(message)) return {};
   std::vector<std::string> lines = {
-      "", "  " + term::warnStyle("Hint:") + " your CLI may be older than the API schema."};
+      "", term::warnStyle("  Hint:") + " your CLI may be older than the API schema."};
   for (std::string& line : updateInstructionLines(detectInstallMethod(executablePath), "latest")) {
     lines.push_back(std::move(line));
   }
@@ -92,7 +92,7 @@ std::vector<std::string> rejectedKeyHintLines(const std::string& message, bool k
     return {};
   }
   return {"",
-          "  " + term::warnStyle("Hint:") +
+          term::warnStyle("  Hint:") +
               " the platform rejected the API key (expired, revoked or mistyped).",
           "  Log in again: " + term::boldStyle("orvex login")};
 }

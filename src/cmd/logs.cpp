@@ -44,19 +44,30 @@ bool isDigit(char c) {
 __extension__ typedef unsigned __int128 Wide;
 
 // The parsed time flag as an instant; nullopt when it is neither form. Any RFC 3339 time is
-// taken (years 0000 to 9999); a duration must land within the instants a nanosecond count
-// holds (years 1678 to 2261).
+// taken (years 0000 to 9999), and any duration: counted in seconds and nanoseconds, now less
+// the longest (about 292 years) still lies well within those years.
 std::optional<term::Instant> parseLogTime(std::string_view text,
                                           std::chrono::system_clock::time_point now) {
   std::string trimmed = config::trimUnicodeSpace(text);
   if (std::optional<term::Instant> instant = term::parseRFC3339Instant(trimmed)) return instant;
   std::optional<std::chrono::nanoseconds> duration = parseDuration(trimmed);
   if (!duration) return std::nullopt;
-  std::int64_t nowNanos =
-      std::chrono::time_point_cast<std::chrono::nanoseconds>(now).time_since_epoch().count();
-  std::int64_t at = 0;
-  if (__builtin_sub_overflow(nowNanos, duration->count(), &at)) return std::nullopt;
-  return term::toInstant(term::TimePoint{std::chrono::nanoseconds{at}});
+  using std::chrono::seconds;
+  // Whole seconds and the rest apart, so that no count of nanoseconds overflows.
+  const auto nowSeconds = std::chrono::floor<seconds>(now);
+  const auto back = std::chrono::duration_cast<seconds>(*duration);
+  std::int64_t nanos =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now - nowSeconds).count() -
+      (*duration % seconds{1}).count();
+  term::Instant at{std::chrono::sys_seconds{nowSeconds.time_since_epoch() - back}, nanos};
+  if (at.nanos < 0) {
+    at.nanos += 1'000'000'000;
+    at.seconds -= seconds{1};
+  } else if (at.nanos >= 1'000'000'000) {
+    at.nanos -= 1'000'000'000;
+    at.seconds += seconds{1};
+  }
+  return at;
 }
 
 // Only errors and warnings are tagged; "warning", "info" and an empty level are not.

@@ -273,9 +273,9 @@ const metricSample* sampleAtRelativeIndex(const std::vector<metricSample>& sampl
 std::string formatMetricTimeLabel(const Context& ctx, const metricSample* sample,
                                   std::string_view rangeWord) {
   if (!sample) return term::dimStyle("—");
-  std::optional<term::TimePoint> instant = term::parseRFC3339(sample->timestamp);
+  std::optional<term::Instant> instant = term::parseRFC3339Instant(sample->timestamp);
   if (!instant) return ctx.outText(sample->timestamp);
-  std::tm local = term::localTime(*instant);
+  std::tm local = term::localTime(instant->seconds);
   if (rangeWord == "24h" || rangeWord == "7d" || rangeWord == "30d") {
     return fmt::format("{:02}-{:02} {:02}:{:02}", local.tm_mon + 1, local.tm_mday, local.tm_hour,
                        local.tm_min);

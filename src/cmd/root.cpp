@@ -188,6 +188,16 @@ int run(Context& context, const std::vector<std::string>& args) {
   }
 }
 
+void readTerminalFacts(Context& context) {
+  auto variable = [&](const char* name) { return context.environment->variable(name); };
+  term::ColorEnv colorEnv = term::readColorEnv(variable, context.outIsTerminal);
+  context.colorLevel = term::decideColorLevel(colorEnv);
+  // The usage-error block is the one text whose colour follows the stream it goes to.
+  colorEnv.stdoutIsTerminal = context.errIsTerminal;
+  context.errColorLevel = term::decideColorLevel(colorEnv);
+  context.dumbTerminal = colorEnv.term.empty() || colorEnv.term == "dumb";
+}
+
 int Execute(int argc, char** argv, const BuildVersion& version) {
   Context context(std::cin, std::cout, std::cerr);
   context.version = version;
@@ -196,14 +206,7 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
   context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
   context.errIsTerminal = isatty(STDERR_FILENO) == 1;
   context.executablePath = sys::executablePath();
-  auto variable = [&](const char* name) { return context.environment->variable(name); };
-  term::ColorEnv colorEnv = term::readColorEnv(variable, context.outIsTerminal);
-  context.colorLevel = term::decideColorLevel(colorEnv);
-  // The usage-error block goes to standard error: coloured only when that is a terminal too.
-  colorEnv.stdoutIsTerminal = context.errIsTerminal;
-  context.errColorLevel = term::decideColorLevel(colorEnv) == term::ColorLevel::None
-                              ? term::ColorLevel::None
-                              : context.colorLevel;
+  readTerminalFacts(context);
   // Styles render with the process-wide level, set here once before any other thread runs.
   term::setColorLevel(context.colorLevel);
   sys::setInterruptCleanup(term::restoreTerminal);

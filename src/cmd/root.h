@@ -21,6 +21,11 @@ namespace orvex::cmd {
 // exit status.
 int Execute(int argc, char** argv, const BuildVersion& version);
 
+// The colour levels and terminal kind of a run, from its environment and which of its
+// streams are terminals: styles follow standard output; the usage-error block follows
+// standard error, where it goes.
+void readTerminalFacts(Context& context);
+
 // Runs one command line (without the program name) with `context`: builds the tree, runs it,
 // and prints a failure that ends a handler. Returns the exit status.
 int run(Context& context, const std::vector<std::string>& args);

@@ -77,12 +77,15 @@ bool hasInspectFlags(const cli::Command& command) {
   auto given = [&](std::string_view name) { return command.flag(name) != nullptr; };
   auto boolOf = [&](std::string_view name) { return given(name) && command.getBool(name); };
   auto intOf = [&](std::string_view name) { return given(name) ? command.getInt(name) : 0; };
-  auto textOf = [&](std::string_view name) { return given(name) ? command.getText(name) : ""; };
+  // Text options count only when not blank: the log filters are read trimmed, so a blank one
+  // is no filter.
+  auto textOf = [&](std::string_view name) {
+    return given(name) && !config::trimUnicodeSpace(command.getText(name)).empty();
+  };
   std::int64_t buildLogs = intOf("build-logs");
   if (buildLogs == 0) buildLogs = intOf("deploy-logs");
   return boolOf("env") || boolOf("template") || buildLogs > 0 || intOf("runtime-logs") > 0 ||
-         !config::trimUnicodeSpace(textOf("metrics")).empty() || !textOf("log-query").empty() ||
-         !textOf("since").empty() || !textOf("until").empty();
+         textOf("metrics") || textOf("log-query") || textOf("since") || textOf("until");
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "cmd/root.h"
 #include "cmd/sent_values.h"
 #include "cmd/templates.h"
+#include "config/config.h"
 #include "term/forms.h"
 #include "term/print.h"
 #include "term/prompt.h"
@@ -67,9 +68,7 @@ void promptForMissing(Context& ctx, const sdk::Template& t,
       std::optional<term::EchoOff> echoOff;
       if (hidden) echoOff.emplace(ctx.forms.in);
       prompts << prompt << ": " << std::flush;
-      Result<std::string> line = readAnswerLine(ctx.in, ended);
-      if (!line) fatal(fmt::format("The answer for {}: {}", label, line.error().message()));
-      answer = std::string(term::trimASCIISpace(*line));
+      answer = config::trimUnicodeSpace(readAnswerLine(ctx.in, ended));
     }
     // A terminal echoes the line end of a visible answer, but not of one read without echo
     // nor of an input ended without one; those need it here. From a pipe nothing is echoed and
@@ -170,7 +169,7 @@ Result<std::map<std::string, std::string>> parseTemplateVars(const std::vector<s
   std::map<std::string, std::string> values;
   for (std::size_t i = 0; i < vars.size(); ++i) {
     std::size_t eq = vars[i].find('=');
-    if (eq == std::string::npos || eq == 0) {
+    if (eq == std::string::npos) {
       return fail(fmt::format("Invalid --var (occurrence {} of {}): expected KEY=VALUE", i + 1,
                               vars.size()));
     }
@@ -179,7 +178,7 @@ Result<std::map<std::string, std::string>> parseTemplateVars(const std::vector<s
   return values;
 }
 
-Result<std::string> readAnswerLine(std::istream& in, bool& ended) {
+std::string readAnswerLine(std::istream& in, bool& ended) {
   std::string line;
   ended = false;
   for (int c; (c = in.get()) != std::istream::traits_type::eof();) {
@@ -188,9 +187,13 @@ Result<std::string> readAnswerLine(std::istream& in, bool& ended) {
       break;
     }
     if (line.size() == term::kMaxAnswerLine) {
+      // What was read answers, without a character cut in two.
+      line += static_cast<char>(c);
+      line.erase(characterStart(line, term::kMaxAnswerLine));
       // The rest of the line is no answer to the next question.
       in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-      return fail(fmt::format("longer than {} bytes", term::kMaxAnswerLine));
+      ended = !in.eof();
+      break;
     }
     line += static_cast<char>(c);
   }

@@ -11,11 +11,12 @@
 namespace orvex::cmd {
 namespace {
 
-constexpr int kKeyColumn = 18;
+constexpr std::size_t kKeyColumn = 18;
 
-// "  <key padded to 18 columns> <rest>"; the padding counts what shows, not colour codes.
+// "  <key in a field of 18> <rest>", the field counted as the detail view's fields are
+// (padChars): a styled key with colour on takes no padding.
 std::string column(const std::string& key, const std::string& rest) {
-  return "  " + term::padRight(key, kKeyColumn) + " " + rest;
+  return "  " + term::padChars(key, kKeyColumn) + " " + rest;
 }
 
 std::string variableSummary(const sdk::TemplateVariable& v) {

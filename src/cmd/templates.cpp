@@ -46,13 +46,19 @@ void runTemplateList(Context& ctx, const std::string& search) {
 
 }  // namespace
 
+std::size_t characterStart(std::string_view text, std::size_t at) {
+  // Continuation bytes are 10xxxxxx; a character has at most three of them, so malformed text
+  // loses no more than that.
+  for (int i = 0;
+       i < 3 && at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+       ++i)
+    --at;
+  return at;
+}
+
 std::string truncate(std::string_view text, std::size_t width) {
   if (text.size() <= width) return std::string(text);
-  std::size_t cut = width == 0 ? 0 : width - 1;
-  // Back to the first byte of the character the cut falls in (continuation bytes are 10xxxxxx);
-  // a character has at most three of them, so malformed text loses no more than that.
-  for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++i)
-    --cut;
+  std::size_t cut = characterStart(text, width == 0 ? 0 : width - 1);
   return std::string(text.substr(0, cut)) + "…";
 }
 

@@ -197,7 +197,7 @@ void runUpdate(Context& ctx, const UpdateOptions& opts) {
     return;
   }
   if (devBuild) {
-    ctx.out << "  " << term::warnStyle("⚠ ") << "Running a dev build. Latest release is "
+    ctx.out << term::warnStyle("  ⚠ ") << "Running a dev build. Latest release is "
             << term::boldStyle("v" + latest) << '\n';
     printInstructions(ctx, opts.installMethod, latest);
     return;

@@ -57,9 +57,9 @@ std::string formatCents(std::int64_t cents) {
 std::string shortDate(std::string_view timestamp) {
   static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::optional<term::TimePoint> instant = term::parseRFC3339(timestamp);
+  std::optional<term::Instant> instant = term::parseRFC3339Instant(timestamp);
   if (!instant) return std::string(timestamp);
-  std::tm local = term::localTime(*instant);
+  std::tm local = term::localTime(instant->seconds);
   return fmt::format("{} {}", kMonths[static_cast<std::size_t>(local.tm_mon) % 12], local.tm_mday);
 }
 

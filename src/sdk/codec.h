@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -130,6 +131,9 @@ void decodeValue(const sys::Json& json, T& out) {
       out = static_cast<std::int64_t>(value);
     } else if (json.is_number_integer()) {
       out = json.template get<std::int64_t>();
+    } else if (json.is_number_float() && json.template get<double>() == 0 &&
+               std::signbit(json.template get<double>())) {
+      out = 0;  // "-0", which the tree holds as a float to keep its sign
     } else {
       mismatch(json, "integer");
     }

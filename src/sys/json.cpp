@@ -146,8 +146,64 @@ class Finisher : public nlohmann::detail::output_adapter_protocol<char> {
   bool inString_ = false, escaped_ = false, inNumber_ = false;
 };
 
+bool isValidUTF8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (std::size_t length = validUTF8Sequence(text, i); length != 0) {
+      i += length;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether every string and key in `value` is valid UTF-8, as nearly all are.
+template <typename Value>
+bool hasValidStrings(const Value& value) {
+  if (value.is_string()) return isValidUTF8(value.template get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (!isValidUTF8(key) || !hasValidStrings(member)) return false;
+    }
+  } else if (value.is_array()) {
+    for (const auto& element : value) {
+      if (!hasValidStrings(element)) return false;
+    }
+  }
+  return true;
+}
+
+// `value` with its strings and keys made valid UTF-8 by the one rule of the program
+// (appendValidUTF8), not the library's, which gives a sequence cut short one U+FFFD in all.
+template <typename Value>
+Value withValidStrings(const Value& value) {
+  auto valid = [](std::string_view text) {
+    std::string out;
+    appendValidUTF8(out, text);
+    return out;
+  };
+  if (value.is_string()) return Value(valid(value.template get_ref<const std::string&>()));
+  if (value.is_object()) {
+    Value out = Value::object();
+    for (const auto& [key, member] : value.items()) out[valid(key)] = withValidStrings(member);
+    return out;
+  }
+  if (value.is_array()) {
+    Value out = Value::array();
+    for (const auto& element : value) out.push_back(withValidStrings(element));
+    return out;
+  }
+  return value;
+}
+
 template <typename Value>
 void write(const Value& value, int indent, std::function<void(std::string_view)> sink) {
+  if (!hasValidStrings(value)) {
+    write(withValidStrings(value), indent, std::move(sink));
+    return;
+  }
   auto finisher = std::make_shared<Finisher>(std::move(sink));
   nlohmann::detail::serializer<Value> serializer(finisher, ' ',
                                                  nlohmann::json::error_handler_t::replace);
@@ -170,6 +226,20 @@ void writeTo(std::ostream& out, const Value& value, int indent) {
 }
 
 }  // namespace
+
+void appendValidUTF8(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += text[i++];
+    } else if (std::size_t length = validUTF8Sequence(text, i); length != 0) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += kReplacementCharacter;
+      ++i;
+    }
+  }
+}
 
 std::string encodeJSON(const Json& value, int indent) {
   return encode(value, indent);
@@ -205,7 +275,9 @@ void writeJSONList(std::ostream& out, std::size_t count,
     for (std::size_t i = 0; i < count; ++i) {
       if (i > 0) finisher->write_characters(pretty ? ",\n" : ",", pretty ? 2 : 1);
       finisher->write_characters(margin.data(), margin.size());
-      serializer.dump(element(i), pretty, false, step, step);
+      Json value = element(i);
+      if (!hasValidStrings(value)) value = withValidStrings(value);
+      serializer.dump(value, pretty, false, step, step);
     }
     finisher->write_characters(pretty ? "\n]" : "]", pretty ? 2 : 1);
   }
@@ -228,7 +300,6 @@ std::string withoutIdentifier(std::string text) {
 // surrogate that is not half of a pair. Bytes outside strings are left for the parser to
 // refuse.
 std::string repairStrings(std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(text.size() + 16);
   bool inString = false;
@@ -260,15 +331,12 @@ std::string repairStrings(std::string_view text) {
     } else if (c == '\\') {
       out.append(text.substr(i, 2));
       i += 2;
-    } else if (static_cast<unsigned char>(c) < 0x80) {
-      out += c;
-      ++i;
-    } else if (std::size_t length = validUTF8Sequence(text, i); length != 0) {
-      out.append(text.substr(i, length));
-      i += length;
     } else {
-      out += kReplacement;
-      ++i;
+      // The run of bytes up to the next quote or backslash.
+      std::size_t end = text.find_first_of("\"\\", i);
+      if (end == std::string_view::npos) end = text.size();
+      appendValidUTF8(out, text.substr(i, end - i));
+      i = end;
     }
   }
   return out;
@@ -287,7 +355,12 @@ class TreeBuilder {
 
   bool null() { return place(nullptr); }
   bool boolean(bool value) { return place(value); }
-  bool number_integer(Json::number_integer_t value) { return place(value); }
+  // The library reads a number without a sign as unsigned, so a signed zero is "-0": it is
+  // kept as the float it spells, as the platform's decoders read it, which integer fields
+  // still take as 0.
+  bool number_integer(Json::number_integer_t value) {
+    return value == 0 ? place(-0.0) : place(value);
+  }
   bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
   bool number_float(Json::number_float_t value, const Json::string_t&) { return place(value); }
   bool string(Json::string_t& value) { return place(std::move(value)); }

@@ -15,6 +15,14 @@
 
 namespace orvex::sys {
 
+// U+FFFD, which stands in for each byte that is not part of valid UTF-8.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// `text` appended with each byte that is not part of valid UTF-8 replaced by U+FFFD: one
+// replacement per byte, so a sequence cut short ("\xE2\x82" before "x") gives two. The one
+// repair of the program, in what it reads and what it writes.
+void appendValidUTF8(std::string& out, std::string_view text);
+
 // Encodes compactly (indent < 0) or with `indent` spaces per level, floats in their shortest
 // plain form ("512", "0.25"; see json.cpp). "<", ">" and "&" in strings become \u003c, \u003e
 // and \u0026 so the text is safe to embed in HTML. Invalid UTF-8 is replaced, never refused.

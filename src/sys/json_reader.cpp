@@ -177,8 +177,13 @@ bool JSONReader::integer(std::int64_t& out) {
 bool JSONReader::number(double& out) {
   std::string_view token;
   if (!numberToken(token)) return false;
-  // Integers are held as such by the full decoder and converted when read as a number ("-0"
-  // is then 0); others, and integers past 64 bits, are read as doubles, which must be finite.
+  // Integers are held as such by the full decoder and converted when read as a number, but
+  // for "-0", which keeps its sign; others, and integers past 64 bits, are read as doubles,
+  // which must be finite.
+  if (token == "-0") {
+    out = -0.0;
+    return true;
+  }
   if (token.find_first_of(".eE") == std::string_view::npos) {
     std::int64_t whole = 0;
     std::uint64_t positive = 0;

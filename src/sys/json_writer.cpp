@@ -16,20 +16,47 @@ void appendJSONFloat(std::string& out, double value) {
     out += "null";
     return;
   }
-  double magnitude = std::fabs(value);
-  bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
-  char buffer[400];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                               exponent ? std::chars_format::scientific : std::chars_format::fixed);
-  std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
-  // A one-digit exponent is written without its leading zero: "e-07" becomes "e-7".
-  size_t n = text.size();
-  if (exponent && n >= 4 && text[n - 4] == 'e' && text[n - 3] == '-' && text[n - 2] == '0') {
-    out += text.substr(0, n - 2);
-    out += text[n - 1];
+  // The shortest digits come from the scientific form; the plain form is laid out from them
+  // here, since the library's own plain form writes every binary digit of a large value
+  // ("123456789012345683968" where "123456789012345680000" reads back the same).
+  char buffer[64];
+  auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+  const std::size_t e = text.find('e');
+  std::string_view mantissa = text.substr(0, e), exponentText = text.substr(e + 1);
+  const bool negativeExponent = exponentText.front() == '-';
+  int exponent = 0;
+  std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(), exponent);
+  if (negativeExponent) exponent = -exponent;
+  const double magnitude = std::fabs(value);
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
+    out += mantissa;
+    out += negativeExponent ? "e-" : "e+";
+    out += std::to_string(negativeExponent ? -exponent : exponent);
     return;
   }
-  out += text;
+  if (mantissa.front() == '-') {
+    out += '-';
+    mantissa.remove_prefix(1);
+  }
+  std::string digits(mantissa.substr(0, 1));
+  if (mantissa.size() > 2) digits += mantissa.substr(2);  // past the point
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+    return;
+  }
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) {
+    out += digits;
+    out.append(whole - digits.size(), '0');
+  } else {
+    out.append(digits, 0, whole);
+    out += '.';
+    out.append(digits, whole);
+  }
 }
 
 namespace {
@@ -182,11 +209,11 @@ void JSONWriter::appendString(std::string_view text) {
     if (c >= 0x80) {
       std::size_t length = validUTF8Sequence(text, i);
       if (length == 0) {
-        // Invalid UTF-8 is rare: the encoder's own replacement of it is used as it is.
-        const std::string encoded = encodeJSON(Json(std::string(text)));
-        std::memcpy(start, encoded.data(), encoded.size());
-        size_ += encoded.size();
-        return;
+        // As appendValidUTF8 repairs it: U+FFFD for this byte alone.
+        std::memcpy(p, kReplacementCharacter.data(), kReplacementCharacter.size());
+        p += kReplacementCharacter.size();
+        ++i;
+        continue;
       }
       std::memcpy(p, text.data() + i, length);
       p += length;

@@ -153,6 +153,28 @@ TEST_F(DeployTest, OnATerminalTheWaitShowsTheTimeWaited) {
   EXPECT_NE(plain.find("s\n  status ● active\n"), std::string::npos) << plain;
 }
 
+// A terminal that cannot move the cursor (TERM dumb or unset) gets a line per change, as a
+// pipe does: no redraws for a screen reader to announce.
+TEST_F(DeployTest, OnADumbTerminalTheWaitPrintsALinePerChange) {
+  for (const char* term : {"dumb", ""}) {
+    SCOPED_TRACE(term);
+    emulator().reset();
+    emulator().arrangeDeployment({"building", "building", "building", "active"}, "shop");
+    Env env = orvexEnv();
+    for (const auto& [k, v] : kFast) env[k] = v;
+    env["TERM"] = term;
+    ProcessOptions options = orvexCommand({"deploy", "shop", "--repo", "myrepo", "--wait"}, env);
+    options.cwd = workdir_.str();
+    PtyProcess pty(options);
+    ASSERT_EQ(pty.wait(), 0) << pty.plainOutput();
+    std::string raw = pty.output();
+    EXPECT_EQ(raw.find("\x1b[K"), std::string::npos) << raw;
+    EXPECT_EQ(std::regex_search(raw, std::regex("\r[^\n]")), false) << raw;
+    EXPECT_NE(pty.plainOutput().find("  status ◐ building\n  status ● active\n"), std::string::npos)
+        << pty.plainOutput();
+  }
+}
+
 // Ctrl-C ends the wait at once, in its pause between polls or while a poll is under way.
 TEST_F(DeployTest, InterruptDuringTheWaitEndsAtOnce) {
   struct Case {

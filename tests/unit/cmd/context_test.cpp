@@ -1,6 +1,7 @@
 // The command frame's decisions: the validation messages, the upgrade hints of failures and
 // what the context reaches for a command.
 
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,55 @@ TEST(UpgradeHintTest, SchemaMismatchMarkers) {
   ASSERT_GE(hints.size(), 3u);
   EXPECT_EQ(hints[0], "");
   EXPECT_EQ(hints[1], "  Hint: your CLI may be older than the API schema.");
+  // The label's two spaces are part of it, in its colour.
+  term::setColorLevel(term::ColorLevel::TrueColor);
+  hints = upgradeHintLines("Did you mean \"slug\"?", std::nullopt);
+  term::setColorLevel(term::ColorLevel::None);
+  ASSERT_GE(hints.size(), 3u);
+  EXPECT_EQ(hints[1], term::warnStyle.render("  Hint:", term::ColorLevel::TrueColor) +
+                          " your CLI may be older than the API schema.");
+  EXPECT_TRUE(hints[1].starts_with("\x1b[")) << hints[1];
+}
+
+// Styles follow standard output; the usage-error block follows standard error, where it goes;
+// a TERM that is dumb or unset names a terminal that cannot redraw.
+TEST(TerminalFactsTest, ColourFollowsEachStreamAndTermNamesWhatCanRedraw) {
+  using term::ColorLevel;
+  struct Case {
+    std::map<std::string, std::string> vars;
+    bool outIsTerminal, errIsTerminal;
+    ColorLevel colorLevel, errColorLevel;
+    bool dumb;
+  };
+  const Case cases[] = {
+      {{{"TERM", "xterm-256color"}}, true, true, ColorLevel::Ansi256, ColorLevel::Ansi256, false},
+      // orvex bogus >file on a colour terminal: the block on standard error keeps its colour.
+      {{{"TERM", "xterm-256color"}}, false, true, ColorLevel::None, ColorLevel::Ansi256, false},
+      {{{"TERM", "xterm-256color"}}, true, false, ColorLevel::Ansi256, ColorLevel::None, false},
+      {{{"TERM", "xterm"}, {"COLORTERM", "truecolor"}, {"NO_COLOR", "1"}},
+       true,
+       true,
+       ColorLevel::None,
+       ColorLevel::None,
+       false},
+      {{{"TERM", "dumb"}}, true, true, ColorLevel::None, ColorLevel::None, true},
+      {{{"CLICOLOR_FORCE", "1"}}, false, false, ColorLevel::Basic16, ColorLevel::Basic16, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.vars));
+    testsupport::FakeEnvironment environment;
+    environment.vars = c.vars;
+    std::istringstream in;
+    std::ostringstream out, err;
+    Context context(in, out, err);
+    context.environment = &environment;
+    context.outIsTerminal = c.outIsTerminal;
+    context.errIsTerminal = c.errIsTerminal;
+    readTerminalFacts(context);
+    EXPECT_EQ(context.colorLevel, c.colorLevel);
+    EXPECT_EQ(context.errColorLevel, c.errColorLevel);
+    EXPECT_EQ(context.dumbTerminal, c.dumb);
+  }
 }
 
 TEST(UpgradeHintTest, InstallMethods) {

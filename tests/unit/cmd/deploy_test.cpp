@@ -210,6 +210,18 @@ TEST_F(DeployWaitTest, OnATerminalTheStatusLineStaysAliveWithTheTimeWaited) {
   EXPECT_EQ(clock.sleeps.back(), std::chrono::seconds(3));
 }
 
+// A terminal that cannot move the cursor (TERM dumb or unset) gets what a pipe gets: a
+// line per change, nothing redrawn, the pause whole.
+TEST_F(DeployWaitTest, ADumbTerminalGetsOneLinePerChange) {
+  ctx.errIsTerminal = true;
+  ctx.dumbTerminal = true;
+  for (int i = 0; i < 3; ++i) answer({"building"});
+  answer({"active"});
+  ASSERT_TRUE(wait());
+  EXPECT_EQ(err.str(), "  status ◐ building\n  status ● active\n");
+  EXPECT_EQ(clock.sleeps, std::vector<std::chrono::milliseconds>(3, std::chrono::seconds(3)));
+}
+
 // ---- the commands
 
 class DeployCommandTest : public testsupport::InProcessTest {

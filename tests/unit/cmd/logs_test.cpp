@@ -55,6 +55,10 @@ TEST(ParseLogTimeFlagTest, TimestampsAndDurationsBecomeUTC) {
       {"1h0.000000000001ns", "2025-03-11T11:00:00Z"},
       {"0.1ns", "2025-03-11T12:00:00Z"},
       {"2562047h", "1732-11-30T13:00:00Z"},  // close to the longest duration there is
+      // Past 2262, where a nanosecond count since 1970 ends, as the RFC 3339 form is.
+      {"-2562047h", "2317-06-21T11:00:00Z"},
+      {"-9223372036854775808ns", "2317-06-21T11:47:16.854775808Z"},
+      {"-2562047h47m16.854775807s", "2317-06-21T11:47:16.854775807Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -62,6 +66,10 @@ TEST(ParseLogTimeFlagTest, TimestampsAndDurationsBecomeUTC) {
     ASSERT_TRUE(got) << got.error().message();
     EXPECT_EQ(*got, c.expected);
   }
+  // A fraction of a second in the clock borrows from the whole seconds either way.
+  const auto later = at("2025-03-11T12:00:00.25Z");
+  EXPECT_EQ(cmd::parseLogTimeFlag("1.5s", later).value(), "2025-03-11T11:59:58.75Z");
+  EXPECT_EQ(cmd::parseLogTimeFlag("-0.8s", later).value(), "2025-03-11T12:00:01.05Z");
 }
 
 TEST(ParseLogTimeFlagTest, RefusesWhatIsNeitherForm) {
@@ -91,7 +99,6 @@ TEST(ParseLogTimeFlagTest, RefusesWhatIsNeitherForm) {
            "9223372036854775808ns",  // one past the longest duration
            "2562048h",               // the same in hours
            "99999999999999999999h",
-           "-9223372036854775808ns",  // a valid duration, but its instant lies past 2261
        }) {
     SCOPED_TRACE(text);
     Result<std::string> got = cmd::parseLogTimeFlag(text, now);

@@ -139,6 +139,13 @@ TEST(MetricSpreadTest, TimeLabels) {
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &sample, "24h"), "03-11 14:05");
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &sample, "30d"), "03-11 14:05");
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, nullptr, "1h"), "—");
+  // Every RFC 3339 year, also those a nanosecond count since 1970 cannot hold.
+  metricSample later{"2300-06-01T00:00:00Z", 1}, early{"0001-01-01T12:00:00+01:00", 1};
+  EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &later, "7d"), "06-01 05:30");
+  {
+    ScopedTZ utc("UTC");  // no local mean time of the year 1 to reckon with
+    EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &early, "1h"), "11:00");
+  }
   metricSample odd{"yesterday\x1b[2J", 1};
   EXPECT_EQ(cmd::formatMetricTimeLabel(ctx, &odd, "1h"), "yesterday\x1b[2J");
   ctx.outIsTerminal = true;
@@ -230,6 +237,25 @@ TEST_F(MetricsCommandTest, RangesLimitsAndEmptySeries) {
   r = run({"metrics", "api", "--range", "30d"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "\n  api\n  No metrics\n\n");
+}
+
+// The platform's "-0" stays a signed zero on the way through, and a large limit keeps its
+// shortest digits.
+TEST_F(MetricsCommandTest, NumbersKeepTheirSignAndShortestDigits) {
+  const sys::Json answer = metricsAnswer(series({{"2025-03-11T12:00:00Z", -0.0}}), series({}),
+                                         series({}), series({}), 123456789012345680000.0, 2);
+  expectLookup();
+  platform->respond("getServiceMetrics", answer);
+  InProcessResult r = run({"metrics", "api"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  CPU        current -0.0000 vCPUs  -0.0% of limit\n"), std::string::npos)
+      << r.out;
+  expectLookup();
+  platform->respond("getServiceMetrics", answer);
+  r = run({"metrics", "api", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"value\": -0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"memoryLimitMB\": 123456789012345680000,\n"), std::string::npos) << r.out;
 }
 
 TEST_F(MetricsCommandTest, JSONPassesEveryPointThrough) {

@@ -231,8 +231,12 @@ TEST_F(ServiceDetailTest, TipsOnlyForAPlainServiceView) {
     bool tips;
   };
   const Case cases[] = {
-      {{"service", "api"}, true},        {{"service", "api", "--all"}, true},
-      {{"service", "api", "-e"}, false}, {{"service", "api", "--metrics", " "}, true},
+      {{"service", "api"}, true},
+      {{"service", "api", "--all"}, true},
+      {{"service", "api", "-e"}, false},
+      {{"service", "api", "--metrics", " "}, true},
+      {{"service", "api", "--since", " "}, true},  // a blank filter is no filter
+      {{"service", "api", "--log-query", "\u3000"}, true},
       {{"status", "api"}, false},
   };
   for (const Case& c : cases) {

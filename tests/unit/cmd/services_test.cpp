@@ -315,6 +315,11 @@ TEST_F(ServiceListTest, DetailOptionsNeedAName) {
       {{"service", "--until", "30m"}, needLogs},
       {{"service", "--runtime-logs", "1", "--until", "30m"}, needName},
       {{"service", "--metrics", "  "}, ""},
+      // Blank log filters are no filters: they are read trimmed.
+      {{"service", "--log-query", " "}, ""},
+      {{"service", "--since", " "}, ""},
+      {{"service", "--until", "\t"}, ""},
+      {{"service", "--log-query", "\u00a0", "--until", "\u2003"}, ""},
       {{"service", "--build-logs", "-3"}, ""},
       {{"service", "--build-logs", "0", "--runtime-logs", "0"}, ""},
   };

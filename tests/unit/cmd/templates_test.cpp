@@ -1,9 +1,12 @@
 // The template commands run in-process against a fake platform: the catalogue, one template's
 // details, and a deployment with its variables from flags and prompts.
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "cmd/templates.h"
 #include "support/in_process.h"
+#include "term/style.h"
 
 namespace orvex::testsupport {
 namespace {
@@ -124,6 +127,26 @@ TEST_F(TemplateCommandsTest, InfoShowsVariablesServicesAndExamples) {
   EXPECT_EQ(sys::parseJSON(r.out)["slug"], "postgres");
 }
 
+// The key's field counts the styled key as given to it, as the detail view's fields do: with
+// colour on the escape codes fill it, and no padding follows.
+TEST_F(TemplateCommandsTest, InfoFieldsCountTheStyledKey) {
+  const auto level = term::ColorLevel::TrueColor;
+  term::setColorLevel(level);
+  expectCatalogue();
+  InProcessResult r = run({"template", "info", "postgres"});
+  term::setColorLevel(term::ColorLevel::None);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& line : {
+           "  " + term::accentStyle.render("storage_gi", level) + " " +
+               term::dimStyle.render("number", level),
+           "  " + term::accentStyle.render("postgres", level) + " postgres:16  " +
+               term::dimStyle.render("512Mi", level),
+           "  " + std::string(18, ' ') + " default: app",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+}
+
 TEST_F(TemplateCommandsTest, UnknownTemplatesAreNotFound) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"template", "info", "Postgres"},
@@ -197,6 +220,18 @@ TEST_F(TemplateDeployTest, VariablesFromFlagsAndPrompts) {
        "\n",
        {{{"key", "database_name"}, {"value", "app"}}},
        dbPrompt + pwPrompt + "\n  ✓"},
+      {"white space as Unicode defines it is trimmed",
+       {},
+       "\u00a0shop\u2003\n\u3000hunter2\u0085\n",
+       {{{"key", "database_name"}, {"value", "shop"}}, {{"key", "password"}, {"value", "hunter2"}}},
+       dbPrompt + pwPrompt + "\n  ✓"},
+      {"a --var with an empty key is split at its first \"=\" too",
+       {"--var", "=v", "--var", "==w", "--var", "password=p", "--var", "database_name=d"},
+       "",
+       {{{"key", ""}, {"value", "=w"}},
+        {{"key", "database_name"}, {"value", "d"}},
+        {{"key", "password"}, {"value", "p"}}},
+       "\n  ✓ Template postgres deployed: mydb\n"},
       {"last answer without a line feed; unknown keys are sent too",
        {"--var", "extra=1"},
        "\nsecret",
@@ -292,8 +327,8 @@ TEST_F(TemplateDeployTest, BadInputStopsBeforeAnyRequest) {
       {"a --var without \"=\" (its text may be a secret, so it is not repeated)",
        {"template", "deploy", "postgres", "--name", "db", "--var", "a=1", "--var", "hunter2"},
        "  ✕ Invalid --var (occurrence 2 of 2): expected KEY=VALUE\n"},
-      {"a --var without a key",
-       {"template", "deploy", "postgres", "--name", "db", "--var", "=1", "--json"},
+      {"a --var without \"=\", json",
+       {"template", "deploy", "postgres", "--name", "db", "--var", "1", "--json"},
        "{\"error\":\"Invalid --var (occurrence 1 of 1): expected KEY=VALUE\"}\n"},
   };
   for (const Case& c : cases) {
@@ -310,17 +345,27 @@ TEST_F(TemplateDeployTest, BadInputStopsBeforeAnyRequest) {
   }
 }
 
-// An answer past the line limit ends the run before anything is deployed.
-TEST_F(TemplateDeployTest, AnOverlongAnswerIsRefused) {
-  platform->respond("listProjects", {{"projectList", {{"nodes", {}}}}});
-  expectCatalogue();
-  InProcessResult r = run({"template", "deploy", "postgres", "--name", "db", "--var", "password=p"},
-                          std::string(70000, 'a') + "\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("  ✕ The answer for Database name: longer than 65536 bytes\n"),
-            std::string::npos)
-      << r.err;
-  EXPECT_TRUE(platform->sent("deployTemplate").empty());
+// An answer past the line limit is no failure: the text read up to the limit answers, ending
+// on a character's start, and the rest of its line answers nothing.
+TEST_F(TemplateDeployTest, AnOverlongAnswerIsCutAtTheLimit) {
+  const std::string long1 = std::string(70000, 'a') + "\n";
+  const std::string long2 = std::string(65535, 'b') + "\u00e9" + std::string(10, 'b') + "\n";
+  auto [r, input] = deploy({"--name", "db"}, long1 + long2);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(input["variables"],
+            sys::Json({{{"key", "database_name"}, {"value", std::string(65536, 'a')}},
+                       {{"key", "password"}, {"value", std::string(65535, 'b')}}}));
+}
+
+TEST(ReadAnswerLineTest, LongLinesAnswerWithWhatWasRead) {
+  std::istringstream in(std::string(70000, 'x') + "\nnext\n" + std::string(65537, 'y'));
+  bool ended = false;
+  EXPECT_EQ(cmd::readAnswerLine(in, ended), std::string(65536, 'x'));
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(cmd::readAnswerLine(in, ended), "next");
+  EXPECT_EQ(cmd::readAnswerLine(in, ended), std::string(65536, 'y'));
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(cmd::readAnswerLine(in, ended), "");
 }
 
 TEST_F(TemplateDeployTest, PlatformRefusalIsTheRunsFailure) {

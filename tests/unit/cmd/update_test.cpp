@@ -227,6 +227,17 @@ TEST_F(UpdateTest, NothingRunsUnlessTheReleaseIsNewer) {
   EXPECT_EQ(argsOf("brew"), "(not run)");
 }
 
+// The warning's two leading spaces are part of it, in its colour.
+TEST_F(UpdateTest, TheDevBuildWarningIsStyledWhole) {
+  term::setColorLevel(term::ColorLevel::TrueColor);
+  Outcome r = update("dev", "npm");
+  term::setColorLevel(term::ColorLevel::None);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string warning = term::warnStyle.render("  ⚠ ", term::ColorLevel::TrueColor) +
+                              "Running a dev build. Latest release is ";
+  EXPECT_NE(r.out.find("\n" + warning), std::string::npos) << r.out;
+}
+
 TEST_F(UpdateTest, ReleaseAnswersThatSayNothingUsable) {
   const std::pair<Result<sys::HTTPResponse>, std::string> cases[] = {
       {sys::HTTPResponse{403, R"({"message": "API rate limit exceeded"})"},

@@ -8,6 +8,7 @@
 
 #include "cmd/whoami.h"
 #include "support/in_process.h"
+#include "support/scoped_tz.h"
 #include "term/width.h"
 
 namespace orvex::testsupport {
@@ -262,6 +263,11 @@ TEST(WhoamiHelpersTest, FormatCentsAndShortDate) {
   EXPECT_EQ(formatCents(INT64_MIN), "$-92233720368547758.08");
   EXPECT_EQ(cmd::shortDate("2025-03-07T12:00:00.123Z"), "Mar 7");
   EXPECT_EQ(cmd::shortDate("soon"), "soon");
+  // Every RFC 3339 year, also those a nanosecond count since 1970 cannot hold.
+  ScopedTZ tz("UTC");
+  EXPECT_EQ(cmd::shortDate("0001-01-01T12:00:00Z"), "Jan 1");
+  EXPECT_EQ(cmd::shortDate("2300-06-01T00:00:00Z"), "Jun 1");
+  EXPECT_EQ(cmd::shortDate("9999-12-31T23:59:59+01:00"), "Dec 31");
 }
 
 // Two hundred workspaces: every bill is on its way from the one calling thread, at most a

@@ -103,6 +103,9 @@ TEST(JSONReader, ReadsValuesAsTheFullDecoderDoes) {
       ASSERT_TRUE(in.number(value));
       EXPECT_EQ(value, expected.get<double>());
       EXPECT_EQ(std::signbit(value), std::signbit(expected.get<double>())) << key;
+      if (key == "z") {
+        EXPECT_TRUE(std::signbit(value));  // "-0" is a signed zero
+      }
     } else if (key == "b") {
       bool value = false;
       ASSERT_TRUE(in.boolean(value));

@@ -1,5 +1,6 @@
 #include "sys/json.h"
 
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -100,6 +101,13 @@ TEST(EncodeJSON, WritesFloatsInTheirShortestPlainForm) {
       {12.5, "12.5"},
       {1.0 / 3, "0.3333333333333333"},
       {1e20, "100000000000000000000"},
+      // Large values keep their shortest digits, padded with zeros, not every binary digit.
+      {123456789012345680000.0, "123456789012345680000"},
+      {1152921504606846976.0, "1152921504606847000"},  // 2^60
+      {9223372036854775807.0, "9223372036854776000"},
+      {72057594037927936.0, "72057594037927940"},  // 2^56
+      {123456.75, "123456.75"},
+      {0.00123, "0.00123"},
       {1e21, "1e+21"},
       {1.5e300, "1.5e+300"},
       {0.000001, "0.000001"},
@@ -113,6 +121,9 @@ TEST(EncodeJSON, WritesFloatsInTheirShortestPlainForm) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(encodeJSON(Json(c.value)), c.text);
     EXPECT_EQ(encodeJSON(Json::array({c.value})), std::string("[") + c.text + "]");
+    std::string direct;
+    appendJSONFloat(direct, c.value);
+    EXPECT_EQ(direct, c.text);
   }
   Json mixed = {{"f", 512.0},
                 {"i", -5},
@@ -122,6 +133,17 @@ TEST(EncodeJSON, WritesFloatsInTheirShortestPlainForm) {
   EXPECT_EQ(encodeJSON(mixed), R"({"f":512,"i":-5,"u":18446744073709551615,)"
                                R"("s":"1.0 \u003ca\u0026b\u003e \"2.0\" \\ 3e5","l":[1,2.5]})");
   EXPECT_EQ(encodeJSON(mixed["l"], 2), "[\n  1,\n  2.5\n]");
+}
+
+// "-0" is a signed zero, as the platform's decoders read it: a float field keeps the sign and
+// writes it back, an integer field reads 0.
+TEST(DecodeJSON, KeepsTheSignOfMinusZero) {
+  Result<Json> decoded = decodeJSON("[-0,0,-0.0,-5]");
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(std::signbit((*decoded)[0].get<double>()));
+  EXPECT_FALSE(std::signbit((*decoded)[1].get<double>()));
+  EXPECT_EQ((*decoded)[3].get<std::int64_t>(), -5);
+  EXPECT_EQ(encodeJSON(*decoded), "[-0,0,-0,-5]");
 }
 
 // A tree written value by value, as records write themselves.
@@ -205,6 +227,40 @@ TEST(WriteJSON, StreamsTheSameTextAsEncodeJSON) {
       Json::parse(R"({"":{},"a":[[],[{}]],"k<&>":[null,false,-0.0,1e300,"\u0001\u007f"]})");
   for (const Json& value : {odd, Json(std::string("bad \xff\xc3( end <"))}) {
     for (int indent : {-1, 2}) EXPECT_EQ(written(value, indent), encodeJSON(value, indent));
+  }
+}
+
+// Invalid UTF-8 is written as it is read: one U+FFFD per byte that is not part of a valid
+// sequence, in values and keys alike, by every way of writing.
+TEST(EncodeJSON, ReplacesEachInvalidByteWithOneReplacement) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"w\xE2\x82x", "w" + fffd + fffd + "x"},  // a sequence cut short
+      {"\xE2\x82", fffd + fffd},                // cut short by the end
+      {"\xF0\x9F\x98<", fffd + fffd + fffd + "\\u003c"},
+      {"\xFF", fffd},
+      {"\xC0\xAF", fffd + fffd},             // overlong
+      {"\xED\xA0\x80", fffd + fffd + fffd},  // a surrogate
+      {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string quoted = "\"" + c.written + "\"";
+    EXPECT_EQ(encodeJSON(Json(c.text)), quoted);
+    EXPECT_EQ(encodeJSON(nlohmann::json(c.text)), quoted);
+    EXPECT_EQ(written(Json(c.text), -1), quoted);
+    EXPECT_EQ(encodeJSON(Json::object({{c.text, {c.text}}})), "{" + quoted + ":[" + quoted + "]}");
+    std::ostringstream listed;
+    writeJSONList(
+        listed, 1, [&](std::size_t) { return Json(c.text); }, -1);
+    EXPECT_EQ(listed.str(), "[" + quoted + "]");
+    std::string repaired;
+    appendValidUTF8(repaired, c.text);
+    EXPECT_EQ(decodeJSON("\"" + c.text + "\"").value(), repaired);
   }
 }
 
