@@ -3,10 +3,10 @@
 
 #include "cmd/command.h"
 #include "cmd/commands.h"
+#include "cmd/confirm.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "term/print.h"
-#include "term/prompt.h"
 #include "term/style.h"
 
 namespace orvex::cmd {
@@ -21,11 +21,7 @@ void runDelete(Context& ctx, const DeleteOptions& opts) {
   if (!opts.yes && !ctx.jsonOutput) {
     std::string question = fmt::format("Delete service {}? This cannot be undone. [y/N] ",
                                        term::boldStyle(ctx.outLine(opts.name)));
-    // Only a "y" line deletes; end of input cancels like any other answer.
-    if (term::confirm(ctx.in, ctx.out, question) != term::Confirmation::Yes) {
-      ctx.out << term::dimStyle("  Cancelled") << '\n';
-      return;
-    }
+    if (!confirmDeletion(ctx, question)) return;
   }
   sdk::Client client = ctx.newClient();
   sdk::DeleteServiceResult result = orFatal(client.DeleteService({.name = opts.name}, ctx.scope()));

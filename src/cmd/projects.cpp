@@ -3,12 +3,12 @@
 
 #include "cmd/command.h"
 #include "cmd/commands.h"
+#include "cmd/confirm.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "sys/json.h"
 #include "term/layout.h"
 #include "term/print.h"
-#include "term/prompt.h"
 #include "term/style.h"
 
 namespace orvex::cmd {
@@ -62,10 +62,7 @@ void runProjectDelete(Context& ctx, const DeleteOptions& opts) {
   if (!opts.yes && !ctx.jsonOutput) {
     std::string question =
         fmt::format("Delete project {} and all its services? [y/N] ", term::boldStyle(opts.slug));
-    if (term::confirm(ctx.in, ctx.out, question) != term::Confirmation::Yes) {
-      ctx.out << term::dimStyle("  Cancelled") << '\n';
-      return;
-    }
+    if (!confirmDeletion(ctx, question)) return;
   }
   sdk::Client client = ctx.newClient();
   orFatal(client.DeleteProject(opts.slug, ctx.resolvedConfig.Workspace));

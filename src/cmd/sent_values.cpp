@@ -1,12 +1,12 @@
 #include "cmd/sent_values.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
-
-#include <nlohmann/json.hpp>
 
 #include "cmd/fatal.h"
 #include "sys/json.h"
+#include "sys/json_reader.h"
 
 namespace orvex::cmd {
 namespace {
@@ -14,9 +14,12 @@ namespace {
 // Values this short are no secrets worth hiding, and blotting them out would garble the rest
 // of a message (a value "1" inside "line 12").
 constexpr size_t kShortestHiddenValue = 4;
-// How many times over a value may have been escaped as a JSON string on its way back.
-constexpr int kEscapeLevels = 4;
+// How many times over a value may have been escaped as a JSON string on its way back: a JSON
+// body quoted inside the JSON of a failure text escapes it twice.
+constexpr int kEscapeDepth = 3;
 constexpr std::string_view kMask = "***";
+// What a JSON writer puts in place of a byte that is no UTF-8.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Bytes that continue a word: a value next to one is part of a longer word ("errors" holds
 // "error", "production-db" holds "production"), not a value of its own. Bytes of multi-byte
@@ -27,67 +30,231 @@ bool isWordByte(char c) {
          b == '-' || b >= 0x80;
 }
 
-struct Hidden {
-  std::vector<std::string> values;  // as sent
-  std::vector<std::string> forms;   // as sent and escaped, longest first
+bool isHexLetter(char c) {
+  return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char otherCase(char c) {
+  return static_cast<char>(c ^ 0x20);  // ASCII letters only
+}
+
+// The length of the character at `text[at]`: a UTF-8 sequence, or one byte that starts none.
+size_t characterLength(std::string_view text, size_t at) {
+  if (static_cast<unsigned char>(text[at]) < 0x80) return 1;
+  size_t length = sys::validUTF8Sequence(text, at);
+  return length == 0 ? 1 : length;
+}
+
+char32_t codePoint(std::string_view character) {
+  auto byte = [&](size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(character[i]));
+  };
+  switch (character.size()) {
+    case 1:
+      return byte(0);
+    case 2:
+      return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+      return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default:
+      return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
+             (byte(3) & 0x3F);
+  }
+}
+
+// The escapes of `code` in a JSON string: its short form where it has one, and \uXXXX (a
+// surrogate pair past U+FFFF), written with lower-case hex digits; the matcher takes those in
+// either case.
+class Escapes {
+ public:
+  explicit Escapes(char32_t code) {
+    constexpr std::string_view kShort = "\"\"\\\\//\bb\ff\nn\rr\tt";
+    for (size_t i = 0; i < kShort.size(); i += 2) {
+      if (static_cast<unsigned char>(kShort[i]) != code) continue;
+      append("\\");
+      append(kShort.substr(i + 1, 1));
+      ++count_;
+    }
+    if (code < 0x10000) {
+      appendUnit(static_cast<unsigned>(code));
+    } else {
+      unsigned offset = static_cast<unsigned>(code) - 0x10000;
+      appendUnit(0xD800 + (offset >> 10));
+      appendUnit(0xDC00 + (offset & 0x3FF));
+    }
+    ++count_;
+  }
+  size_t count() const { return count_; }
+  std::string_view operator[](size_t i) const { return {text_[i].data(), size_[i]}; }
+
+ private:
+  void append(std::string_view part) {
+    std::copy(part.begin(), part.end(), text_[count_].begin() + size_[count_]);
+    size_[count_] += part.size();
+  }
+  void appendUnit(unsigned unit) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) append(kHex.substr(unit >> shift & 0xF, 1));
+  }
+
+  std::array<std::array<char, 12>, 2> text_{};
+  std::array<size_t, 2> size_{};
+  size_t count_ = 0;
 };
 
-Hidden hiddenFormsOf(const std::vector<std::string>& values) {
+// Where the spellings of a value in `text` end. A value spelled once is each of its characters
+// as it is or in one of its escapes; spelled again, each character of that spelling the same
+// way; and so on up to the depth asked for. So "ä" is found as "ä", "\u00e4", "\u00E4",
+// "\\u00e4", "\u005cu00e4" and the rest, without a list of every variant of the whole value.
+class Spellings {
+ public:
+  explicit Spellings(std::string_view text) : text_(text) {}
+
+  // Adds to `out` the ends of the spellings at `depth` of the characters of `bytes` that start
+  // at `at`, each end once. In an escape (`escape`), the letters of its hex digits may come in
+  // either case.
+  void ends(std::string_view bytes, bool escape, int depth, size_t at, std::vector<size_t>& out) {
+    bool hexDigits = escape && bytes.size() > 1 && bytes[1] == 'u';
+    // A pair of buffers per depth: a character's escapes are matched one depth lower.
+    std::vector<size_t>& starts = scratch_[depth][0];
+    std::vector<size_t>& next = scratch_[depth][1];
+    starts.assign(1, at);
+    for (size_t i = 0; i < bytes.size() && !starts.empty();) {
+      size_t length = characterLength(bytes, i);
+      std::string_view character = bytes.substr(i, length);
+      i += length;
+      next.clear();
+      for (size_t start : starts) {
+        spell(character, hexDigits && isHexLetter(character[0]), depth, start, next);
+      }
+      std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+      starts.swap(next);
+    }
+    out.insert(out.end(), starts.begin(), starts.end());
+  }
+
+ private:
+  void spell(std::string_view character, bool anyCase, int depth, size_t at,
+             std::vector<size_t>& out) {
+    if (at + character.size() <= text_.size()) {
+      std::string_view here = text_.substr(at, character.size());
+      if (here == character || (anyCase && here[0] == otherCase(character[0]))) {
+        out.push_back(at + character.size());
+      }
+    }
+    if (depth == 0 || at >= text_.size()) return;
+    bool valid = character.size() > 1 || static_cast<unsigned char>(character[0]) < 0x80;
+    if (!valid) {
+      // Escaped once, a byte that is no UTF-8 is the replacement character, at the same depth.
+      spell(kReplacementCharacter, false, depth, at, out);
+      return;
+    }
+    // Every escape starts with a backslash, however often it was escaped.
+    if (text_[at] != '\\') return;
+    auto escapesOf = [&](char32_t code) {
+      Escapes escapes(code);
+      for (size_t i = 0; i < escapes.count(); ++i) ends(escapes[i], true, depth - 1, at, out);
+    };
+    escapesOf(codePoint(character));
+    if (anyCase) escapesOf(static_cast<unsigned char>(otherCase(character[0])));
+  }
+
+  std::string_view text_;
+  std::array<std::array<std::vector<size_t>, 2>, kEscapeDepth + 1> scratch_;
+};
+
+struct Hidden {
+  std::vector<std::string> values;  // as sent, longest first
+};
+
+Hidden hiddenValuesOf(const std::vector<std::string>& values) {
   Hidden hidden;
   for (const std::string& value : values) {
-    if (value.size() < kShortestHiddenValue) continue;
-    hidden.values.push_back(value);
-    // A JSON body quoted inside the JSON of a failure text escapes the value twice over, and
-    // a JSON writer may or may not escape "<", ">" and "&" (ours does).
-    std::vector<std::string> forms = {value};
-    for (int level = 1; level < kEscapeLevels; ++level) {
-      std::vector<std::string> next;
-      for (const std::string& form : forms) {
-        for (std::string escaped :
-             {sys::encodeJSON(sys::Json(form)),
-              sys::Json(form).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}) {
-          next.push_back(escaped.substr(1, escaped.size() - 2));
-        }
-      }
-      hidden.forms.insert(hidden.forms.end(), forms.begin(), forms.end());
-      forms = std::move(next);
-    }
-    hidden.forms.insert(hidden.forms.end(), forms.begin(), forms.end());
+    if (value.size() >= kShortestHiddenValue) hidden.values.push_back(value);
   }
   // Longest first, so a value that holds another is hidden whole.
-  std::sort(hidden.forms.begin(), hidden.forms.end(),
+  std::sort(hidden.values.begin(), hidden.values.end(),
             [](const std::string& a, const std::string& b) {
               return a.size() != b.size() ? a.size() > b.size() : a < b;
             });
-  hidden.forms.erase(std::unique(hidden.forms.begin(), hidden.forms.end()), hidden.forms.end());
+  hidden.values.erase(std::unique(hidden.values.begin(), hidden.values.end()), hidden.values.end());
   return hidden;
 }
 
 size_t sourcePrefixLength(std::string_view line);
 
-// Plain text: each form that stands on its own is replaced, also one that a replacement forms
-// with what surrounds it; each replacement shortens the text, so it ends. The "input: " start
-// of a line is the platform's own.
-std::string hidePlain(std::string text, const Hidden& hidden) {
-  auto inSource = [&](size_t at, size_t end) {
-    size_t line = text.rfind('\n', at == 0 ? 0 : at - 1);
-    line = line == std::string::npos || at == 0 ? 0 : line + 1;
-    return end <= line + sourcePrefixLength(std::string_view(text).substr(line));
-  };
-  for (const std::string& form : hidden.forms) {
-    bool wordStart = isWordByte(form.front());
-    bool wordEnd = isWordByte(form.back());
-    for (size_t at = text.find(form); at != std::string::npos;) {
-      size_t end = at + form.size();
-      bool alone = (!wordStart || at == 0 || !isWordByte(text[at - 1])) &&
-                   (!wordEnd || end == text.size() || !isWordByte(text[end]));
-      if (!alone || inSource(at, end)) {
-        at = text.find(form, at + 1);
-        continue;
+// The "input: " start of the line each position of a text is on, for positions taken in
+// ascending order.
+class SourcePrefixes {
+ public:
+  explicit SourcePrefixes(std::string_view text) : text_(text) { enterLine(0); }
+  // Whether a span from `at` to `end` lies within its line's start.
+  bool holds(size_t at, size_t end) {
+    if (at > lineEnd_) enterLine(text_.rfind('\n', at - 1) + 1);
+    return end <= prefixEnd_;
+  }
+
+ private:
+  void enterLine(size_t start) {
+    lineEnd_ = text_.find('\n', start);
+    prefixEnd_ = start + sourcePrefixLength(text_.substr(start));
+  }
+  std::string_view text_;
+  size_t lineEnd_ = 0;
+  size_t prefixEnd_ = 0;
+};
+
+// `text` with each spelling of `value` that stands on its own replaced, in one pass.
+std::string hideValue(const std::string& text, const std::string& value) {
+  bool wordStart = isWordByte(value.front());
+  bool wordEnd = isWordByte(value.back());
+  Spellings spellings(text);
+  SourcePrefixes sources(text);
+  std::vector<size_t> ends;
+  std::string out;
+  size_t copied = 0;
+  for (size_t at = 0; at < text.size();) {
+    // A spelling starts with the value's first byte, a backslash or a replacement character;
+    // after a replacement, the mask ends no word.
+    char first = text[at];
+    bool candidate = first == value.front() || first == '\\' || first == kReplacementCharacter[0];
+    bool startAlone =
+        !wordStart || at == 0 || (at == copied && copied > 0) || !isWordByte(text[at - 1]);
+    std::optional<size_t> whole;
+    if (candidate && startAlone) {
+      ends.clear();
+      spellings.ends(value, false, kEscapeDepth, at, ends);
+      for (auto end = ends.rbegin(); end != ends.rend() && !whole; ++end) {
+        bool endAlone = !wordEnd || *end == text.size() || !isWordByte(text[*end]);
+        if (endAlone && !sources.holds(at, *end)) whole = *end;
       }
-      text.replace(at, form.size(), kMask);
-      // Back far enough to see an occurrence the replacement now ends or forms.
-      at = text.find(form, at >= form.size() ? at - form.size() : 0);
+    }
+    if (!whole) {
+      ++at;
+      continue;
+    }
+    out.append(text, copied, at - copied);
+    out += kMask;
+    copied = at = *whole;
+  }
+  if (copied == 0) return text;
+  out.append(text, copied);
+  return out;
+}
+
+// Plain text: each spelling of a value that stands on its own is replaced, longest value first.
+// The mask can form a new spelling with what surrounds it ("x*" + "***" makes "x***") only for
+// a value that holds "*": such a value is looked for again until none is left; each
+// replacement shortens the text (a spelling is never shorter than the value), so it ends.
+std::string hidePlain(std::string text, const Hidden& hidden) {
+  for (const std::string& value : hidden.values) {
+    bool formsAgain = value.find('*') != std::string::npos;
+    for (bool changed = true; changed;) {
+      std::string shown = hideValue(text, value);
+      changed = formsAgain && shown.size() != text.size();
+      text = std::move(shown);
     }
   }
   return text;
@@ -186,8 +353,8 @@ size_t sourcePrefixLength(std::string_view line) {
 }  // namespace
 
 std::string withoutValues(std::string_view message, const std::vector<std::string>& values) {
-  Hidden hidden = hiddenFormsOf(values);
-  if (hidden.forms.empty()) return std::string(message);
+  Hidden hidden = hiddenValuesOf(values);
+  if (hidden.values.empty()) return std::string(message);
   if (size_t prefix = statusPrefixLength(message)) {
     return std::string(message.substr(0, prefix)) +
            hideText(std::string(message.substr(prefix)), hidden);

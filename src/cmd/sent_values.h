@@ -16,9 +16,12 @@ namespace orvex::cmd {
 // whole value: a JSON string or number equal to it (keys and the rest of the structure stay
 // as they are), or, in plain text and inside JSON strings, an occurrence not touching a letter,
 // digit, "_" or "-" on a side where the value itself starts or ends with one. The value is
-// also found as it reads escaped as a JSON string up to three times over, with or without
-// "<", ">" and "&" escaped. The "returned error N: " start of a status failure and the
-// "input: " start of each platform error line are left alone.
+// also found escaped as a JSON string up to three times over, each character as it is or in
+// any of its escapes: "\uXXXX" in either case (a surrogate pair past U+FFFF), "\/" and the
+// other short forms, and U+FFFD for a byte that is no UTF-8. So output escaped to ASCII, an
+// escaped slash and a value escaped character by character are found too. The
+// "returned error N: " start of a status failure and the "input: " start of each platform
+// error line are left alone.
 std::string withoutValues(std::string_view message, const std::vector<std::string>& values);
 
 std::vector<std::string> valuesOf(const std::vector<sdk::EnvVar>& vars);

@@ -19,7 +19,7 @@ Confirmation confirm(std::istream& in, std::ostream& out, std::string_view promp
   }
   if (!gotLine) {
     out << '\n' << std::flush;
-    return Confirmation::Cancelled;
+    return Confirmation::NoAnswer;
   }
 
   std::string_view answer = trimASCIISpace(line);

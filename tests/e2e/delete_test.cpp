@@ -21,14 +21,20 @@ class DeleteTest : public EmulatorTest {
 
 TEST_F(DeleteTest, AsksAndDeletesOnlyOnY) {
   const std::string question = "Delete service jobs? This cannot be undone. [y/N] ";
-  for (std::optional<std::string> answer :
-       {std::optional<std::string>("yes\n"), std::optional<std::string>("\n"),
-        std::optional<std::string>()}) {
-    SCOPED_TRACE(answer.value_or("<end of input>"));
-    ProcessResult r = runOrvex({"delete", "jobs", "-w", "demo"}, {}, answer);
+  for (const char* answer : {"yes\n", "\n"}) {
+    SCOPED_TRACE(answer);
+    ProcessResult r = runOrvex({"delete", "jobs", "-w", "demo"}, {}, std::string(answer));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, question + (answer ? "" : "\n") + "  Cancelled\n");
+    EXPECT_EQ(r.out, question + "  Cancelled\n");
   }
+  // Standard input at its end (/dev/null) gives no answer: a script that forgot -y fails.
+  ProcessResult unanswered = runOrvex({"delete", "jobs", "-w", "demo"});
+  EXPECT_EQ(unanswered.exitCode, 1);
+  EXPECT_EQ(unanswered.out, question + "\n");
+  EXPECT_NE(unanswered.err.find("\n  ✕ No answer was read from standard input; pass --yes to "
+                                "delete without asking\n"),
+            std::string::npos)
+      << unanswered.err;
   EXPECT_EQ(emulator().requests("deleteService").size(), 0u);
   EXPECT_TRUE(exists("jobs"));
 

@@ -9,6 +9,7 @@
 
 #include "support/emulator.h"
 #include "support/process.h"
+#include "sys/executable.h"
 
 namespace orvex::testsupport {
 namespace {
@@ -155,6 +156,25 @@ TEST(EmulatorHttpsTest, ServesOverTlsWithATestAuthority) {
   }
   EXPECT_EQ(counters["tlsHandshakes"], 1);
   EXPECT_EQ(counters["tlsFailures"], 1);
+}
+
+// GoogleTest skips every test of a suite whose SetUpTestSuite failed, and CTest counts a skip
+// as no failure: suites whose emulator cannot start (graphql not installed, node missing)
+// must fail each of their tests instead. This program runs two such suites of its own, one
+// over HTTP and one over HTTPS, with an emulator script that does not exist.
+TEST(EmulatorSuiteTest, FailsEveryTestWhenItsEmulatorCannotStart) {
+  std::optional<std::string> self = sys::executablePath();
+  ASSERT_TRUE(self);
+  ProcessOptions options;
+  options.argv = {*self, "--gtest_filter=DeleteTest.*:SDKTLSTest.*"};
+  options.env = {{"ORVEX_TEST_EMULATOR_MAIN", "/nonexistent/emulator/main.js"}};
+  ProcessResult r = runProcess(options);
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(r.out.find("[  SKIPPED ]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 0 tests."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  FAILED  ] DeleteTest."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[  FAILED  ] SDKTLSTest."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the emulator did not start"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ const char* kProject = R"("services": [
 class LogsMetricsTest : public OneUserScopeTest {
  protected:
   void SetUp() override {
-    OneUserScopeTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OneUserScopeTest::SetUp());
     seedScope(kProject);
   }
   sys::Json lastInput(const std::string& operation) const {

@@ -115,7 +115,7 @@ TEST_F(ProjectsTest, DeleteAsksFirst) {
                                          {"yes\n", false},
                                          {"n\n", false},
                                          {"\n", false},
-                                         {std::nullopt, false}}) {
+                                         {"y", true}}) {
     emulator().reset();
     SCOPED_TRACE(c.answer.value_or("<end of input>"));
     ProcessResult r = runOrvex({"project", "delete", "frontend", "-w", "demo"}, {}, c.answer);
@@ -132,6 +132,15 @@ TEST_F(ProjectsTest, DeleteAsksFirst) {
   // A cancelled deletion needs no key.
   ProcessResult r = runOrvex({"project", "delete", "x"}, {{"ORVEX_API_KEY", ""}}, "n\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  // Standard input at its end (/dev/null) gives no answer: a script that forgot -y fails.
+  emulator().reset();
+  r = runOrvex({"project", "delete", "frontend", "-w", "demo"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("  ✕ No answer was read from standard input; pass --yes to delete "
+                       "without asking\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(graphqlRequests(), 0u);
 }
 
 TEST_F(ProjectsTest, DeleteWithoutAskingUnderYesOrJSON) {

@@ -27,13 +27,15 @@ const char* const kCAVariables[] = {"SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BU
 class SDKTLSTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    certs_ = makeTestCerts(dir_->path());
-    EmulatorOptions options;
-    options.tlsCert = certs_.serverCert;
-    options.tlsKey = certs_.serverKey;
-    options.caFile = certs_.ca;
-    emulator_ = std::make_unique<Emulator>(options);
+    startup_.run([] {
+      dir_ = std::make_unique<TempDir>();
+      certs_ = makeTestCerts(dir_->path());
+      EmulatorOptions options;
+      options.tlsCert = certs_.serverCert;
+      options.tlsKey = certs_.serverKey;
+      options.caFile = certs_.ca;
+      emulator_ = std::make_unique<Emulator>(options);
+    });
   }
   static void TearDownTestSuite() {
     emulator_.reset();
@@ -48,6 +50,7 @@ class SDKTLSTest : public ::testing::Test {
       if (const char* value = std::getenv(name)) saved_[name] = value;
       unsetenv(name);
     }
+    ASSERT_TRUE(startup_.succeeded());
     emulator_->reset();
   }
   void TearDown() override {
@@ -75,6 +78,7 @@ class SDKTLSTest : public ::testing::Test {
   }
   static int counter(const char* name) { return emulator_->counters()[name].get<int>(); }
 
+  static inline SuiteStartup startup_;
   static inline std::unique_ptr<TempDir> dir_;
   static inline TestCerts certs_;
   static inline std::unique_ptr<Emulator> emulator_;

@@ -35,7 +35,7 @@ const char* kProject = R"("services": [
 class ServiceDetailTest : public OneUserScopeTest {
  protected:
   void SetUp() override {
-    OneUserScopeTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OneUserScopeTest::SetUp());
     seedScope(kProject, kTemplates);
   }
   ProcessResult orvex(std::vector<std::string> args) const {

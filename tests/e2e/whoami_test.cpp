@@ -38,7 +38,7 @@ sys::Json fourWorkspaces() {
 class WhoamiE2ETest : public EmulatorTest {
  protected:
   void SetUp() override {
-    EmulatorTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(EmulatorTest::SetUp());
     emulator().reset(fourWorkspaces());
   }
   const Env key = {{"ORVEX_API_KEY", "orx_test_ada"}};

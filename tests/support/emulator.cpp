@@ -140,7 +140,10 @@ HttpResponse httpRequest(const std::string& method, const std::string& url, cons
 
 Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {
   ProcessOptions p;
-  p.argv = {"node", ORVEX_EMULATOR_MAIN, "--port", "0"};
+  // ORVEX_TEST_EMULATOR_MAIN starts another script (the tests of this fixture use it to make
+  // an emulator that cannot start).
+  const char* main = std::getenv("ORVEX_TEST_EMULATOR_MAIN");
+  p.argv = {"node", main != nullptr && *main != '\0' ? main : ORVEX_EMULATOR_MAIN, "--port", "0"};
   if (!options_.seedFile.empty()) p.argv.insert(p.argv.end(), {"--seed", options_.seedFile});
   if (!options_.tlsCert.empty()) {
     p.argv.insert(p.argv.end(), {"--tls-cert", options_.tlsCert, "--tls-key", options_.tlsKey});
@@ -246,8 +249,22 @@ HttpResponse Emulator::graphql(const std::string& query, const sys::Json& variab
 
 // ---------------------------------------------------------------- EmulatorTest
 
+void SuiteStartup::run(const std::function<void()>& start) {
+  failure_.reset();
+  try {
+    start();
+  } catch (const std::exception& e) {
+    failure_ = e.what();
+  }
+}
+
+::testing::AssertionResult SuiteStartup::succeeded() const {
+  if (!failure_) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the test suite could not start: " << *failure_;
+}
+
 void EmulatorTest::SetUpTestSuite() {
-  emulator_ = std::make_unique<Emulator>();
+  startup_.run([] { emulator_ = std::make_unique<Emulator>(); });
 }
 
 void EmulatorTest::TearDownTestSuite() {
@@ -255,6 +272,7 @@ void EmulatorTest::TearDownTestSuite() {
 }
 
 void EmulatorTest::SetUp() {
+  ASSERT_TRUE(startup_.succeeded());
   emulator_->reset();
 }
 

@@ -3,12 +3,15 @@
 // temporary directories and homes for the orvex processes under test.
 //
 // Failures of the fixture itself (the emulator does not start, a control call is refused)
-// throw std::runtime_error, which GoogleTest reports as a failed test.
+// throw std::runtime_error, which GoogleTest reports as a failed test. A suite that starts
+// its emulator once for all its tests does so through SuiteStartup, so that every test of a
+// suite whose emulator cannot start fails too.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -139,6 +142,20 @@ class Emulator {
   std::string apiKey_;
 };
 
+// The start-up a test suite shares (its emulator, certificates), run in SetUpTestSuite.
+// GoogleTest answers a failure there by skipping every test of the suite, and CTest counts
+// skipped tests as no failure: a suite whose emulator cannot start would pass. So what the
+// start-up throws is kept, and each test fails with it in SetUp:
+// ASSERT_TRUE(startup.succeeded()).
+class SuiteStartup {
+ public:
+  void run(const std::function<void()>& start);
+  ::testing::AssertionResult succeeded() const;
+
+ private:
+  std::optional<std::string> failure_;
+};
+
 // A test suite sharing one emulator: started before the suite's first test, reset to the
 // demo seed before every test, stopped after the suite. Tests get a fresh temporary home
 // and working directory too.
@@ -167,6 +184,7 @@ class EmulatorTest : public ::testing::Test {
   TempDir workdir_;
 
  private:
+  static inline SuiteStartup startup_;
   static inline std::unique_ptr<Emulator> emulator_;
 };
 

@@ -24,7 +24,6 @@ TEST_F(DeleteCommandTest, DeletesOnlyWhenConfirmed) {
       {"yes is no", {"delete", "myapi"}, "yes\n", false, question + "  Cancelled\n"},
       {"n", {"delete", "myapi"}, "n\n", false, question + "  Cancelled\n"},
       {"empty line", {"delete", "myapi"}, "\n", false, question + "  Cancelled\n"},
-      {"end of input", {"delete", "myapi"}, "", false, question + "\n  Cancelled\n"},
       {"-y", {"delete", "myapi", "-y"}, "", true, done},
       {"--yes", {"delete", "--yes", "myapi"}, "n\n", true, done},
       {"--json",
@@ -53,6 +52,19 @@ TEST_F(DeleteCommandTest, DeletesOnlyWhenConfirmed) {
     EXPECT_EQ(platform->sent("deleteService").size(), c.deletes ? 1u : 0u);
     platform = std::make_shared<FakeGraphQL>();
   }
+}
+
+// A script that forgot -y must not pass as if it had declined: input that ends before an
+// answer line fails, and says how to confirm without asking.
+TEST_F(DeleteCommandTest, InputEndingBeforeAnAnswerFails) {
+  platform->respond("listProjects", {{"projectList", {{"nodes", {}}}}});
+  InProcessResult r = run({"delete", "myapi"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Delete service myapi? This cannot be undone. [y/N] \n");
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default\n  ✕ No answer was read from standard input; pass --yes to "
+            "delete without asking\n");
+  EXPECT_TRUE(platform->sent("deleteService").empty());
 }
 
 TEST_F(DeleteCommandTest, SendsTheConfiguredScopeAndFailsWithThePlatformsText) {

@@ -105,7 +105,6 @@ TEST_F(ProjectCommandsTest, DeleteConfirmsUnlessToldNotTo) {
        question + "  ✓ Project web deleted\n"},
       {"no", {"project", "delete", "web"}, "n\n", false, question + "  Cancelled\n"},
       {"word yes is no", {"project", "delete", "web"}, "yes\n", false, question + "  Cancelled\n"},
-      {"end of input", {"project", "delete", "web"}, "", false, question + "\n  Cancelled\n"},
       {"-y", {"project", "delete", "web", "-y"}, "", true, "  ✓ Project web deleted\n"},
       {"--json",
        {"project", "delete", "web", "--json"},
@@ -124,6 +123,15 @@ TEST_F(ProjectCommandsTest, DeleteConfirmsUnlessToldNotTo) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(platform->requests().size() - before, c.deletes ? 1u : 0u);
   }
+  // Input that ends before an answer line is no answer: the run fails, deleting nothing.
+  size_t before = platform->requests().size();
+  InProcessResult r = run({"project", "delete", "web"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, question + "\n");
+  EXPECT_EQ(r.err,
+            "  ▸ workspace=default\n  ✕ No answer was read from standard input; pass --yes to "
+            "delete without asking\n");
+  EXPECT_EQ(platform->requests().size(), before);
 }
 
 }  // namespace

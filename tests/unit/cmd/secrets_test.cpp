@@ -296,5 +296,44 @@ TEST(WithoutValuesTest, HidesAValueWhereItStandsWhole) {
   }
 }
 
+// Servers and proxies echo a value in the escapes a JSON writer may use: only non-ASCII
+// escaped, every character escaped, "/" as "\/", and again when their JSON is quoted.
+TEST(WithoutValuesTest, HidesTheEscapedSpellingsOfAValue) {
+  struct Case {
+    const char* label;
+    std::string message;
+    std::string value;
+    std::string hidden;
+  };
+  const Case cases[] = {
+      {"non-ASCII escaped", R"(bad password p\u00e4ssw\u00f6rd.)", "pässwörd", "bad password ***."},
+      {"upper-case hex digits", R"(bad p\u00E4ssw\u00F6rd)", "pässwörd", "bad ***"},
+      {"slash escaped", R"(cannot reach postgres:\/\/app:pw@host\/db (refused))",
+       "postgres://app:pw@host/db", "cannot reach *** (refused)"},
+      {"every character escaped", R"(invalid \u0073\u0033\u0063\u0072\u0065\u0074 given)", "s3cret",
+       "invalid *** given"},
+      {"some characters escaped", R"(invalid s\u0033cr\u0065t given)", "s3cret",
+       "invalid *** given"},
+      {"a surrogate pair past U+FFFF", R"(bad key\ud83d\udd11xyz)", "key🔑xyz", "bad ***"},
+      {"quoted JSON, escaped twice", R"(bad body {\"dsn\":\"postgres:\\\/\\\/app:pw@h\\u00e4st\"})",
+       "postgres://app:pw@häst", R"(bad body {\"dsn\":\"***\"})"},
+      {"escaped three times", R"(x a\\\\\\\"\\\\u00e4bcd\\\\\\\\ y)", "a\"äbcd\\", "x *** y"},
+      {"a byte that is no UTF-8, replaced",
+       "bad ab\\ufffdcd and ab\xEF\xBF\xBD"
+       "cd",
+       "ab\xFF"
+       "cd",
+       "bad *** and ***"},
+      {"glued to a word it stays", R"(p\u00e4ssw\u00f6rds xs\u0033cret)", "pässwörd",
+       R"(p\u00e4ssw\u00f6rds xs\u0033cret)"},
+      {"glued to a word it stays, escaped", R"(xs\u0033cret s\u0033cret_)", "s3cret",
+       R"(xs\u0033cret s\u0033cret_)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(cmd::withoutValues(c.message, {c.value}), c.hidden);
+  }
+}
+
 }  // namespace
 }  // namespace orvex::testsupport

@@ -26,7 +26,7 @@ TEST(Confirm, OnlyALoneYConfirms) {
       {"y y\n", Confirmation::No},
       {"\ny\n", Confirmation::No},  // only the first line answers
       {"y" + std::string(kMaxAnswerLine, ' ') + "\n", Confirmation::No},  // too long
-      {"", Confirmation::Cancelled},
+      {"", Confirmation::NoAnswer},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
@@ -35,7 +35,7 @@ TEST(Confirm, OnlyALoneYConfirms) {
   }
 }
 
-TEST(Confirm, WritesPromptAndEndsLineOnlyWhenCancelled) {
+TEST(Confirm, WritesPromptAndEndsLineOnlyWithoutAnAnswer) {
   std::istringstream answered("n\n");
   std::ostringstream out;
   confirm(answered, out, "Delete? [y/N] ");
@@ -43,8 +43,12 @@ TEST(Confirm, WritesPromptAndEndsLineOnlyWhenCancelled) {
 
   std::istringstream empty("");
   out.str("");
-  EXPECT_EQ(confirm(empty, out, "Delete? [y/N] "), Confirmation::Cancelled);
+  EXPECT_EQ(confirm(empty, out, "Delete? [y/N] "), Confirmation::NoAnswer);
   EXPECT_EQ(out.str(), "Delete? [y/N] \n");
+
+  std::istringstream unreadable("y\n");  // a read that fails is no answer either
+  unreadable.setstate(std::ios::badbit);
+  EXPECT_EQ(confirm(unreadable, out, "Delete? [y/N] "), Confirmation::NoAnswer);
 }
 
 }  // namespace
