@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
+#include <cstddef>
 #include <optional>
 
 #include "cmd/fatal.h"
@@ -28,6 +31,27 @@ bool isWordByte(char c) {
   auto b = static_cast<unsigned char>(c);
   return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' ||
          b == '-' || b >= 0x80;
+}
+
+// Whether the character that ends at `at` continues a word. In escaped text an escape stands
+// for the character it spells: a value right after the escape \n or \u000a starts a line, one
+// right after \u0078 is glued to an "x". A backslash that is itself escaped escapes nothing.
+bool wordBefore(std::string_view text, size_t at) {
+  auto escapes = [&](size_t backslash) {
+    size_t run = 0;
+    while (run <= backslash && text[backslash - run] == '\\') ++run;
+    return run % 2 == 1;
+  };
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (at >= 6 && text[at - 5] == 'u' && escapes(at - 6) &&
+      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at - 4),
+                  text.begin() + static_cast<std::ptrdiff_t>(at), hex)) {
+    unsigned spelled = 0;
+    std::from_chars(text.data() + at - 4, text.data() + at, spelled, 16);
+    return spelled >= 0x80 || isWordByte(static_cast<char>(spelled));
+  }
+  if (at >= 2 && escapes(at - 2)) return false;  // \n, \t, \/ and the rest spell no letter
+  return isWordByte(text[at - 1]);
 }
 
 bool isHexLetter(char c) {
@@ -221,7 +245,7 @@ std::string hideValue(const std::string& text, const std::string& value) {
     char first = text[at];
     bool candidate = first == value.front() || first == '\\' || first == kReplacementCharacter[0];
     bool startAlone =
-        !wordStart || at == 0 || (at == copied && copied > 0) || !isWordByte(text[at - 1]);
+        !wordStart || at == 0 || (at == copied && copied > 0) || !wordBefore(text, at);
     std::optional<size_t> whole;
     if (candidate && startAlone) {
       ends.clear();

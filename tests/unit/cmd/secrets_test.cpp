@@ -324,6 +324,11 @@ TEST(WithoutValuesTest, HidesTheEscapedSpellingsOfAValue) {
        "ab\xFF"
        "cd",
        "bad *** and ***"},
+      {"after an escaped line feed or tab", R"(bad value:\ns3cret\ts3cret\u000as3cret)", "s3cret",
+       R"(bad value:\n***\t***\u000a***)"},
+      {"after an escaped backslash and an n it stays", R"(dir C:\\ns3cret)", "s3cret",
+       R"(dir C:\\ns3cret)"},
+      {"after an escaped letter it stays", R"(\u0078s3cret)", "s3cret", R"(\u0078s3cret)"},
       {"glued to a word it stays", R"(p\u00e4ssw\u00f6rds xs\u0033cret)", "pässwörd",
        R"(p\u00e4ssw\u00f6rds xs\u0033cret)"},
       {"glued to a word it stays, escaped", R"(xs\u0033cret s\u0033cret_)", "s3cret",
