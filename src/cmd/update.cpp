@@ -14,6 +14,7 @@
 #include "cmd/fatal.h"
 #include "cmd/install_method.h"
 #include "cmd/root.h"
+#include "sys/executable.h"
 #include "sys/json.h"
 #include "term/print.h"
 #include "term/style.h"
@@ -335,9 +336,13 @@ std::unique_ptr<cli::Command> newUpdateCommand() {
   command->shortDescription = "Check for updates and show how to upgrade";
   command->run = handler([](Context& ctx, const cli::Command&, const Args&) {
     std::string url = ctx.environment->variable("ORVEX_RELEASE_URL");
+    // The file itself, without links or "..": macOS reports the path the program was started
+    // by (the npm launcher's PREFIX/bin/../lib/...).
+    std::optional<std::string> executable = ctx.executablePath;
+    if (executable) executable = sys::resolveSymlinks(*executable).value_or(*executable);
     runUpdate(ctx, {.version = ctx.version.release,
                     .installMethod = detectInstallMethod(ctx.executablePath),
-                    .executablePath = ctx.executablePath,
+                    .executablePath = executable,
                     .releaseURL = url.empty() ? settings::kReleaseURL : url});
   });
   return command;
