@@ -1,7 +1,9 @@
 #include "cmd/update.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -12,6 +14,7 @@
 #include "cmd/fatal.h"
 #include "cmd/install_method.h"
 #include "cmd/root.h"
+#include "sys/executable.h"
 #include "sys/json.h"
 #include "term/print.h"
 #include "term/style.h"
@@ -57,6 +60,102 @@ int compareDigits(std::string_view a, std::string_view b) {
 
 std::string withoutV(const std::string& version) {
   return !version.empty() && version.front() == 'v' ? version.substr(1) : version;
+}
+
+// The part of `path` before `marker`, when it has one: the prefix an install lives in.
+std::optional<std::string> prefixBefore(const std::string& path, std::string_view marker) {
+  std::size_t at = path.find(marker);
+  if (at == path.npos) return std::nullopt;
+  return path.substr(0, at);
+}
+
+// What runs as orvex after the upgrade. npm replaces the program in place, at this one's
+// path. Homebrew installs each version in a folder of its own (PREFIX/Cellar/orvex/VERSION)
+// and links PREFIX/bin/orvex to the current one.
+std::string upgradedProgram(const std::string& method, const std::string& executable) {
+  if (method == "homebrew") {
+    if (auto prefix = prefixBefore(executable, "/Cellar/")) return *prefix + "/bin/orvex";
+  }
+  return executable;
+}
+
+// How to reach the new version after npm put it under `globalPrefix` (empty: unknown) while
+// this program runs from `executable`.
+std::vector<std::string> npmMisplacedLines(const std::string& executable,
+                                           const std::string& globalPrefix,
+                                           const std::string& latest) {
+  const std::string package = "@brimlab/cli@" + latest;
+  if (globalPrefix.empty()) {
+    return {"  npm put it under its global prefix (npm prefix -g), not where this orvex is."};
+  }
+  std::optional<std::string> ours = prefixBefore(executable, "/lib/node_modules/");
+  if (!ours) {
+    return {fmt::format("  npm's global prefix is {}: v{} is {}/bin/orvex.", globalPrefix, latest,
+                        globalPrefix),
+            fmt::format("  This orvex is not a global install: upgrade it where it was "
+                        "installed (npm install {}), or run {}/bin/orvex.",
+                        package, globalPrefix)};
+  }
+  if (*ours == globalPrefix) {
+    return {
+        fmt::format("  npm's global prefix is {}, this install's too: run npm install -g {} "
+                    "and read what npm says.",
+                    globalPrefix, package)};
+  }
+  return {fmt::format("  npm's global prefix is {}: v{} is {}/bin/orvex, while this orvex is "
+                      "the one in {}/bin.",
+                      globalPrefix, latest, globalPrefix, *ours),
+          fmt::format("  Put {}/bin ahead of {}/bin in PATH, or upgrade this install: npm "
+                      "install -g --prefix {} {}",
+                      globalPrefix, *ours, *ours, package)};
+}
+
+// The version `orvex --version` reports ("orvex version 1.2.3"), or why there is none.
+Result<std::string> reportedVersion(const Context& ctx, const std::string& program) {
+  Result<std::string> output = ctx.processes->output({program, "--version"});
+  if (!output) return fail(output.error());
+  std::string_view line(*output);
+  line = line.substr(0, line.find('\n'));
+  std::size_t space = line.rfind(' ');
+  if (space == line.npos) return std::string(line);
+  return std::string(line.substr(space + 1));
+}
+
+// After a package manager said it upgraded: the command where this one runs must now be the
+// new release. A package manager that installed it elsewhere (npm with another global prefix
+// than this install's, a version manager) reports success all the same, and the user would
+// keep running the old one.
+void verifyUpgrade(Context& ctx, const std::string& method, const std::string& executable,
+                   const std::string& latest) {
+  const std::string program = upgradedProgram(method, executable);
+  Result<std::string> reported = reportedVersion(ctx, program);
+  if (reported && withoutV(*reported) == latest) return;
+  const std::string manager = method == "npm" ? "npm" : "brew";
+  std::string problem =
+      reported ? "still reports " + ctx.errLine(*reported)
+               : "cannot report its version (" + ctx.errLine(reported.error().message()) + ")";
+  ctx.out.flush();
+  printFailure(ctx.err,
+               fmt::format("Update failed: {} installed v{}, but {} {}", manager, latest,
+                           ctx.errLine(program), problem),
+               false, ctx.errIsTerminal, ctx.executablePath);
+  std::vector<std::string> lines;
+  if (method == "npm") {
+    Result<std::string> prefix = ctx.processes->output({"npm", "prefix", "-g"});
+    std::string globalPrefix = prefix ? *prefix : "";
+    while (!globalPrefix.empty() && std::isspace(static_cast<unsigned char>(globalPrefix.back()))) {
+      globalPrefix.pop_back();
+    }
+    lines = npmMisplacedLines(executable, globalPrefix, latest);
+  } else {
+    std::string bin = program.substr(0, program.rfind('/'));
+    lines = {
+        fmt::format("  Run: brew link --overwrite orvex, and check that {} comes first in "
+                    "PATH.",
+                    bin)};
+  }
+  for (const std::string& line : lines) ctx.err << ctx.errText(line) << '\n';
+  exitReported();
 }
 
 void printInstructions(const Context& ctx, const std::string& method, const std::string& latest) {
@@ -227,6 +326,7 @@ void runUpdate(Context& ctx, const UpdateOptions& opts) {
   std::vector<std::string> argv{upgrade.program};
   argv.insert(argv.end(), upgrade.args.begin(), upgrade.args.end());
   orFatal(ctx.processes->run(argv), "Update failed");
+  if (opts.executablePath) verifyUpgrade(ctx, opts.installMethod, *opts.executablePath, latest);
   term::success(ctx.out, fmt::format("Updated to v{}", latest));
 }
 
@@ -236,8 +336,13 @@ std::unique_ptr<cli::Command> newUpdateCommand() {
   command->shortDescription = "Check for updates and show how to upgrade";
   command->run = handler([](Context& ctx, const cli::Command&, const Args&) {
     std::string url = ctx.environment->variable("ORVEX_RELEASE_URL");
+    // The file itself, without links or "..": macOS reports the path the program was started
+    // by (the npm launcher's PREFIX/bin/../lib/...).
+    std::optional<std::string> executable = ctx.executablePath;
+    if (executable) executable = sys::resolveSymlinks(*executable).value_or(*executable);
     runUpdate(ctx, {.version = ctx.version.release,
                     .installMethod = detectInstallMethod(ctx.executablePath),
+                    .executablePath = executable,
                     .releaseURL = url.empty() ? settings::kReleaseURL : url});
   });
   return command;

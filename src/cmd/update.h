@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ Result<ghRelease> fetchLatestRelease(sys::Transport& transport, const std::strin
 struct UpdateOptions {
   std::string version;        // the program's version as recorded at start ("dev", "0.1.52")
   std::string installMethod;  // "npm", "homebrew", "binary" or "unknown"
+  // This program's path: after an upgrade, the command there must report the new version.
+  // Nothing: unknown, and the upgrade is not checked.
+  std::optional<std::string> executablePath;
   std::string releaseURL;
   std::chrono::milliseconds timeout{10000};
 };

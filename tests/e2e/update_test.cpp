@@ -39,6 +39,7 @@ class UpdateE2ETest : public EmulatorTest {
     try {
       cmd::runUpdate(ctx, {.version = version,
                            .installMethod = method,
+                           .executablePath = std::nullopt,
                            .releaseURL = releaseURL(),
                            .timeout = timeout});
       result.exitCode = 0;

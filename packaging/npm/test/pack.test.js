@@ -61,14 +61,24 @@ test('packs the main package and one platform package at the same version', (t) 
 
   const main = unpack(path.join(out, 'brimlab-cli-1.2.3-rc.1.tgz'), path.join(dir, 'main'));
   assert.deepStrictEqual(Object.keys(main).sort(), ['package/README.md', 'package/bin/orvex',
-    'package/install.js', 'package/package.json', 'package/platforms.js']);
+    'package/package.json']);
   assert.strictEqual(main['package/bin/orvex'].mode, 0o755);
-  assert.ok(main['package/README.md'].content.toString().startsWith('# orvex'));
+  // The launcher, with this release's version and the platform list filled in.
+  const launcher = main['package/bin/orvex'].content.toString();
+  assert.ok(launcher.startsWith('#!/bin/sh\n'));
+  assert.match(launcher, /^platforms='linux-x64, linux-arm64, darwin-x64, darwin-arm64'$/m);
+  assert.match(launcher, /^version='1\.2\.3-rc\.1'$/m);
+  assert.doesNotMatch(launcher, /@PLATFORMS@|@VERSION@/);
+  // The user's page, not the developers' README.
+  const readme = main['package/README.md'].content.toString();
+  assert.ok(readme.startsWith('# orvex'));
+  assert.match(readme, /npm install -g @brimlab\/cli/);
+  assert.doesNotMatch(readme, /scripts\/|ctest|CMake/);
   const manifest = JSON.parse(main['package/package.json'].content);
   assert.strictEqual(manifest.name, '@brimlab/cli');
   assert.strictEqual(manifest.version, '1.2.3-rc.1');
   assert.deepStrictEqual(manifest.bin, { orvex: 'bin/orvex' });
-  assert.strictEqual(manifest.scripts.postinstall, 'node install.js');
+  assert.strictEqual(manifest.scripts, undefined); // nothing for npm to run, allow or refuse
   assert.deepStrictEqual(manifest.engines, { node: '>=18' });
   assert.deepStrictEqual(manifest.optionalDependencies, {
     '@brimlab/cli-linux-x64': '1.2.3-rc.1',
@@ -76,6 +86,12 @@ test('packs the main package and one platform package at the same version', (t) 
     '@brimlab/cli-darwin-x64': '1.2.3-rc.1',
     '@brimlab/cli-darwin-arm64': '1.2.3-rc.1',
   });
+  const source = {
+    repository: { type: 'git', url: 'git+https://github.com/brimlab/cli.git' },
+    homepage: 'https://github.com/brimlab/cli#readme',
+    bugs: { url: 'https://github.com/brimlab/cli/issues' },
+  };
+  for (const key of Object.keys(source)) assert.deepStrictEqual(manifest[key], source[key], key);
 
   const native = unpack(path.join(out, 'brimlab-cli-darwin-arm64-1.2.3-rc.1.tgz'), path.join(dir, 'native'));
   assert.deepStrictEqual(Object.keys(native).sort(), ['package/bin/orvex', 'package/package.json']);
@@ -85,7 +101,22 @@ test('packs the main package and one platform package at the same version', (t) 
   assert.strictEqual(platform.name, '@brimlab/cli-darwin-arm64');
   assert.strictEqual(platform.version, '1.2.3-rc.1');
   assert.deepStrictEqual([platform.os, platform.cpu], [['darwin'], ['arm64']]);
+  assert.strictEqual(platform.libc, undefined);
   assert.strictEqual(platform.bin, undefined); // the command is the main package's alone
+  assert.deepStrictEqual(platform.repository, source.repository); // provenance checks each
+});
+
+test('the Linux packages are for glibc alone', (t) => {
+  const dir = scratch(t);
+  for (const cpu of ['x64', 'arm64']) {
+    const binary = path.join(dir, `orvex-${cpu}`);
+    fs.writeFileSync(binary, header(`linux-${cpu}`));
+    const out = path.join(dir, cpu);
+    execFileSync(pack, ['1.2.3', 'linux', cpu, binary, out]);
+    const files = unpack(path.join(out, `brimlab-cli-linux-${cpu}-1.2.3.tgz`), path.join(dir, `${cpu}-native`));
+    const platform = JSON.parse(files['package/package.json'].content);
+    assert.deepStrictEqual([platform.os, platform.cpu, platform.libc], [['linux'], [cpu], ['glibc']]);
+  }
 });
 
 test('refuses bad arguments and a binary of another platform, writing nothing', (t) => {

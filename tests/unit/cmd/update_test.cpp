@@ -86,9 +86,21 @@ struct Outcome {
   std::string err;
 };
 
+// Where a global npm install and a Homebrew install keep the program.
+const std::string kNpmProgram =
+    "/home/u/.npm-global/lib/node_modules/@brimlab/cli/node_modules/@brimlab/cli-linux-x64/bin/"
+    "orvex";
+const std::string kBrewProgram = "/home/linuxbrew/.linuxbrew/Cellar/orvex/0.1.52/bin/orvex";
+const std::string kBrewLink = "/home/linuxbrew/.linuxbrew/bin/orvex";
+
 class UpdateTest : public ::testing::Test {
  protected:
-  void SetUp() override { term::setColorLevel(term::ColorLevel::None); }
+  void SetUp() override {
+    term::setColorLevel(term::ColorLevel::None);
+    // The package managers upgrade where this program runs.
+    processes.outputs[kNpmProgram] = "orvex version 0.2.0\n";
+    processes.outputs[kBrewLink] = "orvex version 0.2.0\n";
+  }
 
   // The arguments `name` was last started with, one per line, or "(not run)".
   std::string argsOf(const std::string& name) const {
@@ -101,7 +113,10 @@ class UpdateTest : public ::testing::Test {
     return "(not run)";
   }
 
-  Outcome update(const std::string& version, const std::string& method, bool json = false) {
+  Outcome update(const std::string& version, const std::string& method, bool json = false,
+                 std::optional<std::string> executable = std::nullopt) {
+    if (!executable && method == "npm") executable = kNpmProgram;
+    if (!executable && method == "homebrew") executable = kBrewProgram;
     std::istringstream in;
     std::ostringstream out, err;
     cmd::Context ctx(in, out, err);
@@ -110,13 +125,14 @@ class UpdateTest : public ::testing::Test {
     ctx.jsonOutput = json;
     UpdateOptions opts{.version = version,
                        .installMethod = method,
+                       .executablePath = executable,
                        .releaseURL = "https://releases.example.test/latest",
                        .timeout = std::chrono::milliseconds(1234)};
     int status = 0;
     try {
       cmd::runUpdate(ctx, opts);
     } catch (const cmd::Failure& failure) {
-      cmd::printFailure(err, failure.message(), json, false, std::nullopt);
+      if (!failure.reported()) cmd::printFailure(err, failure.message(), json, false, std::nullopt);
       status = 1;
     }
     return {status, out.str(), err.str()};
@@ -135,6 +151,7 @@ TEST_F(UpdateTest, UpgradesThroughThePackageManagerWithAnArgumentVectorAndNoInpu
             "  Running: npm install -g @brimlab/cli@0.2.0\n"
             "  ✓ Updated to v0.2.0\n");
   EXPECT_EQ(argsOf("npm"), "install\n-g\n@brimlab/cli@0.2.0\n");
+  EXPECT_EQ(argsOf(kNpmProgram), "--version\n");  // the upgrade is checked where it runs
 
   // One anonymous GET with our User-Agent and the limits.
   ASSERT_EQ(host->requests.size(), 1u);
@@ -154,6 +171,8 @@ TEST_F(UpdateTest, UpgradesThroughThePackageManagerWithAnArgumentVectorAndNoInpu
             std::string::npos)
       << r.out;
   EXPECT_EQ(argsOf("brew"), "upgrade\nbrimlab/tap/orvex\n");
+  // Homebrew's link, not the old version's own folder.
+  EXPECT_EQ(argsOf(kBrewLink), "--version\n");
   EXPECT_EQ(host->requests.back().header("User-Agent")->substr(10), "v0.2.0-rc.1");
 }
 
@@ -169,6 +188,68 @@ TEST_F(UpdateTest, APackageManagerThatFailsOrIsMissing) {
   r = update("0.1.52", "homebrew");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "  ✕ Update failed: \"brew\" was not found in PATH\n");
+}
+
+// The package manager succeeds, but the command where this program runs is not the new one:
+// the update fails and says where the new version went and how to reach it.
+TEST_F(UpdateTest, AnUpgradeThatDidNotReachThisInstallFails) {
+  const std::string project = "/work/app/node_modules/@brimlab/cli-linux-x64/bin/orvex";
+  const std::string same = "/usr/local/lib/node_modules/@brimlab/cli/bin/orvex";
+  struct Case {
+    std::string name, method, executable, globalPrefix, err;
+  };
+  const Case cases[] = {
+      {"another global prefix", "npm", kNpmProgram, "/usr/local\n",
+       "  ✕ Update failed: npm installed v0.2.0, but " + kNpmProgram +
+           " still reports 0.1.52\n"
+           "  npm's global prefix is /usr/local: v0.2.0 is /usr/local/bin/orvex, while this "
+           "orvex is the one in /home/u/.npm-global/bin.\n"
+           "  Put /usr/local/bin ahead of /home/u/.npm-global/bin in PATH, or upgrade this "
+           "install: npm install -g --prefix /home/u/.npm-global @brimlab/cli@0.2.0\n"},
+      {"a project's install", "npm", project, "/usr/local\n",
+       "  ✕ Update failed: npm installed v0.2.0, but " + project +
+           " still reports 0.1.52\n"
+           "  npm's global prefix is /usr/local: v0.2.0 is /usr/local/bin/orvex.\n"
+           "  This orvex is not a global install: upgrade it where it was installed (npm "
+           "install @brimlab/cli@0.2.0), or run /usr/local/bin/orvex.\n"},
+      {"the same prefix", "npm", same, "/usr/local\n",
+       "  ✕ Update failed: npm installed v0.2.0, but " + same +
+           " still reports 0.1.52\n"
+           "  npm's global prefix is /usr/local, this install's too: run npm install -g "
+           "@brimlab/cli@0.2.0 and read what npm says.\n"},
+      {"no prefix from npm", "npm", kNpmProgram, "",
+       "  ✕ Update failed: npm installed v0.2.0, but " + kNpmProgram +
+           " still reports 0.1.52\n"
+           "  npm put it under its global prefix (npm prefix -g), not where this orvex is.\n"},
+      {"brew", "homebrew", kBrewProgram, "",
+       "  ✕ Update failed: brew installed v0.2.0, but " + kBrewLink +
+           " still reports 0.1.52\n"
+           "  Run: brew link --overwrite orvex, and check that /home/linuxbrew/.linuxbrew/bin "
+           "comes first in PATH.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    processes.outputs.clear();
+    processes.outputs[c.method == "npm" ? c.executable : kBrewLink] = "orvex version 0.1.52\n";
+    processes.outputs["npm"] = c.globalPrefix;  // what `npm prefix -g` prints
+    Outcome r = update("0.1.52", c.method, false, c.executable);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("Updated"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    if (c.method == "npm") {
+      EXPECT_EQ(argsOf("npm"), "prefix\n-g\n");
+    }
+  }
+
+  // A program that no longer runs there fails the same way, with the reason.
+  processes.outputs.clear();
+  processes.outputs["npm"] = "/usr/local\n";
+  processes.failures[kNpmProgram] = "\"" + kNpmProgram + "\" was not found in PATH";
+  Outcome r = update("0.1.52", "npm");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "  ✕ Update failed: npm installed v0.2.0, but " +
+                                                   kNpmProgram + " cannot report its version (\"" +
+                                                   kNpmProgram + "\" was not found in PATH)");
 }
 
 TEST_F(UpdateTest, NothingRunsUnlessTheReleaseIsNewer) {
@@ -286,6 +367,7 @@ TEST_F(UpdateTest, TheCommandReadsEverythingThroughItsContext) {
   ctx.processes = &processes;
   ctx.version = {.release = "0.1.52"};
   ctx.executablePath = "/nonexistent/lib/node_modules/@brimlab/cli/bin/orvex";
+  processes.outputs[*ctx.executablePath] = "orvex version 0.2.0\n";
 
   ASSERT_EQ(cmd::run(ctx, {"update"}), 0) << err.str();
   EXPECT_EQ(host->requests.at(0).url, "https://releases.example.test/mine");
