@@ -141,3 +141,41 @@ test('refuses bad arguments and a binary of another platform, writing nothing', 
     assert.strictEqual(fs.existsSync(out), false, args.join(' '));
   }
 });
+
+// A Mac's terminal under Rosetta names the other CPU than the Node that npm installed for:
+// the launcher takes the program of either. Run as a Mac would, in a mount namespace where
+// Linux's /proc/sys/kernel/arch says nothing, with a uname that says Darwin.
+test('on a Mac the launcher takes the program of the other CPU when its own is not there', (t) => {
+  if (process.getuid?.() !== 0 || spawnSync('unshare', ['--version']).status !== 0) {
+    t.skip('needs root and unshare for a mount namespace');
+    return;
+  }
+  const dir = scratch(t);
+  const binary = path.join(dir, 'orvex');
+  fs.writeFileSync(binary, header('darwin-arm64'));
+  const out = path.join(dir, 'out');
+  execFileSync(pack, ['1.2.3', 'darwin', 'arm64', binary, out]);
+  const files = unpack(path.join(out, 'brimlab-cli-1.2.3.tgz'), path.join(dir, 'main'));
+  // A global install: PREFIX/lib/node_modules/@brimlab/cli with the x64 package nested in it.
+  const cli = path.join(dir, 'prefix', 'lib', 'node_modules', '@brimlab', 'cli');
+  const program = path.join(cli, 'node_modules', '@brimlab', 'cli-darwin-x64', 'bin', 'orvex');
+  fs.mkdirSync(path.join(cli, 'bin'), { recursive: true });
+  fs.mkdirSync(path.dirname(program), { recursive: true });
+  fs.writeFileSync(path.join(cli, 'bin', 'orvex'), files['package/bin/orvex'].content, { mode: 0o755 });
+  fs.writeFileSync(program, '#!/bin/sh\necho "x64 program: $*"\n', { mode: 0o755 });
+  const fakes = path.join(dir, 'fakes');
+  fs.mkdirSync(fakes);
+  fs.writeFileSync(path.join(fakes, 'uname'), '#!/bin/sh\necho "Darwin arm64"\n', { mode: 0o755 });
+  const run = (launcher) => spawnSync('unshare', ['-m', 'sh', '-c',
+    'mount --bind /dev/null /proc/sys/kernel/arch 2>/dev/null; exec "$0" "$@"', launcher, '--version'],
+  { encoding: 'utf8', env: { ...process.env, PATH: `${fakes}:${process.env.PATH}` } });
+  const r = run(path.join(cli, 'bin', 'orvex'));
+  assert.strictEqual(r.stderr, '');
+  assert.strictEqual(r.stdout, 'x64 program: --version\n');
+  assert.strictEqual(r.status, 0);
+  // Neither there: the message names the package of the CPU uname gave.
+  fs.rmSync(path.join(cli, 'node_modules'), { recursive: true });
+  const missing = run(path.join(cli, 'bin', 'orvex'));
+  assert.strictEqual(missing.status, 1);
+  assert.match(missing.stderr, /the package @brimlab\/cli-darwin-arm64, which holds the program for darwin-arm64, is not installed/);
+});
