@@ -143,8 +143,8 @@ class ContextGate::HeldStream : public std::streambuf {
 
 namespace {
 
-// A request that changes something waits for the check before it goes out; a read goes out
-// at once, and its answer waits for the check.
+// A request that may change something (a mutation, a command run in a container) waits for the
+// check before it goes out; a read goes out at once, and its answer waits for the check.
 class HeldTransport : public sys::Transport {
  public:
   HeldTransport(sys::TransportPtr base, std::shared_ptr<ContextCheck> check)
@@ -155,7 +155,7 @@ class HeldTransport : public sys::Transport {
   }
 
   sys::PendingResponse Start(sys::HTTPRequest request) override {
-    if (!request.safeToRepeat()) {
+    if (!request.readsOnly()) {
       orFatal(check_->verdict());
       return base_->Start(std::move(request));
     }
