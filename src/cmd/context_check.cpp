@@ -52,6 +52,9 @@ std::string projectListHint(const std::vector<sdk::Project>& projects) {
 
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError) {
+  // A failure of the program's own machinery (no libcurl, no thread) says nothing about the
+  // workspace: it is reported as itself.
+  if (listError != nullptr && listError->detail<LocalFailure>() != nullptr) return fail(*listError);
   if (listError != nullptr) {
     return fail(
         listError->wrapAs(fmt::format("configured workspace {} is not usable: {}",

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@
 #include <curl/curl.h>
 
 #include "sys/http.h"
+#include "sys/thread.h"
 
 namespace orvex::sys {
 namespace {
@@ -137,10 +139,12 @@ const CurlLibrary& curlLibrary() {
 // bound. The platform's largest answers (logs, metrics) are a few megabytes.
 constexpr curl_off_t kMaxBodyBytes = curl_off_t{64} << 20;
 
-// "64 MiB" for whole mebibytes, else "N bytes".
+// "64 MiB" for whole mebibytes, "960 KiB" for whole kibibytes, else "N bytes".
 std::string sizeText(curl_off_t bytes) {
-  constexpr curl_off_t kMiB = curl_off_t{1} << 20;
+  constexpr curl_off_t kKiB = curl_off_t{1} << 10;
+  constexpr curl_off_t kMiB = kKiB << 10;
   if (bytes > 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes > 0 && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
   return std::to_string(bytes) + " bytes";
 }
 
@@ -214,6 +218,7 @@ struct Transfer {
   long status = 0;
   int attempts = 0;            // times libcurl was about to send the request
   bool resendRefused = false;  // a second attempt of a request that is not repeatable
+  bool local = false;          // failed in the program's own machinery (sys::LocalFailure)
   bool done = false;           // guarded by the engine's mutex
 };
 
@@ -250,7 +255,12 @@ class Engine {
     api_.multiSetopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
     api_.multiSetopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     started_ = true;
-    thread_ = std::thread([this] { loop(); });
+    try {
+      thread_ = startThread([this] { loop(); });
+    } catch (const std::system_error&) {
+      started_ = false;
+      failure_ = "cannot start a thread for the transfers";
+    }
   }
 
   // Stops the I/O thread (transfers still in flight fail) and waits until every caller has
@@ -282,7 +292,8 @@ class Engine {
   void submit(const TransferPtr& transfer) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!started_ || stopping_) {
-      abandon(*transfer, started_ ? kAbandoned : "cannot create a libcurl multi handle");
+      abandon(*transfer, started_ ? kAbandoned : failure_);
+      transfer->local = !started_;
       return;
     }
     incoming_.push_back(transfer);
@@ -373,6 +384,7 @@ class Engine {
   std::vector<TransferPtr> incoming_;  // handed over, not yet on the multi handle
   int callers_ = 0;                    // callers waiting in wait()
   bool started_ = false;               // set before the thread starts, never changed after
+  const char* failure_ = "cannot create a libcurl multi handle";  // why it did not start
   bool stopping_ = false;
   std::thread thread_;  // last: started once everything above is ready
 };
@@ -426,6 +438,9 @@ Result<HTTPResponse> outcome(Transfer& transfer) {
   if (transfer.code == CURLE_OUT_OF_MEMORY && received.inHeader) {
     return failure("response header too large");
   }
+  if (transfer.code == CURLE_OUT_OF_MEMORY || transfer.code == CURLE_FAILED_INIT) {
+    transfer.local = true;
+  }
   if (transfer.resendRefused) {
     // libcurl's words when a connection closes before any answer, as on a fresh one.
     return failure("Empty reply from server");
@@ -436,6 +451,7 @@ Result<HTTPResponse> outcome(Transfer& transfer) {
       cause.pop_back();
     }
     if (cause.empty()) cause = transfer.api.easyStrerror(transfer.code);
+    if (transfer.local) return fail(localFailure(transfer.what + cause));
     return failure(cause);
   }
   HTTPResponse response;
@@ -468,7 +484,15 @@ class CurlTransport : public Transport {
 
     // A line break in a header (an API key pasted with its newline, say) would let the value
     // add headers of its own.
-    for (const auto& [name, value] : request.headers) {
+    std::size_t headerBytes = 0;
+    const std::pair<std::string, std::string>* largest = nullptr;
+    for (const auto& header : request.headers) {
+      const auto& [name, value] = header;
+      headerBytes += name.size() + value.size() + 4;  // ": " and CRLF
+      if (largest == nullptr ||
+          name.size() + value.size() > largest->first.size() + largest->second.size()) {
+        largest = &header;
+      }
       if (name.empty() || name.find_first_of(":\r\n", 0) != std::string::npos ||
           name.find('\0') != std::string::npos) {
         return failure("invalid header field name \"" + name + "\"");
@@ -478,10 +502,16 @@ class CurlTransport : public Transport {
         return failure("invalid header field value for \"" + name + "\"");
       }
     }
+    if (headerBytes > kMaxRequestHeaderBytes) {
+      return failure("request header \"" + largest->first + "\" too large to send (" +
+                     std::to_string(largest->first.size() + largest->second.size() + 4) +
+                     " bytes; a request's headers hold at most " +
+                     sizeText(static_cast<curl_off_t>(kMaxRequestHeaderBytes)) + ")");
+    }
 
     // Not about this request: the text alone says what to install.
     const CurlLibrary& lib = curlLibrary();
-    if (!lib.error.empty()) return PendingResponse(fail(lib.error));
+    if (!lib.error.empty()) return PendingResponse(fail(localFailure(lib.error)));
     const CurlAPI& api = lib.api;
 
     auto shared = std::make_shared<Transfer>(api);
@@ -489,7 +519,9 @@ class CurlTransport : public Transport {
     transfer.what = methodWord(request.method) + " \"" + request.url + "\": ";
     transfer.easy = api.easyInit();
     CURL* curl = transfer.easy;
-    if (curl == nullptr) return failure("cannot create a libcurl handle");
+    if (curl == nullptr) {
+      return PendingResponse(fail(localFailure(transfer.what + "cannot create a libcurl handle")));
+    }
 
     api.easySetopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText);
     api.easySetopt(curl, CURLOPT_URL, request.url.c_str());

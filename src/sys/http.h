@@ -17,6 +17,12 @@
 
 namespace orvex::sys {
 
+// The most bytes of header lines ("Name: value" and the line end) one request may carry. libcurl
+// builds a request's head (its request line, headers and a body under 64 KiB) in a buffer of at
+// most 1 MiB and fails with "out of memory" past it; this leaves room for the rest. Sending more
+// fails at once, naming the largest header.
+constexpr std::size_t kMaxRequestHeaderBytes = std::size_t{960} << 10;
+
 struct HTTPRequest {
   std::string method = "GET";
   std::string url;

@@ -50,6 +50,12 @@ TEST(ContextTest, ProjectSelection) {
             "configured project \"a\\u202eb\" was not found in workspace \"t\\x1b[2J\\\"\"");
   EXPECT_EQ(validateProjectSelection("n\xff", "x", {}, &cause).error().message(),
             "configured workspace \"n\\xff\" is not usable: " + cause.message());
+
+  // A failure of the program's own machinery is no verdict on the workspace: it stays itself.
+  Error local = localFailure("libcurl could not be loaded; install it");
+  Status machinery = validateProjectSelection("team", "api", {}, &local);
+  ASSERT_FALSE(machinery);
+  EXPECT_EQ(machinery.error().message(), "libcurl could not be loaded; install it");
 }
 
 TEST(UpgradeHintTest, SchemaMismatchMarkers) {

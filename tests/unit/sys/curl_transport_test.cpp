@@ -301,6 +301,40 @@ TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {
             "Post \"" + request.url + "\": invalid header field name \"Bad\nName\"");
 }
 
+// libcurl refuses a request head over its limit as "out of memory", which would read as the
+// answer's fault; headers past the transport's own limit are refused before anything is sent,
+// naming the largest. Headers of exactly that limit, with a body libcurl adds to the head, go.
+TEST(CurlTransportTest, HeadersTooLargeToSendAreRefusedBeforeSending) {
+  const std::size_t limit = kMaxRequestHeaderBytes;
+  HTTPRequest request;
+  request.method = "POST";
+  request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/graphql";
+  request.setHeader("Authorization", "Bearer " + std::string(kMiB, 'k'));
+  auto response = DefaultTransport()->RoundTrip(request);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(),
+            "Post \"" + request.url + "\": request header \"Authorization\" too large to send (" +
+                std::to_string(kMiB + 24) + " bytes; a request's headers hold at most 960 KiB)");
+
+  request.headers = {{"X-A", std::string(limit / 2, 'a')},
+                     {"X-B", std::string(limit / 2 + 1, 'b')}};
+  response = DefaultTransport()->RoundTrip(request);
+  ASSERT_FALSE(response);
+  EXPECT_NE(response.error().message().find("request header \"X-B\" too large to send"),
+            std::string::npos)
+      << response.error().message();
+
+  RawServer server([](int fd) {
+    RawServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+  });
+  request.url = server.url();
+  request.headers = {{"X-Fill", std::string(limit - 10, 'f')}};
+  request.body = std::string(60 << 10, 'b');
+  response = DefaultTransport()->RoundTrip(request);
+  ASSERT_TRUE(response) << response.error().message();
+  EXPECT_EQ(response->body, "ok");
+}
+
 TEST(CurlLoadFailureTest, OneLineWithTheLoadersReasonWhenShortAndThePackagesToInstall) {
   const std::string missing = "libcurl.so.4: cannot open shared object file: No such file";
   const std::string longReason(161, 'x');
