@@ -217,6 +217,7 @@ struct Transfer {
   CURLcode code = CURLE_OK;
   long status = 0;
   int attempts = 0;            // times libcurl was about to send the request
+  bool atMostOnce = false;     // the request is not repeatable
   bool resendRefused = false;  // a second attempt of a request that is not repeatable
   bool local = false;          // failed in the program's own machinery (sys::LocalFailure)
   bool done = false;           // guarded by the engine's mutex
@@ -428,6 +429,23 @@ std::string schemeOf(const std::string& url) {
   return scheme;
 }
 
+// libcurl's words for a failed transfer: its error text, else the code's.
+std::string curlCause(const Transfer& transfer) {
+  std::string cause = transfer.errorText;
+  while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
+    cause.pop_back();
+  }
+  if (cause.empty()) cause = transfer.api.easyStrerror(transfer.code);
+  return cause;
+}
+
+// The ways a transfer ends when its connection, or its HTTP/2 stream, ends after the request
+// was written and before an answer.
+bool endedUnanswered(CURLcode code) {
+  return code == CURLE_GOT_NOTHING || code == CURLE_HTTP2 || code == CURLE_HTTP2_STREAM ||
+         code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR;
+}
+
 // A finished transfer's answer, or its failure named after the request.
 Result<HTTPResponse> outcome(Transfer& transfer) {
   auto failure = [&](const std::string& cause) { return fail(transfer.what + cause); };
@@ -441,16 +459,20 @@ Result<HTTPResponse> outcome(Transfer& transfer) {
   if (transfer.code == CURLE_OUT_OF_MEMORY || transfer.code == CURLE_FAILED_INIT) {
     transfer.local = true;
   }
-  if (transfer.resendRefused) {
-    // libcurl's words when a connection closes before any answer, as on a fresh one.
-    return failure("Empty reply from server");
+  if (transfer.atMostOnce && transfer.status == 0 &&
+      (transfer.resendRefused || endedUnanswered(transfer.code))) {
+    // The request went out and no answer began. Whether the server carried it out cannot be
+    // told: an HTTP/2 server may say it did not (a stream refused, a GOAWAY below it), but
+    // libcurl (7.88) reports a refused stream on a reused connection exactly as a connection
+    // that died under it, and a GOAWAY as any framing error. So it is not sent again, and
+    // the failure says so. libcurl's words when a connection closes before any answer, as on
+    // a fresh one, stand for its refused resend.
+    std::string cause = transfer.resendRefused ? "Empty reply from server" : curlCause(transfer);
+    return failure("no answer came (" + cause +
+                   "); not sent again, as the platform may have carried it out");
   }
   if (transfer.code != CURLE_OK) {
-    std::string cause = transfer.errorText;
-    while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
-      cause.pop_back();
-    }
-    if (cause.empty()) cause = transfer.api.easyStrerror(transfer.code);
+    std::string cause = curlCause(transfer);
     if (transfer.local) return fail(localFailure(transfer.what + cause));
     return failure(cause);
   }
@@ -569,6 +591,7 @@ class CurlTransport : public Transport {
     // (before 7.80) gives it a connection of its own, opened for it and closed after it:
     // libcurl resends only what it wrote on a reused connection.
     if (!request.safeToRepeat()) {
+      transfer.atMostOnce = true;
       bool guarded = api.easySetopt(curl, CURLOPT_PREREQFUNCTION, &sendOnce) == CURLE_OK &&
                      api.easySetopt(curl, CURLOPT_PREREQDATA, &transfer) == CURLE_OK;
       if (!guarded) {

@@ -20,6 +20,11 @@
 namespace orvex::testsupport {
 namespace {
 
+// What a request sent at most once fails with when its connection dies under it.
+const std::string kNoAnswer =
+    "no answer came (Empty reply from server); not sent again, as the platform may have "
+    "carried it out";
+
 class SDKConnectionTest : public EmulatorTest {
  protected:
   sdk::Client client() const {
@@ -58,8 +63,7 @@ TEST_F(SDKConnectionTest, MutationOnADroppedConnectionIsSentOnceAndFails) {
 
     Status sent = c.send(shared);
     ASSERT_FALSE(sent);
-    EXPECT_EQ(sent.error().message(),
-              "Post \"" + emulator().graphqlUrl() + "\": Empty reply from server");
+    EXPECT_EQ(sent.error().message(), "Post \"" + emulator().graphqlUrl() + "\": " + kNoAnswer);
     EXPECT_EQ(recorded(std::string("operation=") + c.operation), 1);
   }
 }
@@ -89,7 +93,7 @@ TEST_F(SDKConnectionTest, OAuthCodeExchangeOnADroppedConnectionIsSentOnce) {
   exchange.body = "grant_type=authorization_code&code=one-use";
   auto answered = sys::DefaultTransport()->RoundTrip(exchange);
   ASSERT_FALSE(answered);
-  EXPECT_EQ(answered.error().message(), "Post \"" + exchange.url + "\": Empty reply from server");
+  EXPECT_EQ(answered.error().message(), "Post \"" + exchange.url + "\": " + kNoAnswer);
   EXPECT_EQ(recorded("path=/oauth/token"), 1);
 }
 
