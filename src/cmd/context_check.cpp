@@ -52,8 +52,8 @@ std::string projectListHint(const std::vector<sdk::Project>& projects) {
 
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError) {
-  // A failure of the program's own machinery (no libcurl, no thread) says nothing about the
-  // workspace: it is reported as itself.
+  // A failure that arose here (no libcurl, no thread, a key too long to send) says nothing
+  // about the workspace: it is reported as itself.
   if (listError != nullptr && listError->detail<LocalFailure>() != nullptr) return fail(*listError);
   if (listError != nullptr) {
     return fail(

@@ -384,7 +384,7 @@ class Engine {
   std::condition_variable changed_;    // a transfer is done, or a caller has left
   std::vector<TransferPtr> incoming_;  // handed over, not yet on the multi handle
   int callers_ = 0;                    // callers waiting in wait()
-  bool started_ = false;               // set before the thread starts, never changed after
+  bool started_ = false;               // set before the thread starts; unset if it cannot
   const char* failure_ = "cannot create a libcurl multi handle";  // why it did not start
   bool stopping_ = false;
   std::thread thread_;  // last: started once everything above is ready

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "sys/http.h"
+#include "sys/thread.h"
 
 namespace orvex::sys {
 namespace {
@@ -282,6 +283,26 @@ TEST(CurlTransportDeathTest, ARequestInFlightIsAbandonedWhenTheProgramEnds) {
   } else {
     unsetenv("ASAN_OPTIONS");
   }
+}
+
+// With no thread to be had for the transfers, a request fails as the program's own failure
+// (sys::LocalFailure), which nothing above takes for a word from the server.
+[[noreturn]] void requestWithoutThreads() {
+  RefuseThreads refused;
+  HTTPRequest request;
+  request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+  auto response = DefaultTransport()->RoundTrip(request);
+  if (response) std::exit(2);
+  std::fprintf(stderr, "failed: %s; local: %d\n", response.error().message().c_str(),
+               response.error().detail<LocalFailure>() != nullptr);
+  std::exit(0);
+}
+
+TEST(CurlTransportDeathTest, NoThreadForTheTransfersIsTheProgramsOwnFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child with no transport made yet
+  EXPECT_EXIT(requestWithoutThreads(), ::testing::ExitedWithCode(0),
+              "failed: Get \"http://127\\.0\\.0\\.1:[0-9]+/x\": cannot start a thread for the "
+              "transfers; local: 1");
 }
 
 TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {
