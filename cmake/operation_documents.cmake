@@ -1,10 +1,23 @@
 # Compiles the operation documents into the SDK: writes OUTPUT with one OperationDocument
 # k<Name>Operation per DOCUMENTS_DIR/<name>.graphql, holding the operation's name (the file's
-# name) and the file's bytes unchanged as a raw string literal (the files are the text that is
-# sent), then the table kOperations of them all. Run as `cmake -DDOCUMENTS_DIR=… -DOUTPUT=… -P` by the
-# build; the emulator's tests read the same files.
+# name), what the operation does to the platform and the document, then the table kOperations
+# of them all. Run as `cmake -DDOCUMENTS_DIR=… -DOUTPUT=… -P` by the build; the emulator's tests
+# read the same files (emulator/testing/documents.js strips the header the same way).
+#
+# A document file starts with header lines "# <key>: <value>", which describe the operation and
+# are not sent; the rest of the file is the text that is sent, its bytes unchanged (a raw string
+# literal). The one key so far, required:
+#   effect: read    changes nothing on the platform: it may go out before the command's checks
+#                   have passed, and may be delivered again when a connection fails under it
+#           change  a mutation: it waits for the checks and is delivered at most once
+#           run     runs something on the platform (a command in a container) though it is a
+#                   query: it waits and is delivered at most once, exactly like a change
+
+cmake_policy(VERSION 3.25)
 
 set(delimiter "graphql")
+set(effects read change run)
+string(JOIN "|" effectWords ${effects})
 
 file(GLOB documents "${DOCUMENTS_DIR}/*.graphql")
 if(NOT documents)
@@ -20,6 +33,28 @@ foreach(path IN LISTS documents)
     message(FATAL_ERROR "${path}: the file name must be the operation's name")
   endif()
   file(READ "${path}" document)
+
+  # The header: each line is taken off the front of the document.
+  unset(effect)
+  while(document MATCHES "^# ([a-z]+): ([^\n]*)\n")
+    set(key "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_2}")
+    string(LENGTH "${CMAKE_MATCH_0}" length)
+    string(SUBSTRING "${document}" ${length} -1 document)
+    if(key STREQUAL "effect")
+      if(NOT value IN_LIST effects)
+        message(FATAL_ERROR "${path}: effect \"${value}\" is none of ${effectWords}")
+      endif()
+      set(effect "${value}")
+    else()
+      message(FATAL_ERROR "${path}: unknown header line \"# ${key}: ${value}\"")
+    endif()
+  endwhile()
+  if(NOT DEFINED effect)
+    message(FATAL_ERROR
+      "${path} must start with a line \"# effect: ${effectWords}\" saying what it does")
+  endif()
+
   # The literal would end early, and the compiler's complaint would point into this output.
   string(FIND "${document}" ")${delimiter}\"" clash)
   if(NOT clash EQUAL -1)
@@ -28,8 +63,11 @@ foreach(path IN LISTS documents)
   string(SUBSTRING "${name}" 0 1 first)
   string(SUBSTRING "${name}" 1 -1 rest)
   string(TOUPPER "${first}" first)
+  string(SUBSTRING "${effect}" 0 1 effectFirst)
+  string(SUBSTRING "${effect}" 1 -1 effectRest)
+  string(TOUPPER "${effectFirst}" effectFirst)
   string(APPEND text "\nconstexpr OperationDocument k${first}${rest}Operation = {\"${name}\", "
-    "R\"${delimiter}(${document})${delimiter}\"};\n")
+    "R\"${delimiter}(${document})${delimiter}\", Effect::${effectFirst}${effectRest}};\n")
   string(APPEND table "    k${first}${rest}Operation,\n")
 endforeach()
 string(APPEND text "\nconstexpr OperationDocument kOperations[] = {\n${table}};\n")

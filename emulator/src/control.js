@@ -100,6 +100,7 @@ const FAULT_FIELDS = {
   data: shape.any,
   latencyMs: shape.number(0, MAX_LATENCY_MS),
   drop: shape.boolean,
+  refuse: shape.oneOf('stream', 'goaway'),
   truncate: shape.boolean,
   cut: shape.boolean,
   malformed: shape.boolean,
@@ -128,7 +129,7 @@ function checkFault(spec) {
   for (const key of ['body', 'contentType', 'headers']) {
     if (spec[key] !== undefined && spec.status === undefined) throw new ControlError(400, `fault.${key} goes with a "status"`);
   }
-  const effects = ['status', 'errors', 'latencyMs', 'drop', 'truncate', 'cut', 'malformed'];
+  const effects = ['status', 'errors', 'latencyMs', 'drop', 'refuse', 'truncate', 'cut', 'malformed'];
   if (!effects.some((k) => spec[k] !== undefined && spec[k] !== false)) {
     throw new ControlError(400, `a fault needs one of ${effects.join(', ')}`);
   }

@@ -271,6 +271,10 @@ class Emulator {
         this.abort(req);
         return;
       }
+      if (fault.refuse) {
+        this.refuse(req, fault.refuse);
+        return;
+      }
     }
     let response = fault ? this.faultResponse(fault) : null;
     if (!response) response = await this.route(req, url, method, raw, body);
@@ -335,6 +339,22 @@ class Emulator {
   abort(req) {
     if (isHTTP2(req)) req.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
     else req.socket.destroy();
+  }
+
+  // Turns the request away unprocessed, as HTTP/2 lets a server say: its stream reset with
+  // REFUSED_STREAM, or a GOAWAY whose last stream is the one before it (the connection's
+  // earlier streams go on; no new one is taken). Node cannot send a GOAWAY naming no stream
+  // (it takes 0 as "the last one processed"), so on a connection's first stream a GOAWAY
+  // refusal resets it with REFUSED_STREAM instead. HTTP/1.1 has no such word: the connection
+  // closes, as with drop.
+  refuse(req, how) {
+    if (!isHTTP2(req)) {
+      req.socket.destroy();
+    } else if (how === 'goaway' && req.stream.id > 1) {
+      req.stream.session.goaway(http2.constants.NGHTTP2_NO_ERROR, req.stream.id - 2);
+    } else {
+      req.stream.close(http2.constants.NGHTTP2_REFUSED_STREAM);
+    }
   }
 
   send(res, method, response) {

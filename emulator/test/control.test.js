@@ -129,6 +129,7 @@ describe('control API input', () => {
       ['faults', fault({ latencyMs: 2 ** 31 }), /fault.latencyMs/],
       ['faults', fault({ latencyMs: '100' }), /fault.latencyMs/],
       ['faults', fault({ drop: 'yes' }), /fault.drop must be true or false/],
+      ['faults', fault({ refuse: 'later' }), /fault.refuse must be one of/],
       ['faults', fault({ drop: true, times: -1 }), /fault.times must be an integer/],
       ['faults', fault({ drop: true, skip: 1.5 }), /fault.skip/],
       ['faults', fault({ errors: [{ text: 'boom' }] }), /fault.errors\[0\].message is required/],
@@ -412,6 +413,26 @@ describe('HTTPS', () => {
     }
     const c = await emu.control('GET', 'counters');
     assert.deepEqual([c.connections, c.tlsHandshakes, c.protocols], [1, 1, { 'http/1.1': 0, h2: 5 }]);
+  });
+
+  it('refuses a request unprocessed with REFUSED_STREAM or a GOAWAY below its stream', async () => {
+    const create = { query: docs.createProject, variables: { input: { name: 'refused', workspaceSlug: 'demo' } }, operationName: 'createProject' };
+    for (const refuse of ['stream', 'goaway']) {
+      const h2 = connectHTTP2(emu.base, ca);
+      const goaway = new Promise((resolve) => h2.session.on('goaway', (code, lastStreamID) => resolve(lastStreamID)));
+      try {
+        assert.equal((await h2.request('POST', '/graphql', { body: listWorkspaces, headers: auth })).status, 200);
+        await emu.control('POST', 'faults', { operation: 'createProject', refuse, times: 1 });
+        await assert.rejects(h2.request('POST', '/graphql', { body: create, headers: auth }), refuse === 'stream' ? /REFUSED_STREAM/ : /./);
+        if (refuse === 'goaway') assert.equal(await goaway, 1); // the listing's stream, not the refused one (3)
+      } finally {
+        h2.session.destroy();
+      }
+    }
+    const recorded = await emu.control('GET', 'requests?operation=createProject');
+    assert.deepEqual(recorded.map((r) => r.status), [0, 0]);
+    const projects = await emu.gql(docs.listProjects, { ws: 'demo' });
+    assert.ok(!projects.json.data.projectList.nodes.some((p) => p.name === 'refused'), 'nothing was created');
   });
 });
 

@@ -52,6 +52,9 @@ std::string projectListHint(const std::vector<sdk::Project>& projects) {
 
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError) {
+  // A failure that arose here (no libcurl, no thread, a key too long to send) says nothing
+  // about the workspace: it is reported as itself.
+  if (listError != nullptr && listError->detail<LocalFailure>() != nullptr) return fail(*listError);
   if (listError != nullptr) {
     return fail(
         listError->wrapAs(fmt::format("configured workspace {} is not usable: {}",
@@ -143,8 +146,8 @@ class ContextGate::HeldStream : public std::streambuf {
 
 namespace {
 
-// A request that changes something waits for the check before it goes out; a read goes out
-// at once, and its answer waits for the check.
+// A request that may change something (a mutation, a command run in a container) waits for the
+// check before it goes out; a read goes out at once, and its answer waits for the check.
 class HeldTransport : public sys::Transport {
  public:
   HeldTransport(sys::TransportPtr base, std::shared_ptr<ContextCheck> check)
@@ -155,7 +158,7 @@ class HeldTransport : public sys::Transport {
   }
 
   sys::PendingResponse Start(sys::HTTPRequest request) override {
-    if (!request.safeToRepeat()) {
+    if (!request.readsOnly()) {
       orFatal(check_->verdict());
       return base_->Start(std::move(request));
     }

@@ -1,5 +1,6 @@
 #include "sdk/client.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -17,12 +18,28 @@ std::optional<std::int64_t> optInt(std::int64_t number) {
   return number;
 }
 
+namespace {
+
+// A key too long for a request's headers fails at once: said as the key, not as a header.
+std::optional<Error> keyTooLong(const std::string& apiKey) {
+  constexpr std::size_t kHeaderText = sizeof("Authorization: Bearer \r\n") - 1;
+  if (apiKey.size() + kHeaderText <= sys::kMaxRequestHeaderBytes) return std::nullopt;
+  return localFailure("the API key is too long to send (" + std::to_string(apiKey.size()) +
+                      " bytes)");
+}
+
+}  // namespace
+
 Result<sys::HTTPResponse> authTransport::RoundTrip(sys::HTTPRequest request) {
+  if (std::optional<Error> tooLong = keyTooLong(apiKey_)) return fail(std::move(*tooLong));
   request.setHeader("Authorization", "Bearer " + apiKey_);
   return base_->RoundTrip(std::move(request));
 }
 
 sys::PendingResponse authTransport::Start(sys::HTTPRequest request) {
+  if (std::optional<Error> tooLong = keyTooLong(apiKey_)) {
+    return sys::PendingResponse(fail(std::move(*tooLong)));
+  }
   request.setHeader("Authorization", "Bearer " + apiKey_);
   return base_->Start(std::move(request));
 }

@@ -1,7 +1,6 @@
 #include "sdk/graphql.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -171,49 +170,6 @@ sys::Json encodeError(const GraphQLError& error) {
   return out;
 }
 
-// True when every operation the document defines is a query (the shorthand "{ ... }" is one
-// too): asking again changes nothing on the platform. Any mutation or subscription, or
-// anything this light scan does not understand, counts as not repeatable.
-bool onlyQueries(std::string_view document) {
-  int depth = 0;  // braces and parentheses: operation keywords stand at depth 0
-  for (size_t i = 0; i < document.size();) {
-    const char c = document[i];
-    if (c == '#') {
-      i = document.find_first_of("\r\n", i);
-      if (i == std::string_view::npos) break;
-    } else if (c == '"') {
-      // A block string """...""" ends at the next unescaped """; a plain one at an
-      // unescaped quote.
-      const bool block = document.substr(i, 3) == "\"\"\"";
-      const std::string_view close = block ? "\"\"\"" : "\"";
-      size_t j = i + close.size();
-      while (j < document.size() && document.substr(j, close.size()) != close) {
-        j += document[j] == '\\' ? 2 : 1;
-      }
-      if (j >= document.size()) return false;
-      i = j + close.size();
-    } else if (c == '{' || c == '(' || c == '[') {
-      ++depth;
-      ++i;
-    } else if (c == '}' || c == ')' || c == ']') {
-      --depth;
-      ++i;
-    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-      size_t end = i;
-      while (end < document.size() &&
-             (std::isalnum(static_cast<unsigned char>(document[end])) || document[end] == '_')) {
-        ++end;
-      }
-      std::string_view word = document.substr(i, end - i);
-      if (depth == 0 && (word == "mutation" || word == "subscription")) return false;
-      i = end;
-    } else {
-      ++i;
-    }
-  }
-  return depth == 0;
-}
-
 }  // namespace
 
 std::string encodeRequest(const GraphQLRequest& request) {
@@ -283,7 +239,9 @@ sys::PendingResponse GraphQLClient::start(const GraphQLRequest& request) const {
   http.url = endpoint_;
   http.body = encodeRequest(request);
   http.setHeader("Content-Type", "application/json");
-  http.repeatable = onlyQueries(request.Query);
+  // Only a read may go out before a command's checks, or reach the platform twice.
+  http.readOnly = request.Effect == Effect::Read;
+  http.repeatable = request.Effect == Effect::Read;
 
   return transport_->Start(std::move(http));
 }

@@ -21,11 +21,14 @@
 
 namespace orvex::sdk {
 
-// The request body. "variables" is left out entirely when absent.
+// The request body. "variables" is left out entirely when absent. `Effect` is not sent: it
+// marks the HTTP request (see sys::HTTPRequest's readOnly and repeatable); a request that does
+// not say is taken as a change.
 struct GraphQLRequest {
   std::string Query;
   std::optional<sys::Json> Variables;
   std::string OperationName;
+  sdk::Effect Effect = sdk::Effect::Change;
 };
 
 // The compact JSON body of a request, keys in the order query, variables, operationName, with

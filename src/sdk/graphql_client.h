@@ -14,6 +14,14 @@ namespace orvex::sdk {
 
 struct GraphQLRequest;
 
+// What an operation does to the platform, declared beside its document (the "# effect:" line
+// of src/sdk/documents/<name>.graphql), never guessed from its text.
+enum class Effect {
+  Read,    // changes nothing: may go out before the command's checks pass, may be repeated
+  Change,  // a mutation: waits for the checks, delivered at most once
+  Run,     // runs something (a command in a container): waits, delivered at most once
+};
+
 // Sends GraphQL requests to one endpoint through one transport chain. Immutable; safe to use
 // from several threads at once.
 class GraphQLClient {

@@ -11,7 +11,7 @@ namespace orvex::sdk {
 namespace {
 
 // ---- Operations: k<Name>Operation, generated from sdk/documents/<name>.graphql, each sent
-// exactly as that file holds it ----
+// exactly as that file holds it below its header lines ----
 #include "sdk/operation_documents.inc"
 
 using codec::field;
@@ -319,7 +319,7 @@ sys::Json value(const T& argument) {
 template <typename Data>
 Pending<Data> start(const GraphQLClient& gql, const OperationDocument& operation,
                     std::optional<sys::Json> vars) {
-  GraphQLRequest request{operation.document, std::move(vars), operation.name};
+  GraphQLRequest request{operation.document, std::move(vars), operation.name, operation.effect};
   auto pending = std::make_shared<sys::PendingResponse>(gql.start(request));
   return Pending<Data>([pending]() -> Result<Data> {
     Data data;

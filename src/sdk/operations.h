@@ -302,11 +302,12 @@ Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& ser
 Result<SetSecretsData> setSecrets(const GraphQLClient& gql, const SetSecretsInput& input);
 Result<DeleteSecretsData> deleteSecrets(const GraphQLClient& gql, const DeleteSecretsInput& input);
 
-// Every operation's name and literal document, generated from src/sdk/documents (one file per
-// operation, named after it), in file name order (for checks over all of them).
+// Every operation's name, literal document and effect, generated from src/sdk/documents (one
+// file per operation, named after it), in file name order (for checks over all of them).
 struct OperationDocument {
   const char* name;
   const char* document;
+  sdk::Effect effect;
 };
 const std::vector<OperationDocument>& operationDocuments();
 

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@
 #include <curl/curl.h>
 
 #include "sys/http.h"
+#include "sys/thread.h"
 
 namespace orvex::sys {
 namespace {
@@ -137,10 +139,12 @@ const CurlLibrary& curlLibrary() {
 // bound. The platform's largest answers (logs, metrics) are a few megabytes.
 constexpr curl_off_t kMaxBodyBytes = curl_off_t{64} << 20;
 
-// "64 MiB" for whole mebibytes, else "N bytes".
+// "64 MiB" for whole mebibytes, "960 KiB" for whole kibibytes, else "N bytes".
 std::string sizeText(curl_off_t bytes) {
-  constexpr curl_off_t kMiB = curl_off_t{1} << 20;
+  constexpr curl_off_t kKiB = curl_off_t{1} << 10;
+  constexpr curl_off_t kMiB = kKiB << 10;
   if (bytes > 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes > 0 && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
   return std::to_string(bytes) + " bytes";
 }
 
@@ -213,7 +217,9 @@ struct Transfer {
   CURLcode code = CURLE_OK;
   long status = 0;
   int attempts = 0;            // times libcurl was about to send the request
+  bool atMostOnce = false;     // the request is not repeatable
   bool resendRefused = false;  // a second attempt of a request that is not repeatable
+  bool local = false;          // failed in the program's own machinery (sys::LocalFailure)
   bool done = false;           // guarded by the engine's mutex
 };
 
@@ -250,7 +256,12 @@ class Engine {
     api_.multiSetopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
     api_.multiSetopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     started_ = true;
-    thread_ = std::thread([this] { loop(); });
+    try {
+      thread_ = startThread([this] { loop(); });
+    } catch (const std::system_error&) {
+      started_ = false;
+      failure_ = "cannot start a thread for the transfers";
+    }
   }
 
   // Stops the I/O thread (transfers still in flight fail) and waits until every caller has
@@ -282,7 +293,8 @@ class Engine {
   void submit(const TransferPtr& transfer) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!started_ || stopping_) {
-      abandon(*transfer, started_ ? kAbandoned : "cannot create a libcurl multi handle");
+      abandon(*transfer, started_ ? kAbandoned : failure_);
+      transfer->local = !started_;
       return;
     }
     incoming_.push_back(transfer);
@@ -372,7 +384,8 @@ class Engine {
   std::condition_variable changed_;    // a transfer is done, or a caller has left
   std::vector<TransferPtr> incoming_;  // handed over, not yet on the multi handle
   int callers_ = 0;                    // callers waiting in wait()
-  bool started_ = false;               // set before the thread starts, never changed after
+  bool started_ = false;               // set before the thread starts; unset if it cannot
+  const char* failure_ = "cannot create a libcurl multi handle";  // why it did not start
   bool stopping_ = false;
   std::thread thread_;  // last: started once everything above is ready
 };
@@ -416,6 +429,23 @@ std::string schemeOf(const std::string& url) {
   return scheme;
 }
 
+// libcurl's words for a failed transfer: its error text, else the code's.
+std::string curlCause(const Transfer& transfer) {
+  std::string cause = transfer.errorText;
+  while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
+    cause.pop_back();
+  }
+  if (cause.empty()) cause = transfer.api.easyStrerror(transfer.code);
+  return cause;
+}
+
+// The ways a transfer ends when its connection, or its HTTP/2 stream, ends after the request
+// was written and before an answer.
+bool endedUnanswered(CURLcode code) {
+  return code == CURLE_GOT_NOTHING || code == CURLE_HTTP2 || code == CURLE_HTTP2_STREAM ||
+         code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR;
+}
+
 // A finished transfer's answer, or its failure named after the request.
 Result<HTTPResponse> outcome(Transfer& transfer) {
   auto failure = [&](const std::string& cause) { return fail(transfer.what + cause); };
@@ -426,16 +456,24 @@ Result<HTTPResponse> outcome(Transfer& transfer) {
   if (transfer.code == CURLE_OUT_OF_MEMORY && received.inHeader) {
     return failure("response header too large");
   }
-  if (transfer.resendRefused) {
-    // libcurl's words when a connection closes before any answer, as on a fresh one.
-    return failure("Empty reply from server");
+  if (transfer.code == CURLE_OUT_OF_MEMORY || transfer.code == CURLE_FAILED_INIT) {
+    transfer.local = true;
+  }
+  if (transfer.atMostOnce && transfer.status == 0 &&
+      (transfer.resendRefused || endedUnanswered(transfer.code))) {
+    // The request went out and no answer began. Whether the server carried it out cannot be
+    // told: an HTTP/2 server may say it did not (a stream refused, a GOAWAY below it), but
+    // libcurl (7.88) reports a refused stream on a reused connection exactly as a connection
+    // that died under it, and a GOAWAY as any framing error. So it is not sent again, and
+    // the failure says so. libcurl's words when a connection closes before any answer, as on
+    // a fresh one, stand for its refused resend.
+    std::string cause = transfer.resendRefused ? "Empty reply from server" : curlCause(transfer);
+    return failure("no answer came (" + cause +
+                   "); not sent again, as the platform may have carried it out");
   }
   if (transfer.code != CURLE_OK) {
-    std::string cause = transfer.errorText;
-    while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back()))) {
-      cause.pop_back();
-    }
-    if (cause.empty()) cause = transfer.api.easyStrerror(transfer.code);
+    std::string cause = curlCause(transfer);
+    if (transfer.local) return fail(localFailure(transfer.what + cause));
     return failure(cause);
   }
   HTTPResponse response;
@@ -468,7 +506,15 @@ class CurlTransport : public Transport {
 
     // A line break in a header (an API key pasted with its newline, say) would let the value
     // add headers of its own.
-    for (const auto& [name, value] : request.headers) {
+    std::size_t headerBytes = 0;
+    const std::pair<std::string, std::string>* largest = nullptr;
+    for (const auto& header : request.headers) {
+      const auto& [name, value] = header;
+      headerBytes += name.size() + value.size() + 4;  // ": " and CRLF
+      if (largest == nullptr ||
+          name.size() + value.size() > largest->first.size() + largest->second.size()) {
+        largest = &header;
+      }
       if (name.empty() || name.find_first_of(":\r\n", 0) != std::string::npos ||
           name.find('\0') != std::string::npos) {
         return failure("invalid header field name \"" + name + "\"");
@@ -478,10 +524,16 @@ class CurlTransport : public Transport {
         return failure("invalid header field value for \"" + name + "\"");
       }
     }
+    if (headerBytes > kMaxRequestHeaderBytes) {
+      return failure("request header \"" + largest->first + "\" too large to send (" +
+                     std::to_string(largest->first.size() + largest->second.size() + 4) +
+                     " bytes; a request's headers hold at most " +
+                     sizeText(static_cast<curl_off_t>(kMaxRequestHeaderBytes)) + ")");
+    }
 
     // Not about this request: the text alone says what to install.
     const CurlLibrary& lib = curlLibrary();
-    if (!lib.error.empty()) return PendingResponse(fail(lib.error));
+    if (!lib.error.empty()) return PendingResponse(fail(localFailure(lib.error)));
     const CurlAPI& api = lib.api;
 
     auto shared = std::make_shared<Transfer>(api);
@@ -489,7 +541,9 @@ class CurlTransport : public Transport {
     transfer.what = methodWord(request.method) + " \"" + request.url + "\": ";
     transfer.easy = api.easyInit();
     CURL* curl = transfer.easy;
-    if (curl == nullptr) return failure("cannot create a libcurl handle");
+    if (curl == nullptr) {
+      return PendingResponse(fail(localFailure(transfer.what + "cannot create a libcurl handle")));
+    }
 
     api.easySetopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText);
     api.easySetopt(curl, CURLOPT_URL, request.url.c_str());
@@ -537,6 +591,7 @@ class CurlTransport : public Transport {
     // (before 7.80) gives it a connection of its own, opened for it and closed after it:
     // libcurl resends only what it wrote on a reused connection.
     if (!request.safeToRepeat()) {
+      transfer.atMostOnce = true;
       bool guarded = api.easySetopt(curl, CURLOPT_PREREQFUNCTION, &sendOnce) == CURLE_OK &&
                      api.easySetopt(curl, CURLOPT_PREREQDATA, &transfer) == CURLE_OK;
       if (!guarded) {

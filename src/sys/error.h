@@ -62,6 +62,16 @@ class Error {
 // further up that says how to get new ones.
 struct CredentialsRefused {};
 
+// The detail of an error that arose here, before anything reached the server, and says nothing
+// about it: the program's own machinery failed (libcurl missing or unusable, no thread or memory
+// to be had), or the request cannot be sent as it is (an API key too long for a header). Such a
+// failure is reported as itself, never as a verdict on the server or what it holds.
+struct LocalFailure {};
+
+inline Error localFailure(std::string message) {
+  return Error::withDetail(std::move(message), LocalFailure{});
+}
+
 template <typename T>
 using Result = tl::expected<T, Error>;
 

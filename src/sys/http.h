@@ -17,6 +17,12 @@
 
 namespace orvex::sys {
 
+// The most bytes of header lines ("Name: value" and the line end) one request may carry. libcurl
+// builds a request's head (its request line, headers and a body under 64 KiB) in a buffer of at
+// most 1 MiB and fails with "out of memory" past it; this leaves room for the rest. Sending more
+// fails at once, naming the largest header.
+constexpr std::size_t kMaxRequestHeaderBytes = std::size_t{960} << 10;
+
 struct HTTPRequest {
   std::string method = "GET";
   std::string url;
@@ -28,16 +34,23 @@ struct HTTPRequest {
   // The largest response body taken, in bytes; a larger one fails the request. None: the
   // transport's own limit. A smaller limit suits answers that are known to be small.
   std::optional<std::size_t> maxBodyBytes;
-  // Whether delivering the request twice would do no harm (a GraphQL query, say). A reused
+  // Whether delivering the request twice would do no harm (a GraphQL read, say). A reused
   // keep-alive connection can turn out dead after the request was written, and then libcurl
-  // sends it again on a new one: for a request that is not repeatable (a mutation, a one-use
-  // OAuth code) that second sending is refused, and the request fails instead. GET and HEAD
-  // are always repeatable (see safeToRepeat).
+  // sends it again on a new one: for a request that is not repeatable (a mutation, a command
+  // run in a container, a one-use OAuth code) that second sending is refused, and the request
+  // fails instead. GET and HEAD are always repeatable (see safeToRepeat).
   bool repeatable = false;
+  // Whether the request changes nothing where it is sent, so that it may go out before checks
+  // a command has yet to pass (and only its answer waits for them). GET and HEAD always read
+  // only (see readsOnly).
+  bool readOnly = false;
 
   // Whether the request may reach the server more than once: marked repeatable, or a GET or
   // HEAD, which change nothing by their meaning.
-  bool safeToRepeat() const { return repeatable || method == "GET" || method == "HEAD"; }
+  bool safeToRepeat() const { return repeatable || isGetOrHead(); }
+  // Whether the request changes nothing: marked read-only, or a GET or HEAD.
+  bool readsOnly() const { return readOnly || isGetOrHead(); }
+  bool isGetOrHead() const { return method == "GET" || method == "HEAD"; }
 
   void setHeader(const std::string& name, const std::string& value);
   const std::string* header(const std::string& name) const;

@@ -76,5 +76,21 @@ TEST_F(ExecTest, JSONModeAndFailures) {
   EXPECT_EQ(emulator().requests("execService").size(), 2u);
 }
 
+// The command runs only once the context check has passed: a check that fails after a while
+// (the listing answers 503 a second late) fails the run before the command reaches the
+// platform, so nothing ran whose output was thrown away.
+TEST_F(ExecTest, AFailingContextCheckRunsNothing) {
+  emulator().injectFault(
+      {{"operation", "listProjects"}, {"status", 503}, {"latencyMs", 1000}, {"times", 1}});
+  ProcessResult r =
+      runOrvex({"exec", "api", "-w", "demo", "--project", "backend", "--", "./migrate --apply"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("configured workspace \"demo\" is not usable: returned error 503"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(emulator().requests("execService").size(), 0u);
+  EXPECT_EQ(emulator().requests("listProjects").size(), 1u);
+}
+
 }  // namespace
 }  // namespace orvex::testsupport

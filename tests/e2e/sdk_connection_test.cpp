@@ -1,8 +1,10 @@
 // Connections of the curl transport against the emulator over plain HTTP/1.1.
 //
 // At-most-once delivery: a connection kept alive by an earlier request dies while a request is
-// on it (the emulator's drop fault). A query may be sent again; a mutation or an OAuth POST
-// must not. Concurrency: requests beyond the per-host cap of parallel connections wait.
+// on it (the emulator's drop fault). A read may be sent again; a mutation, a command run in a
+// container or an OAuth POST must not. Concurrency: requests beyond the per-host cap of
+// parallel connections wait.
+#include <functional>
 #include <latch>
 #include <string>
 #include <thread>
@@ -18,6 +20,11 @@
 namespace orvex::testsupport {
 namespace {
 
+// What a request sent at most once fails with when its connection dies under it.
+const std::string kNoAnswer =
+    "no answer came (Empty reply from server); not sent again, as the platform may have "
+    "carried it out";
+
 class SDKConnectionTest : public EmulatorTest {
  protected:
   sdk::Client client() const {
@@ -28,16 +35,37 @@ class SDKConnectionTest : public EmulatorTest {
   }
 };
 
+// A mutation, and a query that runs a command in a container, must not reach the platform twice.
 TEST_F(SDKConnectionTest, MutationOnADroppedConnectionIsSentOnceAndFails) {
-  sdk::Client shared = client();
-  ASSERT_TRUE(shared.ListWorkspaces());  // leaves a kept-alive connection behind
-  emulator().injectFault({{"operation", "createProject"}, {"drop", true}, {"times", 1}});
+  const struct {
+    const char* operation;
+    std::function<Status(const sdk::Client&)> send;
+  } cases[] = {
+      {"createProject",
+       [](const sdk::Client& c) -> Status {
+         auto created = c.CreateProject("once", "demo");
+         if (!created) return fail(created.error());
+         return {};
+       }},
+      {"execService",
+       [](const sdk::Client& c) -> Status {
+         auto ran = c.Exec({.name = "api"}, {.workspace = "demo", .project = "backend"},
+                           "./migrate --apply");
+         if (!ran) return fail(ran.error());
+         return {};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    sdk::Client shared = client();
+    ASSERT_TRUE(shared.ListWorkspaces());  // leaves a kept-alive connection behind
+    emulator().injectFault({{"operation", c.operation}, {"drop", true}, {"times", 1}});
 
-  auto created = shared.CreateProject("once", "demo");
-  ASSERT_FALSE(created);
-  EXPECT_EQ(created.error().message(),
-            "Post \"" + emulator().graphqlUrl() + "\": Empty reply from server");
-  EXPECT_EQ(recorded("operation=createProject"), 1);
+    Status sent = c.send(shared);
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().message(), "Post \"" + emulator().graphqlUrl() + "\": " + kNoAnswer);
+    EXPECT_EQ(recorded(std::string("operation=") + c.operation), 1);
+  }
 }
 
 // Refusing libcurl's resend is what keeps a mutation at most once, so it need not pay for a
@@ -65,7 +93,7 @@ TEST_F(SDKConnectionTest, OAuthCodeExchangeOnADroppedConnectionIsSentOnce) {
   exchange.body = "grant_type=authorization_code&code=one-use";
   auto answered = sys::DefaultTransport()->RoundTrip(exchange);
   ASSERT_FALSE(answered);
-  EXPECT_EQ(answered.error().message(), "Post \"" + exchange.url + "\": Empty reply from server");
+  EXPECT_EQ(answered.error().message(), "Post \"" + exchange.url + "\": " + kNoAnswer);
   EXPECT_EQ(recorded("path=/oauth/token"), 1);
 }
 

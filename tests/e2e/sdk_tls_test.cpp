@@ -180,5 +180,41 @@ TEST_F(SDKTLSTest, ConcurrentRequestsShareOneHTTP2Connection) {
   EXPECT_EQ(counter("connections"), 1);
 }
 
+// An HTTP/2 server may turn a request away unprocessed: its stream reset with REFUSED_STREAM,
+// or a GOAWAY below it. libcurl reports the first like a connection that died under the
+// request and the second like any framing error, so a mutation is not sent again, and its
+// failure says that no answer came and that it may have been carried out. A read refused so
+// is sent again by libcurl and succeeds.
+TEST_F(SDKTLSTest, ARefusedMutationIsNotSentAgainAndSaysNoAnswerCame) {
+  setenv("SSL_CERT_FILE", certs_.ca.c_str(), 1);
+  for (const char* refuse : {"stream", "goaway"}) {
+    SCOPED_TRACE(refuse);
+    emulator_->reset();
+    sdk::Client shared = client();
+    ASSERT_TRUE(shared.ListWorkspaces());  // a GOAWAY can then name the stream before
+    emulator_->injectFault({{"operation", "createProject"}, {"refuse", refuse}, {"times", 1}});
+
+    auto created = shared.CreateProject("once", "demo");
+    ASSERT_FALSE(created);
+    const std::string& text = created.error().message();
+    const std::string start = "Post \"" + emulator_->graphqlUrl() + "\": no answer came (";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with("); not sent again, as the platform may have carried it out"))
+        << text;
+    EXPECT_EQ(emulator_->requests("createProject").size(), 1u);
+    auto projects = shared.ListProjects("demo");
+    ASSERT_TRUE(projects) << projects.error().message();
+    for (const sdk::Project& project : *projects) EXPECT_NE(project.Name, "once");
+  }
+
+  emulator_->reset();
+  sdk::Client shared = client();
+  ASSERT_TRUE(shared.ListWorkspaces());
+  emulator_->injectFault({{"operation", "listProjects"}, {"refuse", "stream"}, {"times", 1}});
+  auto projects = shared.ListProjects("demo");
+  ASSERT_TRUE(projects) << projects.error().message();
+  EXPECT_EQ(emulator_->requests("listProjects").size(), 2u);
+}
+
 }  // namespace
 }  // namespace orvex::testsupport

@@ -1,6 +1,8 @@
 // The one-service view (`status NAME`, `service NAME`) against the emulator: the whole view
 // with its sections, the same bytes whichever section answers first, a section that fails
 // while the others print, and the failures that end the run.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,27 @@ TEST_F(ServiceDetailTest, FailuresEndTheRun) {
   }
   // Only the lookup of the unknown name reached the services.
   EXPECT_EQ(emulator().requests("listServices").size(), 2u);
+}
+
+// An API key in a configuration file too long to fit in a request's headers is said to be
+// that, not blamed on the answer or the workspace, and nothing is sent.
+TEST_F(ServiceDetailTest, AnAPIKeyTooLongToSendIsSaidSo) {
+  const std::string key = "orx_" + std::string(std::size_t{1} << 20, 'k');
+  std::filesystem::path file = home_.configFile();
+  std::filesystem::create_directories(file.parent_path());
+  {
+    std::ofstream out(file);
+    out << sys::encodeJSON(sys::Json{{"api_key", key}});
+  }
+  std::filesystem::permissions(
+      file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  emulator().control("DELETE", "requests");
+  ProcessResult r = runOrvex({"status", "api"}, {{"ORVEX_API_KEY", ""}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.ends_with("  ✕ the API key is too long to send (" + std::to_string(key.size()) +
+                              " bytes)\n"))
+      << r.err.substr(0, 500);
+  EXPECT_EQ(emulator().requests().size(), 0u);
 }
 
 }  // namespace

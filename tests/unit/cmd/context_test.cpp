@@ -51,6 +51,12 @@ TEST(ContextTest, ProjectSelection) {
             "configured project \"a\\u202eb\" was not found in workspace \"t\\x1b[2J\\\"\"");
   EXPECT_EQ(validateProjectSelection("n\xff", "x", {}, &cause).error().message(),
             "configured workspace \"n\\xff\" is not usable: " + cause.message());
+
+  // A failure of the program's own machinery is no verdict on the workspace: it stays itself.
+  Error local = localFailure("libcurl could not be loaded; install it");
+  Status machinery = validateProjectSelection("team", "api", {}, &local);
+  ASSERT_FALSE(machinery);
+  EXPECT_EQ(machinery.error().message(), "libcurl could not be loaded; install it");
 }
 
 TEST(UpgradeHintTest, SchemaMismatchMarkers) {
@@ -163,9 +169,10 @@ TEST(ContextTest, OpensTheBrowserThroughTheContext) {
   EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{want});
 }
 
-// While the check is on its way, the command's reads go out and its writes and mutations
-// wait: a failed check throws its failure at the first of them, nothing written gets through
-// and no mutation goes out. The streams are themselves again once the gate is off.
+// While the check is on its way, the command's reads go out and its writes, mutations and
+// commands run in a container (a query, but no read) wait: a failed check throws its failure
+// at the first of them, nothing written gets through and neither goes out. The streams are
+// themselves again once the gate is off.
 TEST(ContextTest, TheGateHoldsOutputAndMutationsUntilTheCheckHasPassed) {
   for (bool passes : {false, true}) {
     SCOPED_TRACE(passes ? "passes" : "fails");
@@ -179,16 +186,22 @@ TEST(ContextTest, TheGateHoldsOutputAndMutationsUntilTheCheckHasPassed) {
     ctx.resolvedConfig.APIURL = "https://api.example.test/graphql";
     ctx.resolvedConfig.Project = passes ? "web" : "nope";
     platform->respond("listProjects", {{"projectList", {{"nodes", {{{"slug", "web"}}}}}}});
-    if (passes) platform->respond("deleteProject", {{"projectDelete", true}});
+    if (passes) {
+      platform->respond("deleteProject", {{"projectDelete", true}});
+      platform->respond("execService", {{"serviceExec", {{"exitCode", 0}}}});
+    }
     auto check = std::make_shared<ContextCheck>(ctx, ctx.newClient());
     ctx.contextGate = std::make_shared<ContextGate>(ctx, check);
     sdk::Client client = ctx.newClient();
 
+    // The command run first, before anything else waits for the check.
     if (passes) {
+      EXPECT_TRUE(client.Exec({.name = "api"}, {}, "./migrate --apply"));
       out << "shown";
       EXPECT_TRUE(client.DeleteProject("web", ""));
       EXPECT_EQ(out.str(), "shown");
     } else {
+      EXPECT_THROW((void)client.Exec({.name = "api"}, {}, "./migrate --apply"), Failure);
       EXPECT_THROW(out << "hidden", Failure);
       EXPECT_THROW(err << 'x', Failure);
       EXPECT_THROW((void)client.DeleteProject("web", ""), Failure);
@@ -203,6 +216,13 @@ TEST(ContextTest, TheGateHoldsOutputAndMutationsUntilTheCheckHasPassed) {
       }
     }
     EXPECT_EQ(platform->sent("deleteProject").size(), passes ? 1u : 0u);
+    // Sent only once the check's answer was in.
+    std::vector<std::string> order;
+    for (const sys::Json& body : platform->sent()) order.push_back(body["operationName"]);
+    using Names = std::vector<std::string>;
+    const Names expected =
+        passes ? Names{"listProjects", "execService", "deleteProject"} : Names{"listProjects"};
+    EXPECT_EQ(order, expected);
     ctx.contextGate.reset();
     out << "!";
     EXPECT_TRUE(out.good());

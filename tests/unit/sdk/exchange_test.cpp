@@ -240,34 +240,28 @@ TEST_F(ExchangeTest, DecodeErrorComesBeforeGraphQLErrors) {
             "decoding response: data.workspaceList: expected list, got integer");
 }
 
-// Only a request made of queries may be sent twice; the transport keeps the rest to one
-// delivery. Anything unclear counts as a mutation.
-TEST(ExchangeRepeatableTest, OnlyQueriesAreMarkedRepeatable) {
+// Only a read may go out early or be sent twice; the transport keeps the rest to one delivery.
+// What the document's text says plays no part: a query that runs a command is no read, and a
+// request that does not say what it does counts as a change.
+TEST(ExchangeEffectTest, TheDeclaredEffectMarksTheRequest) {
   const struct {
-    const char* document;
-    bool repeatable;
+    GraphQLRequest request;
+    bool marked;
   } cases[] = {
-      {"query listWorkspaces { workspaceList { id } }", true},
-      {"{ workspaceList { id } }", true},
-      {"# mutation in a comment\nquery q($mutation: String = \"mutation {\") { a(b: $mutation) }",
-       true},
-      {"query q { a(text: \"\"\" } mutation \\\"\"\" \"\"\") }", true},
-      {"fragment F on Workspace { id }\nquery q { workspaceList { ...F } }", true},
-      {"\nmutation createProject($input: ProjectInput!) { projectCreate(input: $input) { id } }",
-       false},
-      {"query a { x }\nmutation b { y }", false},
-      {"subscription s { events }", false},
-      {"query q { a(text: \"unterminated) }", false},
-      {"query q { a ", false},
+      {{"query listWorkspaces { workspaceList { id } }", std::nullopt, "op", Effect::Read}, true},
+      {{"query execService { serviceExec { exitCode } }", std::nullopt, "op", Effect::Run}, false},
+      {{"mutation m { projectCreate { id } }", std::nullopt, "op", Effect::Change}, false},
+      {{"query listWorkspaces { workspaceList { id } }", std::nullopt, "op"}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.document);
+    SCOPED_TRACE(c.request.Query);
     auto fake = std::make_shared<FakeTransport>();
     fake->expectData(nullptr);
     GraphQLClient gql(kEndpoint, fake);
-    ASSERT_TRUE(gql.exchange({c.document, std::nullopt, "op"}, [](const sys::Json&) {}));
+    ASSERT_TRUE(gql.exchange(c.request, [](const sys::Json&) {}));
     ASSERT_EQ(fake->requests.size(), 1u);
-    EXPECT_EQ(fake->requests[0].repeatable, c.repeatable);
+    EXPECT_EQ(fake->requests[0].readOnly, c.marked);
+    EXPECT_EQ(fake->requests[0].repeatable, c.marked);
   }
 }
 

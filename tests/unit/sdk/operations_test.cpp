@@ -23,6 +23,14 @@ const char* documentOf(const std::string& operation) {
   return nullptr;
 }
 
+Effect effectOf(const std::string& operation) {
+  for (const auto& entry : operationDocuments()) {
+    if (operation == entry.name) return entry.effect;
+  }
+  ADD_FAILURE() << "no operation " << operation;
+  return Effect::Change;
+}
+
 struct MethodCase {
   const char* operation;
   std::function<bool(const Client&)> call;  // true on success
@@ -185,6 +193,10 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
     EXPECT_EQ(body["operationName"], c.operation);
     ASSERT_NE(documentOf(c.operation), nullptr);
     EXPECT_EQ(body["query"], documentOf(c.operation));
+    // The operation's declared effect reaches the transport.
+    const bool read = effectOf(c.operation) == Effect::Read;
+    EXPECT_EQ(fake->requests.at(0).readOnly, read);
+    EXPECT_EQ(fake->requests.at(0).repeatable, read);
     covered.insert(c.operation);
   }
   EXPECT_EQ(covered.size(), 38u);
@@ -219,6 +231,26 @@ TEST(OperationsTest, DocumentsAreLiteralWithTabIndentation) {
   EXPECT_STREQ(documentOf("deleteDNSRecord"),
                "\nmutation deleteDNSRecord ($zone: String!, $recordId: ID!, $ws: String) {\n"
                "\tdnsDeleteRecord(zone: $zone, recordId: $recordId, workspaceSlug: $ws)\n}\n");
+}
+
+// Each document's declared effect fits its kind, so a new document cannot be mislabelled
+// silently: a read is a query, a mutation is a change, and the one query that is no read is
+// the command run in a container.
+TEST(OperationsTest, DeclaredEffectsFitTheDocuments) {
+  for (const auto& entry : operationDocuments()) {
+    SCOPED_TRACE(entry.name);
+    const std::string document = entry.document;
+    const bool query = document.rfind("\nquery ", 0) == 0;
+    const bool mutation = document.rfind("\nmutation ", 0) == 0;
+    ASSERT_TRUE(query || mutation);
+    if (mutation) {
+      EXPECT_EQ(entry.effect, Effect::Change);
+    } else {
+      EXPECT_NE(entry.effect, Effect::Change);  // a query that changes something is a run
+    }
+  }
+  EXPECT_EQ(effectOf("execService"), Effect::Run);
+  EXPECT_EQ(effectOf("listProjects"), Effect::Read);
 }
 
 struct AnswerTest : ::testing::Test {

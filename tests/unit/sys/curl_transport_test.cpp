@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "sys/http.h"
+#include "sys/thread.h"
 
 namespace orvex::sys {
 namespace {
@@ -284,6 +285,26 @@ TEST(CurlTransportDeathTest, ARequestInFlightIsAbandonedWhenTheProgramEnds) {
   }
 }
 
+// With no thread to be had for the transfers, a request fails as the program's own failure
+// (sys::LocalFailure), which nothing above takes for a word from the server.
+[[noreturn]] void requestWithoutThreads() {
+  RefuseThreads refused;
+  HTTPRequest request;
+  request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+  auto response = DefaultTransport()->RoundTrip(request);
+  if (response) std::exit(2);
+  std::fprintf(stderr, "failed: %s; local: %d\n", response.error().message().c_str(),
+               response.error().detail<LocalFailure>() != nullptr);
+  std::exit(0);
+}
+
+TEST(CurlTransportDeathTest, NoThreadForTheTransfersIsTheProgramsOwnFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child with no transport made yet
+  EXPECT_EXIT(requestWithoutThreads(), ::testing::ExitedWithCode(0),
+              "failed: Get \"http://127\\.0\\.0\\.1:[0-9]+/x\": cannot start a thread for the "
+              "transfers; local: 1");
+}
+
 TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {
   HTTPRequest request;
   request.method = "POST";
@@ -299,6 +320,40 @@ TEST(CurlTransportTest, HeaderWithALineBreakIsRefusedBeforeSending) {
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().message(),
             "Post \"" + request.url + "\": invalid header field name \"Bad\nName\"");
+}
+
+// libcurl refuses a request head over its limit as "out of memory", which would read as the
+// answer's fault; headers past the transport's own limit are refused before anything is sent,
+// naming the largest. Headers of exactly that limit, with a body libcurl adds to the head, go.
+TEST(CurlTransportTest, HeadersTooLargeToSendAreRefusedBeforeSending) {
+  const std::size_t limit = kMaxRequestHeaderBytes;
+  HTTPRequest request;
+  request.method = "POST";
+  request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/graphql";
+  request.setHeader("Authorization", "Bearer " + std::string(kMiB, 'k'));
+  auto response = DefaultTransport()->RoundTrip(request);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message(),
+            "Post \"" + request.url + "\": request header \"Authorization\" too large to send (" +
+                std::to_string(kMiB + 24) + " bytes; a request's headers hold at most 960 KiB)");
+
+  request.headers = {{"X-A", std::string(limit / 2, 'a')},
+                     {"X-B", std::string(limit / 2 + 1, 'b')}};
+  response = DefaultTransport()->RoundTrip(request);
+  ASSERT_FALSE(response);
+  EXPECT_NE(response.error().message().find("request header \"X-B\" too large to send"),
+            std::string::npos)
+      << response.error().message();
+
+  RawServer server([](int fd) {
+    RawServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+  });
+  request.url = server.url();
+  request.headers = {{"X-Fill", std::string(limit - 10, 'f')}};
+  request.body = std::string(60 << 10, 'b');
+  response = DefaultTransport()->RoundTrip(request);
+  ASSERT_TRUE(response) << response.error().message();
+  EXPECT_EQ(response->body, "ok");
 }
 
 TEST(CurlLoadFailureTest, OneLineWithTheLoadersReasonWhenShortAndThePackagesToInstall) {
