@@ -265,7 +265,8 @@ TEST(ExchangeRepeatableTest, OnlyQueriesAreMarkedRepeatable) {
     auto fake = std::make_shared<FakeTransport>();
     fake->expectData(nullptr);
     GraphQLClient gql(kEndpoint, fake);
-    ASSERT_TRUE(gql.exchange({c.document, std::nullopt, "op"}, [](const sys::Json&) {}));
+    ASSERT_TRUE(
+        gql.exchange({c.document, std::nullopt, "op"}, [](const sys::Json&, codec::Decoding&) {}));
     ASSERT_EQ(fake->requests.size(), 1u);
     EXPECT_EQ(fake->requests[0].repeatable, c.repeatable);
   }
