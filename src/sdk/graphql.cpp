@@ -156,23 +156,42 @@ void decodeEnvelope(sys::Json& body, GraphQLResponse& response, codec::Decoding&
   }
 }
 
+// About the most memory the generic tree of `text` takes, from a count of what it holds: each
+// object member a key and a value side by side and each list element a value, in room grown by
+// doubling; each container and each text value a block of its own on the heap; and the text's
+// characters.
+std::size_t treeBytes(std::string_view text) {
+  constexpr std::size_t kMember = 2 * (sizeof(std::string) + sizeof(sys::Json));
+  constexpr std::size_t kElement = 2 * sizeof(sys::Json);
+  constexpr std::size_t kBlock = 32;  // a container's 24 bytes, or a text's 32, as allocated
+  const sys::JSONCensus found = sys::census(text);
+  const std::size_t values = found.containers + found.separators + 1;
+  const std::size_t elements = values > found.members ? values - found.members : 0;
+  const std::size_t texts = found.strings > found.members ? found.strings - found.members : 0;
+  return kMember * found.members + kElement * elements + kBlock * (found.containers + texts) +
+         text.size();
+}
+
 // The response of a non-200 answer: the body as a GraphQL response when it is one, otherwise a
 // response with one error whose message is the whole body. A JSON object with none of the
 // response's keys (a proxy's {"error": "..."}) is no GraphQL response: keeping it as one
-// would drop the server's words from the failure text.
+// would drop the server's words from the failure text. Nor is one that would take more to hold
+// than a 200 answer of its size may.
 GraphQLResponse parseStatusBody(const std::string& body) {
-  sys::Json json = sys::parseJSON(body);
-  if (json.is_object() &&
-      (json.contains("data") || json.contains("errors") || json.contains("extensions"))) {
-    try {
+  codec::Decoding decoding{answerAllowance(body.size())};
+  try {
+    decoding.charge(treeBytes(body));
+    sys::Json json = sys::parseJSON(body);
+    if (json.is_object() &&
+        (json.contains("data") || json.contains("errors") || json.contains("extensions"))) {
       GraphQLResponse response;
-      codec::Decoding unlimited;
-      decodeEnvelope(json, response, unlimited);
+      decodeEnvelope(json, response, decoding);
       if (auto data = json.find("data"); data != json.end()) response.Data = std::move(*data);
       return response;
-    } catch (const std::exception&) {
-      // Malformed errors or extensions: the whole body below.
     }
+  } catch (const std::exception&) {
+    // Malformed errors or extensions, or a body that would take more than an answer of its
+    // size may: the whole body below.
   }
   GraphQLResponse fallback;
   GraphQLError error;
@@ -407,22 +426,6 @@ bool refusesCredentials(const std::vector<GraphQLError>& errors) {
 }  // namespace
 
 namespace {
-
-// About the most memory the generic tree of `text` takes, from a count of what it holds: each
-// object member a key and a value side by side and each list element a value, in room grown by
-// doubling; each container and each text value a block of its own on the heap; and the text's
-// characters.
-std::size_t treeBytes(std::string_view text) {
-  constexpr std::size_t kMember = 2 * (sizeof(std::string) + sizeof(sys::Json));
-  constexpr std::size_t kElement = 2 * sizeof(sys::Json);
-  constexpr std::size_t kBlock = 32;  // a container's 24 bytes, or a text's 32, as allocated
-  const sys::JSONCensus found = sys::census(text);
-  const std::size_t values = found.containers + found.separators + 1;
-  const std::size_t elements = values > found.members ? values - found.members : 0;
-  const std::size_t texts = found.strings > found.members ? found.strings - found.members : 0;
-  return kMember * found.members + kElement * elements + kBlock * (found.containers + texts) +
-         text.size();
-}
 
 // A failure text quoting a piece of the answer (the parser's "last read: '...'", "number
 // overflow parsing '...'") quotes its start only, so that it stays one short line.
