@@ -1,8 +1,14 @@
 // The two ways of decoding a 200 answer on the same text: whenever the reader straight into
-// the records accepts, the generic tree must accept too and give the same records; the reader
-// must never take what the tree refuses. The records read are then written both ways, straight
-// from their fields and through the tree, which must give the same text. The first byte picks
-// the operation's data record.
+// the records accepts, the generic tree must accept too and give the same records, unless it
+// finds the answer too large to hold; the reader must never take what the tree refuses. The
+// records read are then written both ways, straight from their fields and through the tree,
+// which must give the same text. Neither way may build more than the answer's allowance (with
+// its fixed part made small, so that these short inputs reach it), beside the copies of the
+// text it makes: the allocator's count of live bytes is watched while each runs. The first
+// byte picks the operation's data record.
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,27 +23,65 @@ namespace {
 
 using namespace orvex;
 
+std::size_t gPeak = 0;
+
+void onMalloc(const volatile void*, std::size_t) {
+  gPeak = std::max(gPeak, __sanitizer_get_current_allocated_bytes());
+}
+void onFree(const volatile void*) {}
+
+// Runs `work` and aborts if it held more than `limit` bytes at any time beyond what was live
+// before.
+template <typename Work>
+auto bounded(std::size_t limit, Work work) {
+  const std::size_t before = __sanitizer_get_current_allocated_bytes();
+  gPeak = before;
+  auto result = work();
+  if (gPeak - before > limit) std::abort();
+  return result;
+}
+
 template <typename Data>
 void compare(const std::string& body) {
+  const std::size_t allowance = sdk::answerAllowance(body.size()) - sdk::answerAllowance(0) + 1024;
+  // The text copied, repaired and re-spelled, the parser's token and the failure texts.
+  const std::size_t limit = allowance + 6 * body.size() + 64 * 1024;
   Data read, decoded;
-  bool accepted =
-      sdk::readAnswer(body, [&](sys::JSONReader& in) { return sdk::codec::readValue(in, read); });
-  Status status = sdk::decodeAnswer(
-      body, [&](const sys::Json& json) { sdk::codec::decodeValue(json, decoded); });
-  if (!accepted) return;
-  if (!status || sys::encodeJSON(sys::Json(read)) != sys::encodeJSON(sys::Json(decoded))) {
-    std::abort();
+  sdk::AnswerRead answer = bounded(limit, [&] {
+    return sdk::readAnswer(body, allowance, [&](sys::JSONReader& in) {
+      if (sdk::codec::readValue(in, read)) return true;
+      read = Data{};
+      return false;
+    });
+  });
+  const std::string readText = sys::encodeJSON(sys::Json(read));
+  read = Data{};
+  Status status = bounded(limit, [&] {
+    return sdk::decodeAnswer(body, "op", allowance,
+                             [&](const sys::Json& json, sdk::codec::Decoding& decoding) {
+                               sdk::codec::decodeValue(json, decoded, decoding);
+                             });
+  });
+  if (answer != sdk::AnswerRead::Accepted) return;
+  if (!status && status.error().message().find("would take more than") != std::string::npos) {
+    return;
   }
+  if (!status || readText != sys::encodeJSON(sys::Json(decoded))) std::abort();
   for (int indent : {2, -1}) {
     std::ostringstream direct;
     sys::JSONWriter writer(direct, indent);
-    writeJSON(writer, read);
+    writeJSON(writer, decoded);
     writer.flush();
-    if (direct.str() != sys::encodeJSON(sys::Json(read), indent)) std::abort();
+    if (direct.str() != sys::encodeJSON(sys::Json(decoded), indent)) std::abort();
   }
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (__sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) == 0) std::abort();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

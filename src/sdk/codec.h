@@ -3,6 +3,7 @@
 // written order and the decoded keys can never drift apart.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -51,6 +52,49 @@ class DecodeError : public std::exception {
   std::string problem_;
   std::string text_;
 };
+
+// What decoding from the tree carries along: the memory the records may still take, charged
+// before each allocation whose size the tree shows (a list's room, a text), and the numbers of
+// the answer too large for a double, which the tree holds as stand-ins (sys::HugeNumbers).
+struct Decoding {
+  std::size_t allowance = SIZE_MAX;
+  const sys::HugeNumbers* hugeNumbers = nullptr;
+
+  // Throws Exhausted when `bytes` would go past the allowance.
+  void charge(std::size_t bytes);
+  // Throws the decoding error of a number too large for a double when `json` stands for one.
+  void checkHuge(const sys::Json& json) const;
+};
+
+// The records of an answer would take more memory than its Decoding allows.
+struct Exhausted : std::exception {
+  const char* what() const noexcept override { return "answer too large to hold"; }
+};
+
+inline void Decoding::charge(std::size_t bytes) {
+  if (bytes > allowance) throw Exhausted{};
+  allowance -= bytes;
+}
+
+// The bytes a text of `length` takes beyond its record, as the library allocates them.
+inline std::size_t textBytes(std::size_t length) {
+  return length < sizeof(std::string) / 2 ? 0 : length + 1;
+}
+
+// "number overflow parsing '<token>'", as the JSON library words it, quoting the start only.
+inline std::string hugeNumberText(std::string_view token) {
+  constexpr std::size_t kQuoted = 24;
+  if (token.size() <= kQuoted) return "number overflow parsing '" + std::string(token) + "'";
+  return "number overflow parsing '" + std::string(token.substr(0, kQuoted)) + "…' (" +
+         std::to_string(token.size()) + " characters)";
+}
+
+inline void Decoding::checkHuge(const sys::Json& json) const {
+  if (hugeNumbers == nullptr || !json.is_number_float()) return;
+  if (const std::string* token = hugeNumbers->token(json.get<double>())) {
+    throw DecodeError(hugeNumberText(*token));
+  }
+}
 
 // How a field is written.
 enum class Rule {
@@ -110,15 +154,18 @@ inline const char* kindOf(const sys::Json& json) {
   throw DecodeError(std::string("expected ") + expected + ", got " + kindOf(json));
 }
 
-// Decodes `json` into `out`. Null leaves `out` unchanged; records go through their from_json.
+// Decodes `json` into `out`, charging `decoding` for what it builds. Null leaves `out` unchanged;
+// records go through their decodeTree.
 template <typename T>
-void decodeValue(const sys::Json& json, T& out) {
+void decodeValue(const sys::Json& json, T& out, Decoding& decoding) {
   if (json.is_null()) return;
   if constexpr (std::is_same_v<T, sys::Json>) {
     out = json;
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!json.is_string()) mismatch(json, "text");
-    out = json.template get_ref<const std::string&>();
+    const auto& text = json.template get_ref<const std::string&>();
+    decoding.charge(textBytes(text.size()));
+    out = text;
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!json.is_boolean()) mismatch(json, "boolean");
     out = json.template get<bool>();
@@ -135,23 +182,26 @@ void decodeValue(const sys::Json& json, T& out) {
                std::signbit(json.template get<double>())) {
       out = 0;  // "-0", which the tree holds as a float to keep its sign
     } else {
+      decoding.checkHuge(json);
       mismatch(json, "integer");
     }
   } else if constexpr (std::is_same_v<T, double>) {
     if (!json.is_number()) mismatch(json, "number");
+    decoding.checkHuge(json);
     out = json.template get<double>();
   } else if constexpr (IsOptional<T>::value) {
     typename T::value_type value{};
-    decodeValue(json, value);
+    decodeValue(json, value, decoding);
     out = std::move(value);
   } else if constexpr (IsVector<T>::value) {
     if (!json.is_array()) mismatch(json, "list");
     T values;
+    decoding.charge(json.size() * sizeof(typename T::value_type));
     values.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
       typename T::value_type value{};
       try {
-        decodeValue(json[i], value);
+        decodeValue(json[i], value, decoding);
       } catch (DecodeError& e) {
         e.prependIndex(i);
         throw;
@@ -161,7 +211,7 @@ void decodeValue(const sys::Json& json, T& out) {
     out = std::move(values);
   } else {
     if (!json.is_object()) mismatch(json, "object");
-    from_json(json, out);
+    decodeTree(json, out, decoding);
   }
 }
 
@@ -217,11 +267,11 @@ void encodeField(sys::Json& json, const R& record, const Field<R, T>& f) {
 }
 
 template <typename R, typename T>
-void decodeField(const sys::Json& json, R& record, const Field<R, T>& f) {
+void decodeField(const sys::Json& json, R& record, const Field<R, T>& f, Decoding& decoding) {
   auto it = json.find(f.key);
   if (it == json.end()) return;
   try {
-    decodeValue(*it, record.*(f.member));
+    decodeValue(*it, record.*(f.member), decoding);
   } catch (DecodeError& e) {
     e.prependKey(f.key);
     throw;
@@ -236,9 +286,9 @@ void encodeRecord(sys::Json& json, const R& record, const Fields& fields) {
 }
 
 template <typename R, typename Fields>
-void decodeRecord(const sys::Json& json, R& record, const Fields& fields) {
+void decodeRecord(const sys::Json& json, R& record, const Fields& fields, Decoding& decoding) {
   if (!json.is_object()) return;
-  std::apply([&](const auto&... f) { (decodeField(json, record, f), ...); }, fields);
+  std::apply([&](const auto&... f) { (decodeField(json, record, f, decoding), ...); }, fields);
 }
 
 // Writes one value as encodeValue's tree would be written, straight to `out`.
@@ -311,7 +361,7 @@ bool readValue(sys::JSONReader& in, T& out) {
   if constexpr (std::is_same_v<T, sys::Json>) {
     return false;
   } else if constexpr (std::is_same_v<T, std::string>) {
-    return in.string(out);
+    return in.string(out) && in.allow(textBytes(out.capacity()));
   } else if constexpr (std::is_same_v<T, bool>) {
     return in.boolean(out);
   } else if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -326,12 +376,23 @@ bool readValue(sys::JSONReader& in, T& out) {
   } else if constexpr (IsVector<T>::value) {
     using Element = typename T::value_type;
     T values;
+    // The list's room is charged before it is made, whether reserved at once or grown.
+    auto room = [&](std::size_t capacity) {
+      if (!in.allow((capacity - values.capacity()) * sizeof(Element))) return false;
+      values.reserve(capacity);
+      return true;
+    };
     if constexpr (std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
                   !IsOptional<Element>::value && !IsVector<Element>::value) {
-      values.reserve(in.countObjects());  // records are large: no room lost to growth
+      // Records are large: no room lost to growth.
+      if (std::size_t count = in.countObjects(); count > 0 && !room(count)) return false;
     }
     if (!in.beginArray()) return false;
     while (in.nextElement()) {
+      if (values.size() == values.capacity() &&
+          !room(std::max<std::size_t>(4, 2 * values.size()))) {
+        return false;
+      }
       Element value{};
       if (!readValue(in, value)) return false;
       values.push_back(std::move(value));
@@ -390,16 +451,20 @@ bool readRecord(sys::JSONReader& in, R& record, const Fields& fields) {
 
 // Defines the functions that ORVEX_SDK_JSON declares, from the record's field list
 // (a `fieldsOf(const Record&)` in scope). Used inside namespace orvex::sdk.
-#define ORVEX_SDK_JSON_DEFINE(Record)                          \
-  void to_json(sys::Json& json, const Record& record) {        \
-    codec::encodeRecord(json, record, fieldsOf(record));       \
-  }                                                            \
-  void from_json(const sys::Json& json, Record& record) {      \
-    codec::decodeRecord(json, record, fieldsOf(record));       \
-  }                                                            \
-  bool readJSON(sys::JSONReader& in, Record& record) {         \
-    return codec::readRecord(in, record, fieldsOf(record));    \
-  }                                                            \
-  void writeJSON(sys::JSONWriter& out, const Record& record) { \
-    codec::writeRecord(out, record, fieldsOf(record));         \
+#define ORVEX_SDK_JSON_DEFINE(Record)                                                 \
+  void to_json(sys::Json& json, const Record& record) {                               \
+    codec::encodeRecord(json, record, fieldsOf(record));                              \
+  }                                                                                   \
+  void from_json(const sys::Json& json, Record& record) {                             \
+    codec::Decoding unlimited;                                                        \
+    codec::decodeRecord(json, record, fieldsOf(record), unlimited);                   \
+  }                                                                                   \
+  void decodeTree(const sys::Json& json, Record& record, codec::Decoding& decoding) { \
+    codec::decodeRecord(json, record, fieldsOf(record), decoding);                    \
+  }                                                                                   \
+  bool readJSON(sys::JSONReader& in, Record& record) {                                \
+    return codec::readRecord(in, record, fieldsOf(record));                           \
+  }                                                                                   \
+  void writeJSON(sys::JSONWriter& out, const Record& record) {                        \
+    codec::writeRecord(out, record, fieldsOf(record));                                \
   }

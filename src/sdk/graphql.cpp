@@ -1,6 +1,10 @@
 #include "sdk/graphql.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -41,29 +45,54 @@ std::string parseErrorText(const std::exception& e) {
   }
 }
 
-// Generic objects ("extensions") must be objects when present.
-void decodeObject(const sys::Json& parent, const char* key, sys::Json& out) {
+// A generic value holds its numbers as they came: one too large for a double fails it, as
+// the parser would have.
+void checkHugeWithin(const sys::Json& value, const codec::Decoding& decoding) {
+  if (value.is_structured()) {
+    for (const auto& item : value) checkHugeWithin(item, decoding);
+  } else {
+    decoding.checkHuge(value);
+  }
+}
+
+// Generic objects ("extensions") must be objects when present; they are moved out of the tree,
+// which is not read again.
+void decodeObject(sys::Json& parent, const char* key, sys::Json& out,
+                  const codec::Decoding& decoding) {
   auto it = parent.find(key);
   if (it == parent.end() || it->is_null()) return;
   if (!it->is_object()) mismatchAt(key, *it, "object");
-  out = *it;
+  if (decoding.hugeNumbers != nullptr) {
+    try {
+      checkHugeWithin(*it, decoding);
+    } catch (codec::DecodeError& e) {
+      e.prependKey(key);
+      throw;
+    }
+  }
+  out = std::move(*it);
 }
 
-GraphQLError decodeError(const sys::Json& json) {
+GraphQLError decodeError(sys::Json& json, codec::Decoding& decoding) {
   GraphQLError error;
   if (json.is_null()) return error;
   if (!json.is_object()) codec::mismatch(json, "object");
   try {
-    if (auto it = json.find("message"); it != json.end()) codec::decodeValue(*it, error.Message);
+    if (auto it = json.find("message"); it != json.end()) {
+      codec::decodeValue(*it, error.Message, decoding);
+    }
   } catch (codec::DecodeError& e) {
     e.prependKey("message");
     throw;
   }
   if (auto it = json.find("path"); it != json.end() && !it->is_null()) {
     if (!it->is_array()) mismatchAt("path", *it, "list");
+    decoding.charge(it->size() * sizeof(GraphQLPathElement));
+    error.Path.reserve(it->size());
     for (std::size_t i = 0; i < it->size(); ++i) {
       const auto& element = (*it)[i];
       if (element.is_string()) {
+        decoding.charge(codec::textBytes(element.get_ref<const std::string&>().size()));
         error.Path.emplace_back(element.get<std::string>());
       } else if (element.is_number_integer()) {
         error.Path.emplace_back(element.get<std::int64_t>());
@@ -78,6 +107,8 @@ GraphQLError decodeError(const sys::Json& json) {
   }
   if (auto it = json.find("locations"); it != json.end() && !it->is_null()) {
     if (!it->is_array()) mismatchAt("locations", *it, "list");
+    decoding.charge(it->size() * sizeof(GraphQLLocation));
+    error.Locations.reserve(it->size());
     for (std::size_t i = 0; i < it->size(); ++i) {
       const auto& element = (*it)[i];
       GraphQLLocation location;
@@ -85,10 +116,10 @@ GraphQLError decodeError(const sys::Json& json) {
         if (!element.is_null() && !element.is_object()) codec::mismatch(element, "object");
         if (element.is_object()) {
           if (auto line = element.find("line"); line != element.end()) {
-            codec::decodeValue(*line, location.Line);
+            codec::decodeValue(*line, location.Line, decoding);
           }
           if (auto column = element.find("column"); column != element.end()) {
-            codec::decodeValue(*column, location.Column);
+            codec::decodeValue(*column, location.Column, decoding);
           }
         }
       } catch (codec::DecodeError& e) {
@@ -99,21 +130,23 @@ GraphQLError decodeError(const sys::Json& json) {
       error.Locations.push_back(location);
     }
   }
-  decodeObject(json, "extensions", error.Extensions);
+  decodeObject(json, "extensions", error.Extensions, decoding);
   return error;
 }
 
 // Decodes the generic parts of an answer: "extensions" and "errors" (not "data").
-void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
+void decodeEnvelope(sys::Json& body, GraphQLResponse& response, codec::Decoding& decoding) {
   if (body.is_null()) return;
   if (!body.is_object()) codec::mismatch(body, "object");
-  decodeObject(body, "extensions", response.Extensions);
+  decodeObject(body, "extensions", response.Extensions, decoding);
   auto errors = body.find("errors");
   if (errors == body.end() || errors->is_null()) return;
   if (!errors->is_array()) mismatchAt("errors", *errors, "list");
+  decoding.charge(errors->size() * sizeof(GraphQLError));
+  response.Errors.reserve(errors->size());
   for (std::size_t i = 0; i < errors->size(); ++i) {
     try {
-      response.Errors.push_back(decodeError((*errors)[i]));
+      response.Errors.push_back(decodeError((*errors)[i], decoding));
     } catch (codec::DecodeError& e) {
       e.prependIndex(i);
       e.prependKey("errors");
@@ -122,22 +155,42 @@ void decodeEnvelope(const sys::Json& body, GraphQLResponse& response) {
   }
 }
 
+// About the most memory the generic tree of `text` takes, from a count of what it holds: each
+// object member a key and a value side by side and each list element a value, in room grown by
+// doubling; each container and each text value a block of its own on the heap; and the text's
+// characters.
+std::size_t treeBytes(std::string_view text) {
+  constexpr std::size_t kMember = 2 * (sizeof(std::string) + sizeof(sys::Json));
+  constexpr std::size_t kElement = 2 * sizeof(sys::Json);
+  constexpr std::size_t kBlock = 32;  // a container's 24 bytes, or a text's 32, as allocated
+  const sys::JSONCensus found = sys::census(text);
+  const std::size_t values = found.containers + found.separators + 1;
+  const std::size_t elements = values > found.members ? values - found.members : 0;
+  const std::size_t texts = found.strings > found.members ? found.strings - found.members : 0;
+  return kMember * found.members + kElement * elements + kBlock * (found.containers + texts) +
+         text.size();
+}
+
 // The response of a non-200 answer: the body as a GraphQL response when it is one, otherwise a
 // response with one error whose message is the whole body. A JSON object with none of the
 // response's keys (a proxy's {"error": "..."}) is no GraphQL response: keeping it as one
-// would drop the server's words from the failure text.
+// would drop the server's words from the failure text. Nor is one that would take more to hold
+// than a 200 answer of its size may.
 GraphQLResponse parseStatusBody(const std::string& body) {
-  sys::Json json = sys::parseJSON(body);
-  if (json.is_object() &&
-      (json.contains("data") || json.contains("errors") || json.contains("extensions"))) {
-    try {
+  codec::Decoding decoding{answerAllowance(body.size())};
+  try {
+    decoding.charge(treeBytes(body));
+    sys::Json json = sys::parseJSON(body);
+    if (json.is_object() &&
+        (json.contains("data") || json.contains("errors") || json.contains("extensions"))) {
       GraphQLResponse response;
-      decodeEnvelope(json, response);
+      decodeEnvelope(json, response, decoding);
       if (auto data = json.find("data"); data != json.end()) response.Data = std::move(*data);
       return response;
-    } catch (const std::exception&) {
-      // Malformed errors or extensions: the whole body below.
     }
+  } catch (const std::exception&) {
+    // Malformed errors or extensions, or a body that would take more than an answer of its
+    // size may: the whole body below.
   }
   GraphQLResponse fallback;
   GraphQLError error;
@@ -226,11 +279,10 @@ std::string errorListText(const std::vector<GraphQLError>& errors) {
   return text;
 }
 
-Status GraphQLClient::exchange(const GraphQLRequest& request,
-                               const std::function<void(const sys::Json& data)>& decodeData,
-                               const std::function<bool(sys::JSONReader& data)>& readData) const {
+Status GraphQLClient::exchange(const GraphQLRequest& request, const DecodeData& decodeData,
+                               const ReadData& readData) const {
   sys::PendingResponse pending = start(request);
-  return collect(pending, decodeData, readData);
+  return collect(pending, request.OperationName, decodeData, readData);
 }
 
 sys::PendingResponse GraphQLClient::start(const GraphQLRequest& request) const {
@@ -246,9 +298,8 @@ sys::PendingResponse GraphQLClient::start(const GraphQLRequest& request) const {
   return transport_->Start(std::move(http));
 }
 
-Status GraphQLClient::collect(sys::PendingResponse& pending,
-                              const std::function<void(const sys::Json& data)>& decodeData,
-                              const std::function<bool(sys::JSONReader& data)>& readData) {
+Status GraphQLClient::collect(sys::PendingResponse& pending, std::string_view operation,
+                              const DecodeData& decodeData, const ReadData& readData) {
   auto response = pending.wait();
   if (!response) return fail(response.error());
 
@@ -258,27 +309,64 @@ Status GraphQLClient::collect(sys::PendingResponse& pending,
     return fail(Error::withDetail(std::move(text), std::move(statusError)));
   }
 
-  if (readData && readAnswer(response->body, readData)) return {};
+  const std::size_t allowance = answerAllowance(response->body.size());
+  if (readData) {
+    switch (readAnswer(response->body, allowance, readData)) {
+      case AnswerRead::Accepted:
+        return {};
+      case AnswerRead::TooLarge:
+        return fail(answerTooLarge(operation, response->body.size(), allowance));
+      case AnswerRead::Declined:
+        break;
+    }
+  }
   // The text is let go once parsed, so the answer is not held twice while records are made.
-  return decodeAnswer(std::exchange(response->body, {}), decodeData);
+  return decodeAnswer(std::exchange(response->body, {}), operation, allowance, decodeData);
 }
 
-bool readAnswer(std::string_view body, const std::function<bool(sys::JSONReader& data)>& readData) {
+std::size_t answerAllowance(std::size_t bodyBytes) {
+  constexpr std::size_t kPerByte = 16, kBase = std::size_t{8} << 20;
+  return bodyBytes > (SIZE_MAX - kBase) / kPerByte ? SIZE_MAX : kPerByte * bodyBytes + kBase;
+}
+
+namespace {
+
+// "812 bytes", "3.0 MB": sizes in failure texts.
+std::string sizeText(std::size_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + " bytes";
+  const bool mega = bytes >= 1'000'000;
+  std::array<char, 32> text{};
+  auto written =
+      std::to_chars(text.data(), text.data() + text.size(),
+                    static_cast<double>(bytes) / (mega ? 1e6 : 1e3), std::chars_format::fixed, 1);
+  return std::string(text.data(), written.ptr) + (mega ? " MB" : " kB");
+}
+
+}  // namespace
+
+Error answerTooLarge(std::string_view operation, std::size_t bodyBytes, std::size_t allowance) {
+  return Error("decoding response: the " + std::string(operation) + " answer (" +
+               sizeText(bodyBytes) + ") would take more than " + sizeText(allowance) + " to hold");
+}
+
+AnswerRead readAnswer(std::string_view body, std::size_t allowance, const ReadData& readData) {
   sys::JSONReader in(body);
-  if (!in.beginObject()) return false;
+  in.limitMemory(allowance);
+  auto declined = [&] { return in.exhausted() ? AnswerRead::TooLarge : AnswerRead::Declined; };
+  if (!in.beginObject()) return declined();
   bool sawData = false;
   std::string_view key;
   while (in.nextMember(key)) {
     if (key == "data") {
-      if (sawData || !readData(in)) return false;
+      if (sawData || !readData(in)) return declined();
       sawData = true;
     } else if (key == "errors" || key == "extensions") {
-      if (in.peek() != sys::JSONReader::Kind::Null || !in.null()) return false;
+      if (in.peek() != sys::JSONReader::Kind::Null || !in.null()) return declined();
     } else if (!in.skip()) {
-      return false;
+      return declined();
     }
   }
-  return in.finish();
+  return in.finish() ? AnswerRead::Accepted : declined();
 }
 
 namespace {
@@ -295,25 +383,58 @@ bool refusesCredentials(const std::vector<GraphQLError>& errors) {
 
 }  // namespace
 
-Status decodeAnswer(std::string text,
-                    const std::function<void(const sys::Json& data)>& decodeData) {
-  Result<sys::Json> parsed = sys::decodeJSON(text);
-  std::string().swap(text);
-  if (!parsed) return fail("decoding response: " + parsed.error().message());
+namespace {
+
+// A failure text quoting a piece of the answer (the parser's "last read: '...'", "number
+// overflow parsing '...'") quotes its start only, so that it stays one short line.
+std::string shortQuote(std::string text) {
+  constexpr std::size_t kQuoted = 40;
+  const auto open = text.find('\'');
+  if (open == std::string::npos) return text;
+  auto close = text.find("'; ", open + 1);
+  if (close == std::string::npos && text.back() == '\'') close = text.size() - 1;
+  if (close == std::string::npos || close <= open + 1 + kQuoted) return text;
+  std::size_t cut = open + 1 + kQuoted;
+  while (cut > open + 1 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "…" + text.substr(close);
+}
+
+}  // namespace
+
+Status decodeAnswer(std::string text, std::string_view operation, std::size_t allowance,
+                    const DecodeData& decodeData) {
+  const std::size_t bodyBytes = text.size();
+  codec::Decoding decoding{allowance};
   GraphQLResponse envelope;
   try {
+    decoding.charge(treeBytes(text));
+    Result<sys::Json> parsed = sys::decodeJSON(text);
+    // A number too large for a double fails the parser wherever it stands; one that no record
+    // reads must cost nothing, so the text is parsed again with stand-ins the records check.
+    std::optional<sys::HugeNumbers> huge;
+    if (!parsed && (huge = sys::replaceHugeNumbers(text))) {
+      if (Result<sys::Json> again = sys::decodeJSON(huge->text)) {
+        parsed = std::move(again);
+        std::string().swap(huge->text);
+        decoding.hugeNumbers = &*huge;
+      }
+    }
+    std::string().swap(text);
+    if (!parsed) return fail("decoding response: " + shortQuote(parsed.error().message()));
     sys::Json& body = *parsed;
-    decodeEnvelope(body, envelope);
+    decodeEnvelope(body, envelope, decoding);
     sys::Json data;
     if (body.is_object()) {
       if (auto it = body.find("data"); it != body.end()) data = std::move(*it);
     }
     try {
-      decodeData(data);
+      decodeData(data, decoding);
     } catch (codec::DecodeError& e) {
       e.prependKey("data");
       throw;
     }
+  } catch (const codec::Exhausted&) {
+    return fail(answerTooLarge(operation, bodyBytes, allowance));
   } catch (const codec::DecodeError& e) {
     return fail(std::string("decoding response: ") + e.what());
   } catch (const std::exception& e) {

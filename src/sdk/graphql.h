@@ -6,6 +6,7 @@
 //   - a 200 answer with errors: one line per error, "<file>[:<line>]: [<path> ]<message>\n".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -75,12 +76,24 @@ std::string pathText(const std::vector<GraphQLPathElement>& path);
 // and a space when it has one, the message and a line feed.
 std::string errorListText(const std::vector<GraphQLError>& errors);
 
+// What decoding a 200 answer of `bodyBytes` may build: the records, and the generic tree when
+// it takes that path, within a fixed multiple of the text plus a little. Real answers take a
+// few times their text; one of a million empty records ("{},") would take hundreds of times.
+std::size_t answerAllowance(std::size_t bodyBytes);
+
+// The failure of an answer that would take more than `allowance` to hold: "decoding response:
+// the <operation> answer (<size>) would take more than <allowance> to hold".
+Error answerTooLarge(std::string_view operation, std::size_t bodyBytes, std::size_t allowance);
+
 // The two ways of decoding a 200 answer, apart for the tests that hold them to each other.
 // readAnswer is the fast path: it accepts only an object whose "errors" and "extensions" are
-// absent or null, and hands the reader at "data" (when present) to `readData`; it returns
-// false when the text or `readData` declines. decodeAnswer decodes any answer through the
-// generic tree and gives the failure of the exchange, if any.
-bool readAnswer(std::string_view body, const std::function<bool(sys::JSONReader& data)>& readData);
-Status decodeAnswer(std::string text, const std::function<void(const sys::Json& data)>& decodeData);
+// absent or null, and hands the reader at "data" (when present) to `readData`, limited to
+// `allowance`; it declines when the text or `readData` does. decodeAnswer decodes any answer
+// through the generic tree and gives the failure of the exchange, if any, `operation` naming
+// the request when the answer is too large.
+enum class AnswerRead { Accepted, Declined, TooLarge };
+AnswerRead readAnswer(std::string_view body, std::size_t allowance, const ReadData& readData);
+Status decodeAnswer(std::string text, std::string_view operation, std::size_t allowance,
+                    const DecodeData& decodeData);
 
 }  // namespace orvex::sdk

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "sys/error.h"
@@ -13,6 +14,15 @@
 namespace orvex::sdk {
 
 struct GraphQLRequest;
+namespace codec {
+struct Decoding;  // sdk/codec.h
+}
+
+// Fills the caller's data record from the answer's "data" (null when absent), charging the
+// Decoding for what it builds; may throw codec::DecodeError and codec::Exhausted.
+using DecodeData = std::function<void(const sys::Json& data, codec::Decoding& decoding)>;
+// Reads the caller's data record straight from the text at "data" (codec::readValue).
+using ReadData = std::function<bool(sys::JSONReader& data)>;
 
 // What an operation does to the platform, declared beside its document (the "# effect:" line
 // of src/sdk/documents/<name>.graphql), never guessed from its text.
@@ -32,23 +42,20 @@ class GraphQLClient {
   const std::string& endpoint() const { return endpoint_; }
   const sys::TransportPtr& transport() const { return transport_; }
 
-  // Sends `request` and hands the answer's "data" (null when absent) to `decodeData`, which
-  // fills the caller's data record and may throw codec::DecodeError. Returns the failure of the
+  // Sends `request` and hands the answer's "data" to `decodeData`. Returns the failure of the
   // exchange, if any; see sdk/graphql.h. A plain answer of data alone is first offered to
-  // `readData`, when given, which reads the record straight from the text (codec::readValue);
-  // when it declines, `decodeData` gets the answer as before and must start from an empty
-  // record.
-  Status exchange(const GraphQLRequest& request,
-                  const std::function<void(const sys::Json& data)>& decodeData,
-                  const std::function<bool(sys::JSONReader& data)>& readData = {}) const;
+  // `readData`, when given, which reads the record straight from the text; when it declines,
+  // `decodeData` gets the answer as before and must start from an empty record. Either is
+  // held to what an answer of that size may take (answerAllowance).
+  Status exchange(const GraphQLRequest& request, const DecodeData& decodeData,
+                  const ReadData& readData = {}) const;
 
   // The same in two halves, so that several requests can be on their way from one thread:
   // `start` hands the request to the transport and returns at once; `collect` waits for its
-  // answer and decodes it as `exchange` does.
+  // answer and decodes it as `exchange` does. `operation` names the request in failures.
   sys::PendingResponse start(const GraphQLRequest& request) const;
-  static Status collect(sys::PendingResponse& pending,
-                        const std::function<void(const sys::Json& data)>& decodeData,
-                        const std::function<bool(sys::JSONReader& data)>& readData = {});
+  static Status collect(sys::PendingResponse& pending, std::string_view operation,
+                        const DecodeData& decodeData, const ReadData& readData = {});
 
  private:
   std::string endpoint_;

@@ -321,15 +321,19 @@ Pending<Data> start(const GraphQLClient& gql, const OperationDocument& operation
                     std::optional<sys::Json> vars) {
   GraphQLRequest request{operation.document, std::move(vars), operation.name, operation.effect};
   auto pending = std::make_shared<sys::PendingResponse>(gql.start(request));
-  return Pending<Data>([pending]() -> Result<Data> {
+  return Pending<Data>([pending, name = operation.name]() -> Result<Data> {
     Data data;
     auto status = GraphQLClient::collect(
-        *pending,
-        [&](const sys::Json& json) {
-          data = Data{};  // what the fast reader left behind, when it declined midway
-          codec::decodeValue(json, data);
+        *pending, name,
+        [&](const sys::Json& json, codec::Decoding& decoding) {
+          data = Data{};  // what the fast reader left behind, when it declined after the data
+          codec::decodeValue(json, data, decoding);
         },
-        [&](sys::JSONReader& in) { return codec::readValue(in, data); });
+        [&](sys::JSONReader& in) {
+          if (codec::readValue(in, data)) return true;
+          data = Data{};  // what it read before declining is let go before the tree is built
+          return false;
+        });
     if (!status) return fail(status.error());
     return data;
   });

@@ -19,13 +19,18 @@
 
 namespace orvex::sdk {
 
-// Declares the JSON mapping of one record (to_json writes it, from_json decodes it, readJSON
-// decodes it straight from the text when it can, writeJSON writes its text straight; see
-// sdk/codec.h).
-#define ORVEX_SDK_JSON(Record)                           \
-  void to_json(sys::Json& json, const Record& record);   \
-  void from_json(const sys::Json& json, Record& record); \
-  bool readJSON(sys::JSONReader& in, Record& record);    \
+namespace codec {
+struct Decoding;  // sdk/codec.h
+}
+
+// Declares the JSON mapping of one record (to_json writes it, from_json decodes it, decodeTree
+// decodes it within an answer's limits, readJSON decodes it straight from the text when it can,
+// writeJSON writes its text straight; see sdk/codec.h).
+#define ORVEX_SDK_JSON(Record)                                                       \
+  void to_json(sys::Json& json, const Record& record);                               \
+  void from_json(const sys::Json& json, Record& record);                             \
+  void decodeTree(const sys::Json& json, Record& record, codec::Decoding& decoding); \
+  bool readJSON(sys::JSONReader& in, Record& record);                                \
   void writeJSON(sys::JSONWriter& out, const Record& record)
 
 // ---- Account, billing, workspaces, projects ----

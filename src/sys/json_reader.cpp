@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "sys/json.h"
@@ -93,7 +94,123 @@ bool parseWhole(std::string_view token, T& out) {
   return error == std::errc() && end == token.data() + token.size();
 }
 
+// The closing quote of the string whose opening quote is at `p`: the first quote not escaped by
+// an odd run of backslashes. Null when the string is not closed.
+const char* endOfString(const char* p, const char* end) {
+  for (;;) {
+    p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
+    if (p == nullptr) return nullptr;
+    const char* q = p;
+    while (q[-1] == '\\') --q;
+    if ((p - q) % 2 == 0) return p;
+  }
+}
+
+bool isNumberByte(char c) {
+  return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Whether a number token is too large for a double: one the conversion finds out of range whose
+// first significant digit, moved by the exponent, stands left of the decimal point (the others
+// out of range are too small, and become zero). Out of range is hundreds of places either way,
+// so the place need not be exact.
+bool isHuge(std::string_view token) {
+  double value = 0;
+  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (error != std::errc::result_out_of_range) return false;
+  std::size_t i = token[0] == '-' ? 1 : 0;
+  std::int64_t order = 0;  // about the power of ten of the first significant digit
+  bool significant = false, fraction = false;
+  for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
+    if (token[i] == '.') {
+      fraction = true;
+    } else if (significant) {
+      if (!fraction) ++order;
+    } else if (token[i] != '0') {
+      significant = true;
+    } else if (fraction) {
+      --order;
+    }
+  }
+  if (!significant) return false;
+  std::int64_t exponent = 0, sign = 1;
+  if (i < token.size()) ++i;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) sign = token[i++] == '-' ? -1 : 1;
+  for (; i < token.size() && exponent < 1'000'000; ++i) exponent = exponent * 10 + (token[i] - '0');
+  return order + sign * exponent > 0;
+}
+
+constexpr double kStandInUnit = std::numeric_limits<double>::denorm_min();
+
 }  // namespace
+
+const std::string* HugeNumbers::token(double value) const {
+  if (value >= 0 || std::fpclassify(value) != FP_SUBNORMAL) return nullptr;
+  const double index = -value / kStandInUnit - 1;
+  return index < static_cast<double>(tokens.size()) ? &tokens[static_cast<std::size_t>(index)]
+                                                    : nullptr;
+}
+
+std::optional<HugeNumbers> replaceHugeNumbers(std::string_view text) {
+  HugeNumbers out;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* copied = begin;  // the start of the bytes not yet copied
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '"') {
+      p = endOfString(p, end);
+      if (p == nullptr) break;
+    } else if (*p == '-' || isDigit(*p)) {
+      const char* last = p;
+      while (last < end && isNumberByte(*last)) ++last;
+      const std::string_view token(p, static_cast<std::size_t>(last - p));
+      double value = 0;
+      if (isHuge(token)) {
+        if (out.tokens.empty()) out.text.reserve(text.size());
+        out.text.append(copied, p);
+        out.tokens.emplace_back(token);
+        std::array<char, 32> standIn{};
+        auto written = std::to_chars(standIn.data(), standIn.data() + standIn.size(),
+                                     -static_cast<double>(out.tokens.size()) * kStandInUnit);
+        out.text.append(standIn.data(), written.ptr);
+        copied = last;
+      } else if (parseWhole(token, value) && value < 0 && std::fpclassify(value) == FP_SUBNORMAL) {
+        return std::nullopt;  // it would be taken for a stand-in
+      }
+      p = last - 1;
+    }
+  }
+  if (out.tokens.empty()) return std::nullopt;
+  out.text.append(copied, end);
+  return out;
+}
+
+JSONCensus census(std::string_view text) {
+  JSONCensus found;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; ++p) {
+    switch (*p) {
+      case '"':
+        ++found.strings;
+        p = endOfString(p, end);
+        if (p == nullptr) return found;
+        break;
+      case '{':
+      case '[':
+        ++found.containers;
+        break;
+      case ',':
+        ++found.separators;
+        break;
+      case ':':
+        ++found.members;
+        break;
+      default:
+        break;
+    }
+  }
+  return found;
+}
 
 void JSONReader::skipSpace() {
   while (at_ < text_.size()) {
@@ -312,15 +429,8 @@ std::size_t JSONReader::countObjects() {
   for (const char* p = text_.data() + at_; p < end; ++p) {
     switch (*p) {
       case '"':
-        // To the closing quote: the first not escaped by an odd run of backslashes.
-        for (;;) {
-          p = static_cast<const char*>(
-              std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
-          if (p == nullptr) return 0;
-          const char* q = p;
-          while (q[-1] == '\\') --q;
-          if ((p - q) % 2 == 0) break;
-        }
+        p = endOfString(p, end);
+        if (p == nullptr) return 0;
         break;
       case '{':
         if (depth == 1) ++objects;
@@ -370,8 +480,8 @@ bool JSONReader::skip() {
       return boolean(value);
     }
     case Kind::Number: {
-      double value = 0;
-      return number(value);
+      std::string_view token;
+      return numberToken(token);
     }
     case Kind::String:
       return readString(nullptr);

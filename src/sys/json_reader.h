@@ -6,12 +6,18 @@
 // kMaxJSONDepth, a byte order mark. A caller that sees it fail reads the text again with
 // decodeJSON, which then gives the exact failure text or repair; so the reader has to be right
 // only when it succeeds.
+//
+// The reader also carries what its caller may still build from the text (limitMemory): the
+// caller charges each allocation against it before making it (allow), and the reader fails,
+// marked as exhausted, once that would go past the limit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvex::sys {
 
@@ -21,6 +27,33 @@ std::size_t validUTF8Sequence(std::string_view text, std::size_t at);
 
 // The value of the four hex digits at `text[at]`, or -1.
 int hex4(std::string_view text, std::size_t at);
+
+// The numbers of a JSON text too large for a double, which the full decoder's parser refuses
+// wherever they stand, swapped for stand-ins it takes: tiny negative numbers (multiples of the
+// smallest subnormal) that the text holds nowhere else, so that a record reading one can tell
+// it apart and fail as the parser would have, while one under a key no record names is
+// ignored like any other value.
+struct HugeNumbers {
+  std::string text;                 // the text with each such number replaced
+  std::vector<std::string> tokens;  // the numbers replaced, in order
+
+  // The number that `value` stands in for, or null when it is none.
+  const std::string* token(double value) const;
+};
+
+// Null when the text holds no such number outside its strings, or holds a number that would be
+// taken for a stand-in.
+std::optional<HugeNumbers> replaceHugeNumbers(std::string_view text);
+
+// What a quick scan of JSON text finds outside its strings, for estimating the memory a tree of
+// it would take before building one. Checks nothing.
+struct JSONCensus {
+  std::size_t containers = 0;  // objects and arrays
+  std::size_t separators = 0;  // commas
+  std::size_t members = 0;     // colons
+  std::size_t strings = 0;     // keys included
+};
+JSONCensus census(std::string_view text);
 
 class JSONReader {
  public:
@@ -53,12 +86,27 @@ class JSONReader {
   // closed.
   std::size_t countObjects();
 
-  // Reads past one value of any kind, checking it as the full decoder would.
+  // Reads past one value of any kind, checking its grammar as the full decoder would; a number
+  // is not converted, so one too large for any type is passed over like any other.
   bool skip();
   // True when nothing but whitespace is left and nothing failed.
   bool finish();
 
   bool ok() const { return !failed_; }
+
+  // The bytes the caller may build from here on; without a limit there is none.
+  void limitMemory(std::size_t bytes) { allowance_ = bytes; }
+  // Takes `bytes` from the allowance (true) or fails the reader as exhausted.
+  bool allow(std::size_t bytes) {
+    if (bytes > allowance_) {
+      exhausted_ = true;
+      return fail();
+    }
+    allowance_ -= bytes;
+    return true;
+  }
+  // True when the reader failed because the caller would have built more than its limit.
+  bool exhausted() const { return exhausted_; }
 
  private:
   bool fail() {
@@ -80,6 +128,8 @@ class JSONReader {
   std::size_t at_ = 0;
   int depth_ = 0;
   bool failed_ = false;
+  bool exhausted_ = false;
+  std::size_t allowance_ = SIZE_MAX;
   bool first_ = false;     // no member or element read yet in the innermost container
   std::string keyBuffer_;  // a key that had escapes, unescaped
 };

@@ -226,7 +226,7 @@ TEST_F(SDKContractTest, ValidationFailureIsAStatusErrorWithItsCode) {
   sdk::Client demo = client();
   sdk::GraphQLRequest request{"query listWorkspaces { workspaceList { nope } }", std::nullopt,
                               "listWorkspaces"};
-  Status status = demo.gql().exchange(request, [](const sys::Json&) {});
+  Status status = demo.gql().exchange(request, [](const sys::Json&, sdk::codec::Decoding&) {});
   ASSERT_FALSE(status);
   const std::string& text = status.error().message();
   EXPECT_EQ(text.rfind("returned error 422: {\"data\":null,\"errors\":[{\"message\":", 0), 0u)

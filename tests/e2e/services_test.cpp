@@ -140,5 +140,39 @@ TEST_F(ServicesTest, ANameCannotReorderOrBreakATableOnATerminal) {
   EXPECT_NE(piped.out.find("\u202Eexe.txt"), std::string::npos) << piped.out;
 }
 
+// An answer of a third of a million empty records, 1 MB that would take about 290 MB as
+// records, fails in one line before they are made; a number too large for any type under a key
+// no record names is passed over, on the fast path and on the generic one alike.
+TEST_F(ServicesTest, AnAnswerIsHeldToItsSizeAndWhatNoRecordNamesIsIgnored) {
+  std::string empties;
+  for (int i = 0; i < 330'000; ++i) empties += i == 0 ? "{}" : ",{}";
+  emulator().injectFault({{"operation", "listServices"},
+                          {"status", 200},
+                          {"body", R"({"data":{"serviceList":{"nodes":[)" + empties + "]}}}"}});
+  const std::string line =
+      "decoding response: the listServices answer (990.0 kB) would take more than 24.2 MB to "
+      "hold";
+  ProcessResult r = runOrvex({"service"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "  ▸ workspace=default\n  ✕ " + line + "\n");
+  EXPECT_EQ(r.out, "");
+  r = runOrvex({"service", "--json"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "{\"error\":\"" + line + "\"}\n");
+
+  const std::string huge(10'000, '9');
+  for (const std::string& envelope : {std::string(), std::string(R"("extensions":{"a":1},)")}) {
+    emulator().clearFaults();
+    emulator().injectFault(
+        {{"operation", "listServices"},
+         {"status", 200},
+         {"body", "{" + envelope + R"("data":{"serviceList":{"nodes":[{"name":"api","x":)" + huge +
+                      R"(,"status":"active"}]}},"y":-)" + huge + "}"}});
+    r = runOrvex({"service"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 300);
+    EXPECT_NE(r.out.find("│ api "), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace orvex::testsupport

@@ -1,13 +1,16 @@
 // The two ways of decoding a 200 answer held to each other: the reader straight into the
 // records accepts plain answers and gives the records the generic tree gives; everything else
 // it leaves to the tree, whose results and failure texts are the exchange's.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "sdk/client.h"
 #include "sdk/codec.h"
 #include "sdk/graphql.h"
 #include "sdk/operations.h"
+#include "unit/sdk/fake_transport.h"
 
 namespace orvex::sdk {
 namespace {
@@ -16,9 +19,14 @@ template <typename Data>
 void expectAgreement(const std::string& body, bool readerAccepts) {
   SCOPED_TRACE(body);
   Data read, decoded;
-  bool accepted = readAnswer(body, [&](sys::JSONReader& in) { return codec::readValue(in, read); });
+  const std::size_t allowance = answerAllowance(body.size());
+  bool accepted = readAnswer(body, allowance, [&](sys::JSONReader& in) {
+                    return codec::readValue(in, read);
+                  }) == AnswerRead::Accepted;
   Status status =
-      decodeAnswer(body, [&](const sys::Json& json) { codec::decodeValue(json, decoded); });
+      decodeAnswer(body, "op", allowance, [&](const sys::Json& json, codec::Decoding& decoding) {
+        codec::decodeValue(json, decoded, decoding);
+      });
   EXPECT_EQ(accepted, readerAccepts);
   if (accepted) {
     ASSERT_TRUE(status) << status.error().message();
@@ -79,6 +87,209 @@ TEST(ReadAnswer, LeavesToTheTreeWhatItCouldGetWrong) {
       R"({"data":{"serviceList":{"nodes":[]}},"errors":[]})",
   };
   for (const std::string& body : declined) expectAgreement<ListServicesData>(body, false);
+}
+
+// `count` copies of `item`, joined by commas.
+std::string repeated(const std::string& item, std::size_t count) {
+  std::string out;
+  out.reserve((item.size() + 1) * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    out += item;
+  }
+  return out;
+}
+
+// Decodes `body` as the answer to listServices, the way the client does.
+Result<std::vector<Service>> listServicesAnswer(const std::string& body) {
+  auto fake = std::make_shared<testing::FakeTransport>();
+  fake->expect(200, body);
+  return NewClient({.apiKey = "k", .endpoint = "http://platform.test/graphql", .httpClient = fake})
+      .ListServices("", "");
+}
+
+// Shapes whose records or tree take many times their text, of 1 to 3 MB, against an allowance
+// of 16 times that plus 8 MiB: on either path each fails with the one line, before building
+// what it would take.
+TEST(AnswerMemory, AnAnswerThatWouldTakeFarMoreThanItsTextFailsInOneLine) {
+  EXPECT_EQ(answerTooLarge("listServices", 3'000'036, answerAllowance(3'000'036)).message(),
+            "decoding response: the listServices answer (3.0 MB) would take more than 56.4 MB "
+            "to hold");
+  const std::size_t n = 330'000;
+  const std::string empties = repeated("{}", n);
+  const struct {
+    const char* label;
+    std::string body;
+  } cases[] = {
+      {"empty records", R"({"data":{"serviceList":{"nodes":[)" + empties + "]}}}"},
+      {"empty records after something else",
+       R"({"data":{"serviceList":{"nodes":[null,)" + empties + "]}}}"},
+      {"empty records of each record", R"({"data":{"serviceList":{"nodes":[{"ports":[)" +
+                                           repeated("{}", n / 2) + R"(]},{"envVars":[)" +
+                                           repeated("{}", n / 2) + "]}]}}}"},
+      {"empty records with extensions",
+       R"({"extensions":{},"data":{"serviceList":{"nodes":[)" + empties + "]}}}"},
+      {"empty errors", R"({"errors":[)" + empties + "]}"},
+      {"an error's long path",
+       R"({"errors":[{"message":"m","path":[)" + repeated("0", 3 * n / 2) + "]}]}"},
+      {"nested lists under a key no record names, with an error",
+       R"({"errors":[{"message":"m"}],"x":[)" + repeated("[]", n) + "]}"},
+      {"short strings under a key no record names, with an error",
+       R"({"errors":[{"message":"m"}],"x":[)" + repeated(R"("")", 3 * n) + "]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto result = listServicesAnswer(c.body);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(
+        result.error().message(),
+        answerTooLarge("listServices", c.body.size(), answerAllowance(c.body.size())).message());
+  }
+}
+
+// The fast reader charges a list's room as it grows when no count comes ahead, and a text's
+// characters beyond what the text itself holds.
+TEST(AnswerMemory, TheReaderChargesRoomAndTextsAsItBuildsThem) {
+  const struct {
+    const char* text;
+    std::size_t fits, exhausts;
+  } cases[] = {
+      {R"(["a","b","c","d","e"])", 8 * sizeof(std::string), 8 * sizeof(std::string) - 1},
+      {R"(["a","b","c","d"])", 4 * sizeof(std::string), 4 * sizeof(std::string) - 1},
+      // 34 characters, 35 bytes with the terminating NUL.
+      {R"(["a long text, past what fits inline"])", 4 * sizeof(std::string) + 35,
+       4 * sizeof(std::string) + 34},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (std::size_t limit : {c.fits, c.exhausts}) {
+      sys::JSONReader in(c.text);
+      in.limitMemory(limit);
+      std::vector<std::string> texts;
+      EXPECT_EQ(codec::readValue(in, texts), limit == c.fits);
+      EXPECT_EQ(in.exhausted(), limit != c.fits);
+    }
+  }
+}
+
+// Large answers of real records stay well within the allowance, on either path.
+TEST(AnswerMemory, RealLargeAnswersFit) {
+  std::string projects;
+  for (int i = 0; i < 100'000; ++i) {
+    if (i > 0) projects += ',';
+    projects += R"({"id":"prj_)" + std::to_string(10'000'000 + i) + R"(","name":"Project )" +
+                std::to_string(i) + R"(","slug":"project-)" + std::to_string(i) + R"("})";
+  }
+  const std::string services = repeated(kService, 10'000);
+  for (const std::string extensions : {"", R"("extensions":{"cost":1},)"}) {
+    SCOPED_TRACE(extensions);
+    const std::string projectAnswer =
+        "{" + extensions + R"("data":{"projectList":{"nodes":[)" + projects + "]}}}";
+    ListProjectsData read;
+    const std::size_t allowance = answerAllowance(projectAnswer.size());
+    if (extensions.empty()) {
+      EXPECT_EQ(readAnswer(projectAnswer, allowance,
+                           [&](sys::JSONReader& in) { return codec::readValue(in, read); }),
+                AnswerRead::Accepted);
+      EXPECT_EQ(read.ProjectList.Nodes.size(), 100'000u);
+    }
+    ListProjectsData decoded;
+    Status status = decodeAnswer(projectAnswer, "listProjects", allowance,
+                                 [&](const sys::Json& json, codec::Decoding& decoding) {
+                                   codec::decodeValue(json, decoded, decoding);
+                                 });
+    ASSERT_TRUE(status) << status.error().message();
+    EXPECT_EQ(decoded.ProjectList.Nodes.size(), 100'000u);
+
+    auto listed = listServicesAnswer("{" + extensions + R"("data":{"serviceList":{"nodes":[)" +
+                                     services + "]}}}");
+    ASSERT_TRUE(listed) << listed.error().message();
+    EXPECT_EQ(listed->size(), 10'000u);
+  }
+}
+
+const std::string kHuge(10'000, '9');
+
+// Whatever a key no record names holds is passed over, on either path: numbers too large for
+// a double, nesting up to the limit.
+TEST(ReadAnswer, IgnoresAnyValueUnderAKeyNoRecordNames) {
+  const std::string deep = std::string(250, '[') + std::string(250, ']');
+  const std::string plain[] = {
+      R"({"data":{"serviceList":{"nodes":[]}},"x":)" + kHuge + "}",
+      R"({"data":{"serviceList":{"total":-1e999,"nodes":[{"name":"a","x":)" + kHuge +
+          R"(,"y":[1e400,{"z":-)" + kHuge + "}]}]}}}",
+      R"({"data":{"serviceList":{"nodes":[{"name":"a","x":)" + deep + "}]}}}",
+  };
+  for (const std::string& body : plain) expectAgreement<ListServicesData>(body, true);
+  // Through the tree: repairs, extensions, a key given twice.
+  const std::string tree[] = {
+      R"({"extensions":{"a":1},"data":{"serviceList":{"nodes":[{"name":"a","x":)" + kHuge + "}]}}}",
+      std::string(R"({"data":{"serviceList":{"nodes":[{"name":"bad )") + "\xFF" +
+          R"(","x":1e999}]}},"y":)" + kHuge + "}",
+      R"({"data":{"serviceList":{"nodes":[{"name":"a","name":"b","x":[)" + deep + "," + kHuge +
+          "]" + "}]}}}",
+  };
+  for (const std::string& body : tree) {
+    SCOPED_TRACE(body.substr(0, 80));
+    ListServicesData decoded;
+    Status status = decodeAnswer(body, "op", answerAllowance(body.size()),
+                                 [&](const sys::Json& json, codec::Decoding& decoding) {
+                                   codec::decodeValue(json, decoded, decoding);
+                                 });
+    ASSERT_TRUE(status) << status.error().message();
+    ASSERT_EQ(decoded.ServiceList.Nodes.size(), 1u);
+    EXPECT_NE(decoded.ServiceList.Nodes[0].Name, "");
+  }
+  // An error's keys alike: the failure is the error's own text.
+  auto result =
+      listServicesAnswer(R"({"data":null,"errors":[{"message":"partial","x":)" + kHuge + "}]}");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "input: partial\n");
+}
+
+// A number too large for a double where a record reads one stays a decoding failure, in one
+// short line; so does any failure that quotes a long piece of the answer.
+TEST(ReadAnswer, AHugeNumberARecordReadsFailsInOneShortLine) {
+  const struct {
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {R"({"data":{"serviceList":{"nodes":[{"teardownOverlapSeconds":)" + kHuge + "}]}}}",
+       "decoding response: data.serviceList.nodes[0].teardownOverlapSeconds: number overflow "
+       "parsing '999999999999999999999999…' (10000 characters)"},
+      {R"({"data":{"serviceList":{"nodes":[{"name":-1e400}]}}})",
+       "decoding response: data.serviceList.nodes[0].name: expected text, got number"},
+      {R"({"extensions":{"cost":[1e999]},"data":null})",
+       "decoding response: extensions: number overflow parsing '1e999'"},
+      {R"({"data":{"serviceList":{"nodes":[{"ports":[{"port":)" + kHuge + "}]}]}}}",
+       "decoding response: data.serviceList.nodes[0].ports[0].port: expected text, got number"},
+  };
+  for (const auto& c : cases) {
+    auto result = listServicesAnswer(c.body);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), c.text);
+  }
+  GetServiceMetricsData metrics;
+  Status status =
+      decodeAnswer(R"({"data":{"serviceMetrics":{"cpuUsage":{"dataPoints":[{"value":1e999}]}}}})",
+                   "op", 1 << 20, [&](const sys::Json& json, codec::Decoding& decoding) {
+                     codec::decodeValue(json, metrics, decoding);
+                   });
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().message(),
+            "decoding response: data.serviceMetrics.cpuUsage.dataPoints[0].value: number "
+            "overflow parsing '1e999'");
+
+  // The parser's own words, when the text is no JSON, quote the start of what it last read.
+  for (const std::string& body :
+       {R"({"data":")" + std::string(10'000, 'a'), R"({"data":)" + kHuge + ",}"}) {
+    auto broken = listServicesAnswer(body);
+    ASSERT_FALSE(broken);
+    const std::string& text = broken.error().message();
+    EXPECT_LT(text.size(), 200u) << text;
+    EXPECT_EQ(text.rfind("decoding response: ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -174,6 +174,21 @@ TEST_F(ExchangeTest, DeeplyNestedOrTrailingBytesAreDecodingFailures) {
   EXPECT_TRUE(client.ListWorkspaces());
 }
 
+// A failed answer's body is decoded within the same allowance as a 200 one; past it, it is
+// the text of the one error.
+TEST_F(ExchangeTest, AStatusBodyTooLargeToHoldIsKeptAsText) {
+  std::string body = R"({"errors":[{})";
+  for (int i = 0; i < 1'000'000; ++i) body += ",{}";
+  body += "]}";
+  fake->expect(500, body);
+  auto result = client.ListWorkspaces();
+  ASSERT_FALSE(result);
+  const auto* status = result.error().detail<HTTPStatusError>();
+  ASSERT_NE(status, nullptr);
+  ASSERT_EQ(status->Response.Errors.size(), 1u);
+  EXPECT_EQ(status->Response.Errors[0].Message, body);
+}
+
 TEST_F(ExchangeTest, TransportFailureIsReturnedUnchanged) {
   const std::string text = R"(Post "http://platform.test/graphql": Could not resolve host: x)";
   fake->expectFailure(text);
@@ -258,7 +273,7 @@ TEST(ExchangeEffectTest, TheDeclaredEffectMarksTheRequest) {
     auto fake = std::make_shared<FakeTransport>();
     fake->expectData(nullptr);
     GraphQLClient gql(kEndpoint, fake);
-    ASSERT_TRUE(gql.exchange(c.request, [](const sys::Json&) {}));
+    ASSERT_TRUE(gql.exchange(c.request, [](const sys::Json&, codec::Decoding&) {}));
     ASSERT_EQ(fake->requests.size(), 1u);
     EXPECT_EQ(fake->requests[0].readOnly, c.marked);
     EXPECT_EQ(fake->requests[0].repeatable, c.marked);

@@ -65,8 +65,6 @@ TEST(JSONReader, AcceptsOnlyWhatTheFullDecoderTakesAsItIs) {
       "[1e]",
       "[+1]",
       "[-]",
-      "[1e400]",   // overflows a double
-      "[1e-400]",  // underflows one
       "[nul]",
       "[True]",
       "[NaN]",
@@ -76,6 +74,64 @@ TEST(JSONReader, AcceptsOnlyWhatTheFullDecoderTakesAsItIs) {
       std::string(100000, '['),
   };
   for (const std::string& text : declined) EXPECT_FALSE(skipsWhole(text)) << text;
+
+  // A number passed over is not converted: one too large or too small for a double is no
+  // reason to refuse a value nobody reads. Read as a number, it still is declined.
+  for (const std::string& text :
+       {std::string("[1e400]"), std::string("[-1e-400]"), std::string(400, '9')}) {
+    EXPECT_TRUE(skipsWhole(text)) << text;
+    const std::string number = text.substr(text[0] == '[' ? 1 : 0);
+    JSONReader in(number);
+    double value = 0;
+    EXPECT_FALSE(in.number(value)) << text;
+  }
+}
+
+TEST(JSONReader, FailsExhaustedPastItsAllowance) {
+  JSONReader in("[1,2]");
+  in.limitMemory(100);
+  EXPECT_TRUE(in.allow(60));
+  EXPECT_TRUE(in.allow(40));
+  EXPECT_TRUE(in.ok());
+  EXPECT_FALSE(in.allow(1));
+  EXPECT_TRUE(in.exhausted());
+  EXPECT_FALSE(in.skip());  // and stays failed
+
+  JSONReader unlimited("[]");
+  EXPECT_TRUE(unlimited.allow(std::size_t{1} << 60));
+  EXPECT_FALSE(unlimited.skip() && unlimited.exhausted());
+}
+
+TEST(JSONReader, CensusCountsOutsideStrings) {
+  const JSONCensus found = census(R"({"a":[1,{},"x,{:"],"b\\":"\\",":":[[]]})");
+  EXPECT_EQ(found.containers, 5u);
+  EXPECT_EQ(found.separators, 4u);
+  EXPECT_EQ(found.members, 3u);
+  EXPECT_EQ(found.strings, 5u);
+  EXPECT_EQ(census(R"(["open)").strings, 1u);
+}
+
+TEST(HugeNumbers, StandInsForNumbersTooLargeForADoubleOnly) {
+  const std::string huge(400, '9');
+  auto replaced = replaceHugeNumbers(R"({"a":)" + huge + R"(,"b":"1e999","c":[-1e400,1e-400,)" +
+                                     R"(0.)" + std::string(400, '0') + R"(1e400,2.5]})");
+  ASSERT_TRUE(replaced);
+  ASSERT_EQ(replaced->tokens, (std::vector<std::string>{huge, "-1e400"}));
+  // The text parses, with the rest as it was; each stand-in names its number.
+  Result<Json> tree = decodeJSON(replaced->text);
+  ASSERT_TRUE(tree) << replaced->text;
+  EXPECT_EQ((*tree)["b"], "1e999");
+  EXPECT_EQ((*tree)["c"][1], 0.0);
+  EXPECT_EQ((*tree)["c"][2], 1e-1);  // 10^-401 moved 400 places up: not too large
+  EXPECT_EQ((*tree)["c"][3], 2.5);
+  EXPECT_EQ(*replaced->token((*tree)["a"].get<double>()), huge);
+  EXPECT_EQ(*replaced->token((*tree)["c"][0].get<double>()), "-1e400");
+  EXPECT_EQ(replaced->token(2.5), nullptr);
+  EXPECT_EQ(replaced->token(-0.0), nullptr);
+
+  // Nothing to replace, or a number that could be taken for a stand-in.
+  EXPECT_FALSE(replaceHugeNumbers(R"({"a":1e308,"b":"1e999"})"));
+  EXPECT_FALSE(replaceHugeNumbers("[1e999,-5e-324]"));
 }
 
 TEST(JSONReader, ReadsValuesAsTheFullDecoderDoes) {
