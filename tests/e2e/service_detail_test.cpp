@@ -202,9 +202,12 @@ TEST_F(ServiceDetailTest, AnAPIKeyTooLongToSendIsSaidSo) {
   emulator().control("DELETE", "requests");
   ProcessResult r = runOrvex({"status", "api"}, {{"ORVEX_API_KEY", ""}});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_TRUE(r.err.ends_with("  ✕ the API key is too long to send (" + std::to_string(key.size()) +
-                              " bytes)\n"))
+  // Said before any request, naming where the key came from; the key itself is not shown.
+  EXPECT_TRUE(r.err.ends_with("cannot be used: it is " + std::to_string(key.size()) +
+                              " bytes long, more than 8192\n"))
       << r.err.substr(0, 500);
+  EXPECT_EQ(r.err.find("is not usable"), std::string::npos);
+  EXPECT_LT(r.err.size(), 500u);
   EXPECT_EQ(emulator().requests().size(), 0u);
 }
 
