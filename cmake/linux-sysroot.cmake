@@ -1,0 +1,32 @@
+# Included by linux-x64.cmake and linux-arm64.cmake, which set ORVEX_TARGET_TRIPLE and
+# CMAKE_SYSTEM_PROCESSOR: builds the release binary with this machine's GCC against an older
+# C library, Debian 11's (glibc 2.31), unpacked by scripts/sysroot into ORVEX_SYSROOT. The
+# binary then runs on every Linux with that glibc or a newer one.
+set(CMAKE_SYSTEM_NAME Linux)
+if(NOT ORVEX_SYSROOT)
+  set(ORVEX_SYSROOT "$ENV{ORVEX_SYSROOT}")
+endif()
+if(NOT ORVEX_SYSROOT OR NOT EXISTS "${ORVEX_SYSROOT}/usr/include/stdio.h")
+  message(FATAL_ERROR "no sysroot at \"${ORVEX_SYSROOT}\": make one with scripts/sysroot and "
+    "pass it as -DORVEX_SYSROOT=DIR (or in the environment)")
+endif()
+# try_compile projects read this file again: hand them the same sysroot.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVEX_SYSROOT)
+
+set(CMAKE_SYSROOT "${ORVEX_SYSROOT}")
+set(CMAKE_CXX_COMPILER "${ORVEX_TARGET_TRIPLE}-g++")
+set(CMAKE_STRIP "${ORVEX_TARGET_TRIPLE}-strip")
+
+# Debian's GCC searches its own triple's library folders (/usr/lib/x86_64-linux-gnu,
+# /usr/aarch64-linux-gnu/lib) before the sysroot's, whatever --sysroot says, which would link
+# this machine's newer C library. The sysroot's start files (-B) and libraries (-L) come first.
+set(libdirs "${ORVEX_SYSROOT}/usr/lib/${ORVEX_TARGET_TRIPLE}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-B${libdirs} -L${libdirs} -L${ORVEX_SYSROOT}/lib/${ORVEX_TARGET_TRIPLE}")
+
+# Libraries and headers from the sysroot only; programs (the compiler, git) from this machine.
+set(CMAKE_FIND_ROOT_PATH "${ORVEX_SYSROOT}")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
