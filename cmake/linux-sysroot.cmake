@@ -30,3 +30,28 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Another CPU's build: compiled with Debian's cross compiler, run under qemu-user.
+string(REPLACE "amd64" "x86_64" host_processor "${CMAKE_HOST_SYSTEM_PROCESSOR}")
+string(REPLACE "arm64" "aarch64" host_processor "${host_processor}")
+if(NOT host_processor STREQUAL CMAKE_SYSTEM_PROCESSOR)
+  # The cross compiler searches the C headers of its own libc6-dev-*-cross (this machine's
+  # newer glibc, in /usr/TRIPLE/include) before the sysroot's. Its search list is given in
+  # full instead, with that folder left out: C++ library, compiler, sysroot.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpversion OUTPUT_VARIABLE gcc_version
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+    OUTPUT_VARIABLE gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(cxx_include "/usr/${ORVEX_TARGET_TRIPLE}/include/c++/${gcc_version}")
+  set(CMAKE_CXX_FLAGS_INIT "-nostdinc")
+  foreach(dir "${cxx_include}" "${cxx_include}/${ORVEX_TARGET_TRIPLE}" "${cxx_include}/backward"
+      "${gcc_include}" "${ORVEX_SYSROOT}/usr/include/${ORVEX_TARGET_TRIPLE}"
+      "${ORVEX_SYSROOT}/usr/include")
+    string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${dir}")
+  endforeach()
+  # What the build runs of the program (the manual page). The sysroot is its root, given in
+  # the environment rather than as -L, an option that cmake -P (which runs the manual page's
+  # command, cmake/write_output.cmake) would take for its own.
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    env "QEMU_LD_PREFIX=${ORVEX_SYSROOT}" "qemu-${CMAKE_SYSTEM_PROCESSOR}-static")
+endif()

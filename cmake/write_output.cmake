@@ -7,7 +7,8 @@
 if(NOT OUTPUT)
   message(FATAL_ERROR "write_output.cmake: no -DOUTPUT")
 endif()
-# The command is every argument after this script's name.
+# The command is every argument after this script's name (a CMake list: an argument holding
+# a semicolon would be split there).
 set(command "")
 set(first 0)
 math(EXPR last "${CMAKE_ARGC} - 1")
