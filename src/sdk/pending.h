@@ -33,9 +33,10 @@ class Pending {
   std::function<Result<T>()> collect_;
 };
 
-// The requests a fan-out keeps on their way at once: what HTTP/2 servers commonly allow on
-// one connection. The others wait their turn.
-inline constexpr std::size_t kMaxInFlight = 100;
+// The requests a fan-out keeps on their way at once. The server's own limit governs: HTTP/2
+// carries as many on one connection as it allows and the transport queues the rest, so this
+// only bounds what one fan-out holds (a bill per workspace of a user in very many).
+inline constexpr std::size_t kMaxInFlight = 1000;
 
 // Calls `start(i)` for i from 0 to count-1, which sends a request and returns its Pending, and
 // hands each answer to `take(i, result)`, in the order of i whatever order the answers come

@@ -241,6 +241,10 @@ int sendOnce(void* data, char*, char*, int, int) {
 constexpr long kMaxHostConnections = 6;
 // Idle connections kept open for later requests, all hosts together.
 constexpr long kMaxIdleConnections = 16;
+// Requests one HTTP/2 connection carries at once, at most; the server's advertised limit
+// (SETTINGS_MAX_CONCURRENT_STREAMS) is kept to as well, so this one is set high enough never to
+// be the lower (libcurl's own default, 100, cut a fan-out of bills into waves).
+constexpr long kMaxConcurrentStreams = 1000;
 
 // The multi handle and the I/O thread that drives it. Every libcurl call on the multi handle,
 // the share handle and handed-over easy handles happens on that thread, except the wake-up,
@@ -255,6 +259,7 @@ class Engine {
     api_.multiSetopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
     api_.multiSetopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
     api_.multiSetopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    api_.multiSetopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS, kMaxConcurrentStreams);
     started_ = true;
     try {
       thread_ = startThread([this] { loop(); });

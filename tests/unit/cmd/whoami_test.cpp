@@ -293,7 +293,8 @@ TEST_F(WhoamiTest, BillsOfManyWorkspacesGoOutTogetherWithoutAThreadEach) {
   InProcessResult r = run({"whoami"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_LE(platform->mostThreads(), threadsBefore);
-  EXPECT_EQ(platform->mostInFlight(), 100u);
+  // Every bill in one wave: the server decides how many one connection carries at once.
+  EXPECT_EQ(platform->mostInFlight(), static_cast<std::size_t>(kWorkspaces));
   std::vector<std::string> bills;
   for (const std::string& line : framedLines(r.out)) {
     std::size_t bill = line.find("Bill ");
