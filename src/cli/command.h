@@ -149,8 +149,8 @@ class Command {
   // Runs before the handler of this command or any descendant (set on the root). Only the
   // nearest one up the tree runs.
   Handler persistentPreRun;
-  // Extra sections of the manual page (read from the root).
-  std::vector<ManSection> manSections;
+  // Extra sections of the manual page (read from the root), made only when the page is.
+  std::function<std::vector<ManSection>()> manSections;
 
   FlagSet& flags() { return flags_; }
   FlagSet& persistentFlags() { return persistentFlags_; }

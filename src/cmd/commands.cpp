@@ -8,7 +8,7 @@ namespace orvex::cmd {
 // is built only when a command line reaches it (or the whole tree is read, for the manual
 // page). An entry that no longer matches its family fails every walk of the tree.
 void registerCommands(cli::Command& root) {
-  const cli::LazyCommand entries[] = {
+  cli::LazyCommand entries[] = {
       {"login", {}, "Authenticate with Orvex via browser OAuth or API key", false, newLoginCommand},
       {"whoami",
        {"account"},
@@ -79,7 +79,7 @@ void registerCommands(cli::Command& root) {
        false,
        newChatCommand},
   };
-  for (const cli::LazyCommand& entry : entries) root.addLazyCommand(entry);
+  for (cli::LazyCommand& entry : entries) root.addLazyCommand(std::move(entry));
 }
 
 }  // namespace orvex::cmd
