@@ -181,12 +181,12 @@ std::vector<Flag*> Command::localFlags() {
 
 void Command::settleBuiltinFlags() {
   // A built-in shorthand steps aside when any flag this command sees already uses it.
+  std::vector<Flag*> own = localFlags();
+  std::vector<Flag*> inherited = inheritedFlags();
   auto shorthandTaken = [&](char c) {
     auto uses = [&](const Flag* f) {
       return f != &helpFlag_ && f != &versionFlag_ && f->shorthand == c;
     };
-    std::vector<Flag*> own = localFlags();
-    std::vector<Flag*> inherited = inheritedFlags();
     return std::any_of(own.begin(), own.end(), uses) ||
            std::any_of(inherited.begin(), inherited.end(), uses);
   };
@@ -221,12 +221,15 @@ std::vector<const Flag*> Command::inheritedFlags() const {
   return {flags.begin(), flags.end()};
 }
 
+// The first flag of that name in the order of localFlags() then inheritedFlags(), found
+// without building either list: a run looks flags up by name a dozen times.
 Flag* Command::flag(std::string_view name) {
-  for (Flag* f : localFlags()) {
-    if (f->name == name) return f;
-  }
-  for (Flag* f : inheritedFlags()) {
-    if (f->name == name) return f;
+  if (Flag* f = flags_.lookup(name)) return f;
+  if (Flag* f = persistentFlags_.lookup(name)) return f;
+  if (name == helpFlag_.name) return &helpFlag_;
+  if (name == versionFlag_.name && parent_ == nullptr && !version_.empty()) return &versionFlag_;
+  for (Command* c = parent_; c != nullptr; c = c->parent_) {
+    if (Flag* f = c->persistentFlags_.lookup(name)) return f;
   }
   return nullptr;
 }
