@@ -92,6 +92,35 @@ Command& Command::addCommand(std::unique_ptr<Command> child) {
   return *children_.back();
 }
 
+void Command::addLazyCommand(LazyCommand entry) {
+  auto standIn = std::make_unique<Command>();
+  standIn->use = std::move(entry.name);
+  standIn->aliases = std::move(entry.aliases);
+  standIn->shortDescription = std::move(entry.shortDescription);
+  standIn->hidden = entry.hidden;
+  standIn->make_ = std::move(entry.make);
+  addCommand(std::move(standIn));
+}
+
+Command& Command::make(size_t index) const {
+  std::unique_ptr<Command>& slot = children_[index];
+  if (!slot->make_) return *slot;
+  std::unique_ptr<Command> made = slot->make_();
+  if (made->name() != slot->use || made->aliases != slot->aliases ||
+      made->shortDescription != slot->shortDescription || made->hidden != slot->hidden) {
+    throw std::logic_error(
+        fmt::format("the entry of {} does not match the command it makes", slot->commandPath()));
+  }
+  made->parent_ = slot->parent_;
+  slot = std::move(made);
+  return *slot;
+}
+
+const std::vector<std::unique_ptr<Command>>& Command::commands() const {
+  for (size_t i = 0; i < children_.size(); ++i) make(i);
+  return children_;
+}
+
 Command& Command::root() {
   Command* c = this;
   while (c->parent_ != nullptr) c = c->parent_;
@@ -124,13 +153,13 @@ bool Command::hasVisibleSubcommands() const {
 }
 
 Command* Command::findCommand(std::string_view nameOrAlias) const {
-  for (const auto& child : children_) {
-    if (child->name() == nameOrAlias) return child.get();
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i]->name() == nameOrAlias) return &make(i);
   }
-  for (const auto& child : children_) {
-    const auto& aliases = child->aliases;
+  for (size_t i = 0; i < children_.size(); ++i) {
+    const auto& aliases = children_[i]->aliases;
     if (std::find(aliases.begin(), aliases.end(), nameOrAlias) != aliases.end()) {
-      return child.get();
+      return &make(i);
     }
   }
   return nullptr;
@@ -152,12 +181,12 @@ std::vector<Flag*> Command::localFlags() {
 
 void Command::settleBuiltinFlags() {
   // A built-in shorthand steps aside when any flag this command sees already uses it.
+  std::vector<Flag*> own = localFlags();
+  std::vector<Flag*> inherited = inheritedFlags();
   auto shorthandTaken = [&](char c) {
     auto uses = [&](const Flag* f) {
       return f != &helpFlag_ && f != &versionFlag_ && f->shorthand == c;
     };
-    std::vector<Flag*> own = localFlags();
-    std::vector<Flag*> inherited = inheritedFlags();
     return std::any_of(own.begin(), own.end(), uses) ||
            std::any_of(inherited.begin(), inherited.end(), uses);
   };
@@ -192,12 +221,15 @@ std::vector<const Flag*> Command::inheritedFlags() const {
   return {flags.begin(), flags.end()};
 }
 
+// The first flag of that name in the order of localFlags() then inheritedFlags(), found
+// without building either list: a run looks flags up by name a dozen times.
 Flag* Command::flag(std::string_view name) {
-  for (Flag* f : localFlags()) {
-    if (f->name == name) return f;
-  }
-  for (Flag* f : inheritedFlags()) {
-    if (f->name == name) return f;
+  if (Flag* f = flags_.lookup(name)) return f;
+  if (Flag* f = persistentFlags_.lookup(name)) return f;
+  if (name == helpFlag_.name) return &helpFlag_;
+  if (name == versionFlag_.name && parent_ == nullptr && !version_.empty()) return &versionFlag_;
+  for (Command* c = parent_; c != nullptr; c = c->parent_) {
+    if (Flag* f = c->persistentFlags_.lookup(name)) return f;
   }
   return nullptr;
 }

@@ -113,6 +113,16 @@ struct ManSection {
   std::vector<std::pair<std::string, std::string>> entries;
 };
 
+// A subcommand known by what listings show of it until the command line reaches it: `make`
+// builds it then (see Command::addLazyCommand). The command made must agree with the entry.
+struct LazyCommand {
+  std::string name;
+  std::vector<std::string> aliases;
+  std::string shortDescription;
+  bool hidden = false;
+  std::function<std::unique_ptr<Command>()> make;
+};
+
 using ArgsRule = std::function<ArgsVerdict(const Command&, const std::vector<std::string>&)>;
 using Handler = std::function<void(RunContext&, Command&, const std::vector<std::string>&)>;
 
@@ -139,8 +149,8 @@ class Command {
   // Runs before the handler of this command or any descendant (set on the root). Only the
   // nearest one up the tree runs.
   Handler persistentPreRun;
-  // Extra sections of the manual page (read from the root).
-  std::vector<ManSection> manSections;
+  // Extra sections of the manual page (read from the root), made only when the page is.
+  std::function<std::vector<ManSection>()> manSections;
 
   FlagSet& flags() { return flags_; }
   FlagSet& persistentFlags() { return persistentFlags_; }
@@ -149,7 +159,15 @@ class Command {
 
   // Attaches a subcommand; listings keep attachment order. Returns the attached command.
   Command& addCommand(std::unique_ptr<Command> child);
-  const std::vector<std::unique_ptr<Command>>& commands() const { return children_; }
+  // Attaches a subcommand that is built only when something needs more of it than its entry
+  // tells: a command line that names it, or a walk of the whole tree. Start-up then pays
+  // only for the commands a run reaches.
+  void addLazyCommand(LazyCommand entry);
+  // The subcommands, every one built (lazy ones are made here).
+  const std::vector<std::unique_ptr<Command>>& commands() const;
+  // The subcommands as listings see them, without making the lazy ones: of a command not yet
+  // made only the name, aliases, short description and hidden are there.
+  const std::vector<std::unique_ptr<Command>>& listedCommands() const { return children_; }
   Command* parent() const { return parent_; }
   Command& root();
   const Command& root() const;
@@ -159,7 +177,7 @@ class Command {
   bool runnable() const { return static_cast<bool>(run); }
   bool hasSubcommands() const;                               // any subcommand, hidden or not
   bool hasVisibleSubcommands() const;                        // a subcommand that listings show
-  Command* findCommand(std::string_view nameOrAlias) const;  // a direct subcommand
+  Command* findCommand(std::string_view nameOrAlias) const;  // a direct subcommand, made
 
   // The release shown by --version; set on the root by `execute`.
   const std::string& version() const { return version_; }
@@ -203,9 +221,14 @@ class Command {
   friend void addBuiltins(Command& root);
   enum class Builtin { None, Help, Man };
 
+  // Replaces the stand-in at children_[index] with the command its entry makes.
+  Command& make(size_t index) const;
+
   FlagSet flags_;
   FlagSet persistentFlags_;
-  std::vector<std::unique_ptr<Command>> children_;
+  // Lazy subcommands stand here as a plain command holding their entry's facts and `make_`.
+  mutable std::vector<std::unique_ptr<Command>> children_;
+  std::function<std::unique_ptr<Command>()> make_;
   Command* parent_ = nullptr;
   std::string version_;
   Builtin builtin_ = Builtin::None;

@@ -160,7 +160,7 @@ bool takesNextArgument(Command& command, const std::string& arg) {
 std::string suggestions(const Command& group, const std::string& typed) {
   std::string lowerTyped = term::lowerASCII(typed);
   std::string out;
-  for (const auto& child : group.commands()) {
+  for (const auto& child : group.listedCommands()) {
     if (child->hidden) continue;
     std::vector<std::string> candidates = child->aliases;
     candidates.insert(candidates.begin(), child->name());

@@ -188,7 +188,7 @@ std::string helpText(const Command& c, int width) {
   }
 
   std::vector<Row> commands;
-  for (const auto& child : c.commands()) {
+  for (const auto& child : c.listedCommands()) {
     if (!child->hidden)
       commands.push_back({term::accentStyle(child->name()), child->shortDescription});
   }

@@ -174,7 +174,9 @@ std::string manPage(const Command& root) {
   collectExamples(root, examples);
   if (!examples.empty()) out += ".SH EXAMPLES\n" + examples;
 
-  for (const ManSection& section : root.manSections) {
+  std::vector<ManSection> sections;
+  if (root.manSections) sections = root.manSections();
+  for (const ManSection& section : sections) {
     out += ".SH " + macroArgument(section.title) + "\n" + escapeText(section.text);
     for (const auto& [term, description] : section.entries) {
       out += ".TP\n\\fB" + escapeLine(term) + "\\fR\n" + escapeText(description);

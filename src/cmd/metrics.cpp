@@ -31,10 +31,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRanges =
     {"30d", sdk::kMetricTimeRangeThirtyDays},
 }};
 
-// round(i × (n − 1) ÷ (m − 1)), halves away from zero: index i of m spread evenly over n.
+// round(i × (n − 1) ÷ (m − 1)), halves up: index i of m spread evenly over n. In whole
+// numbers, which are exact and keep libm out of the binary.
 std::size_t spreadIndex(std::size_t i, std::size_t n, std::size_t m) {
-  return static_cast<std::size_t>(
-      std::round(static_cast<double>(i) * static_cast<double>(n - 1) / static_cast<double>(m - 1)));
+  return (2 * i * (n - 1) + (m - 1)) / (2 * (m - 1));
 }
 
 std::string formatMetricValueAt(const std::vector<metricSample>& samples, std::size_t row,
@@ -162,11 +162,13 @@ std::string formatBytesPerSecond(double v) {
   static constexpr std::array<const char*, 5> kUnits = {"B/s", "KiB/s", "MiB/s", "GiB/s", "TiB/s"};
   std::size_t unit = 0;
   double magnitude = std::fabs(v);
+  double divisor = 1;  // 1024 to the unit's power, exact
   while (magnitude >= 1024 && unit < kUnits.size() - 1) {
     magnitude /= 1024;
+    divisor *= 1024;
     ++unit;
   }
-  double scaled = v / std::pow(1024.0, static_cast<double>(unit));
+  double scaled = v / divisor;
   if (std::fabs(scaled) >= 100) return fmt::format("{:.0f} {}", scaled, kUnits[unit]);
   if (std::fabs(scaled) >= 10) return fmt::format("{:.1f} {}", scaled, kUnits[unit]);
   return fmt::format("{:.2f} {}", scaled, kUnits[unit]);

@@ -110,40 +110,43 @@ std::unique_ptr<cli::Command> newRootCommand() {
   root->shortDescription =
       fmt::format("Deploy apps and services to the cloud in seconds ({})", settings::kWebDomain);
   root->persistentPreRun = preRun;
-  root->manSections = {
-      {"ENVIRONMENT",
-       "Settings from the environment override both configuration files; flags override them.",
-       {{"ORVEX_API_KEY", "API key or access token."},
-        {"ORVEX_WORKSPACE", "Workspace slug."},
-        {"ORVEX_PROJECT", "Project slug."},
-        {"ORVEX_API_URL", "GraphQL API address."},
-        {"ORVEX_OAUTH_URL, ORVEX_MCP_URL",
-         "OAuth server address (the second when the first is empty)."},
-        {"ORVEX_WEB_URL", "Web app address."},
-        {"ORVEX_RELEASE_URL",
-         "Latest-release endpoint the update check asks (else the build's own)."},
-        {"NO_COLOR, CLICOLOR, CLICOLOR_FORCE",
-         "No colour when NO_COLOR is set or CLICOLOR=0; CLICOLOR_FORCE=1 forces it."},
-        {"BROWSER", "The program that opens the browser for the login (else xdg-open)."},
-        {"HTTPS_PROXY, NO_PROXY, SSL_CERT_FILE, SSL_CERT_DIR, CURL_CA_BUNDLE",
-         "Proxy and certificate authorities for HTTPS requests."}}},
-      {"FILES",
-       "Both files are JSON objects with the keys api_key, workspace, project, api_url, oauth_url "
-       "and web_url, written with permission 0600.",
-       {{"~/.config/orvex/config", "The global configuration, written by config set and login."},
-        {".orvex",
-         "The project-local configuration, found in the working directory or the nearest parent; "
-         "written by config set --local and login --global=false."}}},
-      {"EXIT STATUS",
-       "",
-       {{"0", "Success, including a cancelled confirmation."},
-        {"1",
-         "Any failure: usage error, wrong argument count, platform or network error, a cancelled "
-         "login."},
-        {"130", "Interrupted with Ctrl-C."},
-        {"129, 131, 143", "Ended by SIGHUP, SIGQUIT or SIGTERM."},
-        {"other",
-         "exec passes on the remote command's exit code (1 for a code outside 0 to 255)."}}},
+  root->manSections = [] {
+    return std::vector<cli::ManSection>{
+        {"ENVIRONMENT",
+         "Settings from the environment override both configuration files; flags override them.",
+         {{"ORVEX_API_KEY", "API key or access token."},
+          {"ORVEX_WORKSPACE", "Workspace slug."},
+          {"ORVEX_PROJECT", "Project slug."},
+          {"ORVEX_API_URL", "GraphQL API address."},
+          {"ORVEX_OAUTH_URL, ORVEX_MCP_URL",
+           "OAuth server address (the second when the first is empty)."},
+          {"ORVEX_WEB_URL", "Web app address."},
+          {"ORVEX_RELEASE_URL",
+           "Latest-release endpoint the update check asks (else the build's own)."},
+          {"NO_COLOR, CLICOLOR, CLICOLOR_FORCE",
+           "No colour when NO_COLOR is set or CLICOLOR=0; CLICOLOR_FORCE=1 forces it."},
+          {"BROWSER", "The program that opens the browser for the login (else xdg-open)."},
+          {"HTTPS_PROXY, NO_PROXY, SSL_CERT_FILE, SSL_CERT_DIR, CURL_CA_BUNDLE",
+           "Proxy and certificate authorities for HTTPS requests."}}},
+        {"FILES",
+         "Both files are JSON objects with the keys api_key, workspace, project, api_url, "
+         "oauth_url "
+         "and web_url, written with permission 0600.",
+         {{"~/.config/orvex/config", "The global configuration, written by config set and login."},
+          {".orvex",
+           "The project-local configuration, found in the working directory or the nearest parent; "
+           "written by config set --local and login --global=false."}}},
+        {"EXIT STATUS",
+         "",
+         {{"0", "Success, including a cancelled confirmation."},
+          {"1",
+           "Any failure: usage error, wrong argument count, platform or network error, a cancelled "
+           "login."},
+          {"130", "Interrupted with Ctrl-C."},
+          {"129, 131, 143", "Ended by SIGHUP, SIGQUIT or SIGTERM."},
+          {"other",
+           "exec passes on the remote command's exit code (1 for a code outside 0 to 255)."}}},
+    };
   };
   cli::FlagSet& flags = root->persistentFlags();
   flags.addBool("json", 0, false, "Output as JSON");

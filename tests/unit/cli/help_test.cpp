@@ -198,8 +198,10 @@ TEST(CliManPage, CoversTheTreeAndEscapesRoffSpecials) {
   CliTree tree;
   Command& run = tree.find({"run"});
   run.longDescription = ".starts with a dot\n'and a quote\nback\\slash and \"quotes\"";
-  tree.root().manSections = {
-      {"EXIT STATUS", "How it ends.", {{"0", "Success."}, {"-1", "Never."}}}};
+  tree.root().manSections = [] {
+    return std::vector<ManSection>{
+        {"EXIT STATUS", "How it ends.", {{"0", "Success."}, {"-1", "Never."}}}};
+  };
   tree.run({"--help"}, "9.9");
   std::string page = manPage(tree.root());
 
