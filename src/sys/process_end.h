@@ -1,0 +1,15 @@
+// Ending the process once its output is out.
+#pragma once
+
+namespace orvex::sys {
+
+// Flushes the standard streams (iostreams and C stdio) and ends the process with `status` at
+// once: no destructors, exit handlers or library clean-ups run. The kernel takes back memory,
+// descriptors, mappings and threads in one go, faster than freeing records and tearing down
+// the command tree and libraries one by one. Anything that must happen before the end
+// (restoring the terminal, removing a temporary file, waiting for a child) is done by the
+// code that needed it, never left to a destructor at exit. Sanitizer builds return `status`
+// instead, so that the caller's normal return frees everything for the leak check.
+int endProcess(int status);
+
+}  // namespace orvex::sys
