@@ -1,34 +1,62 @@
 # Shared by the benchmarks that time one orvex command against curl fetching the same answer
-# from the emulator (sourced, not run). The caller sets `root` (the repository) and `orvex`
-# (the measured binary), then:
+# (sourced, not run). The caller sets `root` (the repository) and `orvex` (the measured
+# binary), then for each data set:
 #   start_emulator SEED_FILE     starts the emulator on that seed; sets base, key and url
-#   against_curl NAME OPERATION PATTERN COUNT ORVEX_ARGS...
-# runs `orvex ORVEX_ARGS` once, checks that PATTERN occurs on COUNT lines of its output, and
-# times it against curl posting the body orvex sent for OPERATION (as the emulator recorded
-# it) with the same headers: the median times of two hyperfine passes in opposite orders
-# (RUNS runs each, default 40), their mean CPU time, and the median peak resident set size of
-# RSS_RUNS runs each (default 15). Standard output is /dev/null for both (orvex writes its
-# table, not a terminal). ORVEX_FLAGS adds flags to orvex's command line, e.g. --json.
+#   prepare PATTERN COUNT OPERATION ORVEX_ARGS...
+#       runs `orvex ORVEX_ARGS` once against the emulator and checks that PATTERN occurs on
+#       COUNT lines of its output; records every answer of that run and serves them from
+#       memory (lib/memory-server.js), checking that orvex prints the same bytes from there;
+#       keeps the body orvex sent for OPERATION, which curl posts with the same headers
+#   measure LABEL URL GOALS
+#       times orvex and curl against URL (the emulator's $url or the memory server's
+#       $memory_url): the median times of two hyperfine passes in opposite orders (RUNS runs
+#       each, default 40), their mean CPU time, the median peak resident set size of RSS_RUNS
+#       runs each (default 15) and, unless CALLGRIND=0, the instructions of one run of each
+#       under callgrind (the stable figure); then the cost above curl per answer byte and each
+#       goal of GOALS with MET or MISSED.
+# GOALS are words such as "wall<=1.25 cpu<=1.5 rss<=1.3 ns<=2": wall, CPU time and peak memory
+# as multiples of curl's, ns the nanoseconds and ir the instructions above curl's per answer
+# byte. Standard output is /dev/null for both (orvex writes its table, not a terminal).
+# ORVEX_FLAGS adds flags to orvex's command line, e.g. --json.
 # root and orvex come from the caller; the command lines are split into words on purpose.
 # shellcheck shell=bash disable=SC2154,SC2086
 
 work=$(mktemp -d)
 emulator_pid=""
+memory_pid=""
+stop_servers() {
+  for pid in $emulator_pid $memory_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  emulator_pid=""
+  memory_pid=""
+}
 cleanup() {
-  [ -z "$emulator_pid" ] || kill "$emulator_pid" 2>/dev/null || true
+  stop_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# Waits for a server's "listening URL" line in FILE and prints the URL.
+listening_url() {
+  for _ in $(seq 400); do
+    grep -q '^listening ' "$1" 2>/dev/null && break
+    sleep 0.05
+  done
+  sed -n 's/^listening //p' "$1"
+}
+
 start_emulator() {
+  stop_servers
   node "$root/emulator/src/main.js" --port 0 --seed "$1" >"$work/emulator.out" \
     2>"$work/emulator.err" &
   emulator_pid=$!
-  for _ in $(seq 200); do
-    [ "$(wc -l <"$work/emulator.out")" -ge 2 ] && break
+  base="$(listening_url "$work/emulator.out")"
+  for _ in $(seq 100); do
+    grep -q '^api key: ' "$work/emulator.out" && break
     sleep 0.05
   done
-  base="$(sed -n 's/^listening //p' "$work/emulator.out")"
   key="$(sed -n 's/^api key: //p' "$work/emulator.out")"
   if [ -z "$base" ] || [ -z "$key" ]; then
     echo "$0: the emulator did not start" >&2
@@ -41,26 +69,71 @@ start_emulator() {
   mkdir -p "$HOME"
 }
 
-against_curl() {
-  local name="$1" operation="$2" pattern="$3" count="$4"
-  shift 4
-  local orvex_cmd="$orvex --api-url $url --api-key $key $* ${ORVEX_FLAGS:-}"
+# The orvex command line against the GraphQL endpoint $1.
+orvex_command() {
+  echo "$orvex --api-url $1 --api-key $key $orvex_args ${ORVEX_FLAGS:-}"
+}
 
-  # One run of each must succeed before they are timed; curl sends exactly what orvex sent.
-  $orvex_cmd >"$work/output.txt" 2>"$work/stderr.txt" || {
+prepare() {
+  local pattern="$1" count="$2" operation="$3"
+  shift 3
+  orvex_args="$*"
+  curl -sSf -X DELETE "$base/_emulator/requests" >/dev/null
+  $(orvex_command "$url") >"$work/output.txt" 2>"$work/stderr.txt" || {
     echo "$0: orvex failed" >&2
     cat "$work/stderr.txt" >&2
     exit 1
   }
   [ "$(grep -c -- "$pattern" "$work/output.txt")" = "$count" ] || {
-    echo "$0: orvex did not list $count $name" >&2
+    echo "$0: orvex did not list $count records" >&2
     exit 1
   }
-  curl -sSf "$base/_emulator/requests?operation=$operation" |
-    python3 -c 'import json, sys; sys.stdout.write(json.load(sys.stdin)[-1]["body"])' \
-      >"$work/body.json"
+  # Every request of that run, with the emulator's answer to it.
+  curl -sSf "$base/_emulator/requests" >"$work/requests.json"
+  python3 - "$work" "$url" "$key" "$operation" <<'PY'
+import json, sys, urllib.request
+
+work, url, key, operation = sys.argv[1:5]
+requests = [r for r in json.load(open(f"{work}/requests.json")) if r.get("path") == "/graphql"]
+answers = {}
+for r in requests:
+    post = urllib.request.Request(url, data=r["body"].encode(), method="POST", headers={
+        "Content-Type": "application/json", "Authorization": f"Bearer {key}"})
+    with urllib.request.urlopen(post) as answer:
+        answers[r["body"]] = answer.read().decode()
+json.dump([{"request": k, "answer": v} for k, v in answers.items()],
+          open(f"{work}/answers.json", "w"))
+listed = [r for r in requests if r.get("operationName") == operation]
+if not listed:
+    sys.exit(f"no {operation} request recorded")
+open(f"{work}/body.json", "w").write(listed[-1]["body"])
+PY
+  node "$root/bench/lib/memory-server.js" "$work/answers.json" >"$work/memory.out" \
+    2>"$work/memory.err" &
+  memory_pid=$!
+  memory_url="$(listening_url "$work/memory.out")/graphql"
+  [ "$memory_url" != /graphql ] || {
+    echo "$0: the in-memory server did not start" >&2
+    cat "$work/memory.err" >&2
+    exit 1
+  }
+  $(orvex_command "$memory_url") >"$work/memory-output.txt" 2>"$work/stderr.txt" || {
+    echo "$0: orvex failed against the in-memory server" >&2
+    cat "$work/stderr.txt" >&2
+    exit 1
+  }
+  cmp -s "$work/output.txt" "$work/memory-output.txt" || {
+    echo "$0: orvex printed other bytes from the in-memory server" >&2
+    exit 1
+  }
+}
+
+measure() {
+  local label="$1" target="$2" goals="$3"
+  local orvex_cmd
+  orvex_cmd="$(orvex_command "$target")"
   local curl_cmd="curl -sSf -o /dev/null -H 'Content-Type: application/json' -H 'Authorization: Bearer $key'
-    -H 'Accept:' -H 'User-Agent:' --data-binary @$work/body.json $url"
+    -H 'Accept:' -H 'User-Agent:' --data-binary @$work/body.json $target"
   curl_cmd="${curl_cmd//$'\n'/}"
   local bytes
   bytes=$(eval "${curl_cmd/-o \/dev\/null/-o -}" | wc -c)
@@ -72,16 +145,21 @@ against_curl() {
     -n curl "$curl_cmd" -n orvex "$orvex_cmd" >/dev/null
 
   # Peak resident set size in KiB, one line per run.
-  rm -f "$work/orvex.rss" "$work/curl.rss"
+  rm -f "$work/orvex.rss" "$work/curl.rss" "$work/orvex.ir" "$work/curl.ir"
   for _ in $(seq "${RSS_RUNS:-15}"); do
     /usr/bin/time -f %M -a -o "$work/orvex.rss" $orvex_cmd >/dev/null 2>&1
     eval "/usr/bin/time -f %M -a -o $work/curl.rss $curl_cmd"
   done
+  if [ "${CALLGRIND:-1}" != 0 ]; then
+    local grind="valgrind --tool=callgrind --callgrind-out-file=/dev/null"
+    $grind $orvex_cmd 2>&1 >/dev/null | sed -n 's/.*Collected : //p' >"$work/orvex.ir"
+    eval "$grind $curl_cmd" 2>&1 | sed -n 's/.*Collected : //p' >"$work/curl.ir"
+  fi
 
-  python3 - "$bytes" "$work" <<'PY'
-import json, statistics, sys
+  python3 - "$label" "$bytes" "$work" "$goals" <<'PY'
+import json, os, statistics, sys
 
-size, work = int(sys.argv[1]), sys.argv[2]
+label, size, work, goals = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4].split()
 times, cpu = {}, {}
 for name in ("pass1", "pass2"):
     for result in json.load(open(f"{work}/{name}.json"))["results"]:
@@ -91,11 +169,35 @@ ms = {k: statistics.median(v) * 1000 for k, v in times.items()}
 cpu = {k: statistics.mean(v) * 1000 for k, v in cpu.items()}
 rss = {k: statistics.median(int(line) for line in open(f"{work}/{k}.rss")) / 1024
        for k in ("orvex", "curl")}
-print(f"answer: {size / 1e6:.2f} MB")
-print(f"cpu ms (user+sys): orvex {cpu['orvex']:.1f}, curl {cpu['curl']:.1f}, "
-      f"x curl {cpu['orvex'] / cpu['curl']:.2f}")
-print(f"{'client':<8} {'median ms':>10} {'x curl':>8} {'peak MB':>9} {'x curl':>8}")
+ir = {}
 for k in ("orvex", "curl"):
-    print(f"{k:<8} {ms[k]:10.2f} {ms[k] / ms['curl']:8.2f} {rss[k]:9.1f} {rss[k] / rss['curl']:8.2f}")
+    path = f"{work}/{k}.ir"
+    if os.path.exists(path) and open(path).read().strip():
+        ir[k] = int(open(path).read().split()[0].replace(",", ""))
+ns = (ms["orvex"] - ms["curl"]) * 1e6 / size
+figures = {"wall": ms["orvex"] / ms["curl"], "cpu": cpu["orvex"] / cpu["curl"],
+           "rss": rss["orvex"] / rss["curl"], "ns": ns}
+print(f"-- {label}: answer {size / 1e6:.2f} MB")
+print(f"{'client':<8} {'median ms':>10} {'x curl':>8} {'cpu ms':>8} {'x curl':>8} "
+      f"{'peak MB':>9} {'x curl':>8} {'instructions':>14}")
+for k in ("orvex", "curl"):
+    print(f"{k:<8} {ms[k]:10.2f} {ms[k] / ms['curl']:8.2f} {cpu[k]:8.1f} "
+          f"{cpu[k] / cpu['curl']:8.2f} {rss[k]:9.1f} {rss[k] / rss['curl']:8.2f} "
+          f"{ir[k] if k in ir else '-':>14}")
+line = f"above curl per answer byte: {ns:.2f} ns"
+if ns > 0:
+    line += f" ({1e3 / ns:.0f} MB/s)"
+if len(ir) == 2:
+    figures["ir"] = (ir["orvex"] - ir["curl"]) / size
+    line += f", {figures['ir']:.1f} instructions"
+print(line)
+units = {"wall": "x curl", "cpu": "x curl", "rss": "x curl", "ns": " ns/byte", "ir": " instr/byte"}
+for goal in goals:
+    name, bound = goal.split("<=")
+    if name not in figures:
+        print(f"goal {name} <= {bound}{units[name]}: not measured")
+        continue
+    verdict = "MET" if figures[name] <= float(bound) else "MISSED"
+    print(f"goal {name} <= {bound}{units[name]}: {figures[name]:.3f} {verdict}")
 PY
 }
