@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_paths.h"
 #include "support/emulator.h"
 #include "support/process.h"
 
@@ -52,13 +53,13 @@ TEST_F(ProcessEndTest, NoExitHandlersRunOnAnyPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ProcessResult r = runOrvex(c.args, {{"LD_PRELOAD", ORVEX_EXIT_PROBE}});
+    ProcessResult r = runOrvex(c.args, {{"LD_PRELOAD", kExitProbe}});
     EXPECT_EQ(r.exitCode, c.status) << r.err;
     EXPECT_EQ(r.err.find("exit handlers ran"), std::string::npos) << r.err;
     EXPECT_FALSE(r.out.empty() && r.err.empty());  // whatever it said is there
   }
   // The probe itself works: a program that returns from main runs them.
-  ProcessResult probe = runProcess({{"true"}, {{"LD_PRELOAD", ORVEX_EXIT_PROBE}}});
+  ProcessResult probe = runProcess({{"true"}, {{"LD_PRELOAD", kExitProbe}}});
   EXPECT_EQ(probe.err, "exit handlers ran\n");
 }
 
