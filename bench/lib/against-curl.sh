@@ -9,11 +9,12 @@
 #       keeps the body orvex sent for OPERATION, which curl posts with the same headers
 #   measure LABEL URL GOALS
 #       times orvex and curl against URL (the emulator's $url or the memory server's
-#       $memory_url): the median times of two hyperfine passes in opposite orders (RUNS runs
-#       each, default 40), their mean CPU time, the median peak resident set size of RSS_RUNS
-#       runs each (default 15) and, unless CALLGRIND=0, the instructions of one run of each
-#       under callgrind (the stable figure); then the cost above curl per answer byte and each
-#       goal of GOALS with MET or MISSED.
+#       $memory_url) in two passes in opposite orders, each alternating the two (RUNS runs of
+#       each per pass, default 40, after three of each to warm up): the median wall time and
+#       the mean CPU time; the median peak resident set size of RSS_RUNS runs of each (default
+#       15, alternating, under /usr/bin/time); and unless CALLGRIND=0 the
+#       instructions of one run of each under callgrind (the stable figure); then the cost
+#       above curl per answer byte and each goal of GOALS with MET or MISSED.
 # GOALS are words such as "wall<=1.25 cpu<=1.5 rss<=1.3 ns<=2": wall, CPU time and peak memory
 # as multiples of curl's, ns the nanoseconds and ir the instructions above curl's per answer
 # byte. Standard output is /dev/null for both (orvex writes its table, not a terminal).
@@ -129,61 +130,80 @@ PY
 }
 
 measure() {
-  local label="$1" target="$2" goals="$3"
-  local orvex_cmd
-  orvex_cmd="$(orvex_command "$target")"
-  local curl_cmd="curl -sSf -o /dev/null -H 'Content-Type: application/json' -H 'Authorization: Bearer $key'
-    -H 'Accept:' -H 'User-Agent:' --data-binary @$work/body.json $target"
-  curl_cmd="${curl_cmd//$'\n'/}"
-  local bytes
-  bytes=$(eval "${curl_cmd/-o \/dev\/null/-o -}" | wc -c)
+  python3 - "$1" "$2" "$3" "$work" "$key" "$(orvex_command "$2")" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
 
-  local runs="${RUNS:-40}"
-  hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/pass1.json" \
-    -n orvex "$orvex_cmd" -n curl "$curl_cmd" >/dev/null
-  hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/pass2.json" \
-    -n curl "$curl_cmd" -n orvex "$orvex_cmd" >/dev/null
+label, target, goals, work, key, orvex_line = sys.argv[1:7]
+goals = goals.split()
+commands = {
+    "orvex": orvex_line.split(),
+    "curl": ["curl", "-sSf", "-o", "/dev/null", "-H", "Content-Type: application/json",
+             "-H", f"Authorization: Bearer {key}", "-H", "Accept:", "-H", "User-Agent:",
+             "--data-binary", f"@{work}/body.json", target],
+}
+for argv in commands.values():
+    argv[0] = shutil.which(argv[0])
+quiet = [(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
+         (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)]
 
-  # Peak resident set size in KiB, one line per run.
-  rm -f "$work/orvex.rss" "$work/curl.rss" "$work/orvex.ir" "$work/curl.ir"
-  for _ in $(seq "${RSS_RUNS:-15}"); do
-    /usr/bin/time -f %M -a -o "$work/orvex.rss" $orvex_cmd >/dev/null 2>&1
-    eval "/usr/bin/time -f %M -a -o $work/curl.rss $curl_cmd"
-  done
-  if [ "${CALLGRIND:-1}" != 0 ]; then
-    local grind="valgrind --tool=callgrind --callgrind-out-file=/dev/null"
-    $grind $orvex_cmd 2>&1 >/dev/null | sed -n 's/.*Collected : //p' >"$work/orvex.ir"
-    eval "$grind $curl_cmd" 2>&1 | sed -n 's/.*Collected : //p' >"$work/curl.ir"
-  fi
 
-  python3 - "$label" "$bytes" "$work" "$goals" <<'PY'
-import json, os, statistics, sys
+def run(name):
+    """One run: wall seconds and CPU seconds (user + system)."""
+    start = time.perf_counter()
+    pid = os.posix_spawn(commands[name][0], commands[name], os.environ, file_actions=quiet)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"{name} failed during the measurement")
+    return wall, usage.ru_utime + usage.ru_stime
 
-label, size, work, goals = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4].split()
-times, cpu = {}, {}
-for name in ("pass1", "pass2"):
-    for result in json.load(open(f"{work}/{name}.json"))["results"]:
-        times.setdefault(result["command"], []).extend(result["times"])
-        cpu.setdefault(result["command"], []).append(result["user"] + result["system"])
-ms = {k: statistics.median(v) * 1000 for k, v in times.items()}
-cpu = {k: statistics.mean(v) * 1000 for k, v in cpu.items()}
-rss = {k: statistics.median(int(line) for line in open(f"{work}/{k}.rss")) / 1024
-       for k in ("orvex", "curl")}
+
+def peak(name):
+    """The peak resident set of one run in KiB. Measured by a small parent apart: a child's
+    peak counts the memory of the process it was forked from, this script's too."""
+    out = f"{work}/{name}.rss"
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out] + commands[name], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return int(open(out).read().split()[-1])
+
+
+size = len(subprocess.run(commands["curl"][:2] + ["-o", "-"] + commands["curl"][4:],
+                          check=True, capture_output=True).stdout)
+runs = int(os.environ.get("RUNS", "40"))
+samples = {"orvex": [], "curl": []}
+# Two passes in opposite orders, each alternating the two, after a warm-up of three each.
+for order in (("orvex", "curl"), ("curl", "orvex")):
+    for i in range(runs + 3):
+        for name in order:
+            sample = run(name)
+            if i >= 3:
+                samples[name].append(sample)
+ms = {k: statistics.median(s[0] for s in v) * 1000 for k, v in samples.items()}
+cpu = {k: statistics.mean(s[1] for s in v) * 1000 for k, v in samples.items()}
+peaks = {"orvex": [], "curl": []}
+for _ in range(int(os.environ.get("RSS_RUNS", "15"))):
+    for name in peaks:
+        peaks[name].append(peak(name))
+rss = {k: statistics.median(v) / 1024 for k, v in peaks.items()}
 ir = {}
-for k in ("orvex", "curl"):
-    path = f"{work}/{k}.ir"
-    if os.path.exists(path) and open(path).read().strip():
-        ir[k] = int(open(path).read().split()[0].replace(",", ""))
+if os.environ.get("CALLGRIND", "1") != "0":
+    for name, argv in commands.items():
+        grind = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
+                               + argv, capture_output=True, text=True)
+        for line in grind.stderr.splitlines():
+            if "Collected : " in line:
+                ir[name] = int(line.split("Collected : ")[1].replace(",", ""))
+
 ns = (ms["orvex"] - ms["curl"]) * 1e6 / size
 figures = {"wall": ms["orvex"] / ms["curl"], "cpu": cpu["orvex"] / cpu["curl"],
            "rss": rss["orvex"] / rss["curl"], "ns": ns}
-print(f"-- {label}: answer {size / 1e6:.2f} MB")
+print(f"-- {label}: answer {size / 1e6:.2f} MB, {runs} runs of each in each of two passes")
 print(f"{'client':<8} {'median ms':>10} {'x curl':>8} {'cpu ms':>8} {'x curl':>8} "
       f"{'peak MB':>9} {'x curl':>8} {'instructions':>14}")
 for k in ("orvex", "curl"):
     print(f"{k:<8} {ms[k]:10.2f} {ms[k] / ms['curl']:8.2f} {cpu[k]:8.1f} "
           f"{cpu[k] / cpu['curl']:8.2f} {rss[k]:9.1f} {rss[k] / rss['curl']:8.2f} "
-          f"{ir[k] if k in ir else '-':>14}")
+          f"{ir.get(k, '-'):>14}")
 line = f"above curl per answer byte: {ns:.2f} ns"
 if ns > 0:
     line += f" ({1e3 / ns:.0f} MB/s)"
