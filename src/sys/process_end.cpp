@@ -5,14 +5,6 @@
 #include <cstdio>
 #include <iostream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVEX_FREES_AT_EXIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVEX_FREES_AT_EXIT 1
-#endif
-#endif
-
 namespace orvex::sys {
 
 int endProcess(int status) {
@@ -20,11 +12,8 @@ int endProcess(int status) {
   std::cerr.flush();
   std::clog.flush();
   std::fflush(nullptr);
-#ifdef ORVEX_FREES_AT_EXIT
+  if constexpr (kEndsAtOnce) _exit(status);
   return status;
-#else
-  _exit(status);
-#endif
 }
 
 }  // namespace orvex::sys

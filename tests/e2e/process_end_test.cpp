@@ -19,26 +19,15 @@
 #include "support/build_paths.h"
 #include "support/emulator.h"
 #include "support/process.h"
+#include "sys/process_end.h"
 
 namespace orvex::testsupport {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // such builds free everything at exit for the leak check
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 class ProcessEndTest : public EmulatorTest {};
 
 TEST_F(ProcessEndTest, NoExitHandlersRunOnAnyPath) {
-  if (kSanitized) GTEST_SKIP() << "sanitizer builds end through exit for the leak check";
+  if (!sys::kEndsAtOnce) GTEST_SKIP() << "sanitizer builds end through exit for the leak check";
   struct Case {
     std::vector<std::string> args;
     int status;
