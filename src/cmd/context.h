@@ -108,7 +108,19 @@ struct Context : cli::RunContext {
   // Opens `url` in the browser ($BROWSER read from `environment`); failures are ignored.
   void openBrowser(const std::string& url) const;
 
+  // Holds `value` as long as this context and returns it: for a command's large results (the
+  // records of a listing). `Execute` ends the process without destroying its context, so what
+  // is kept is never freed one piece at a time; a test's context frees it with itself.
+  template <class T>
+  T& keep(T value) {
+    auto held = std::make_shared<T>(std::move(value));
+    T& kept = *held;
+    kept_.push_back(std::move(held));
+    return kept;
+  }
+
  private:
+  std::vector<std::shared_ptr<void>> kept_;
   // Made at the first request without `transport`, which may come from several threads.
   mutable std::once_flag curlTransportMade_;
   mutable sys::TransportPtr curlTransport_;

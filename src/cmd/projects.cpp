@@ -16,7 +16,8 @@ namespace {
 
 void runProjectList(Context& ctx, const cli::Command& command) {
   sdk::Client client = ctx.newClient();
-  std::vector<sdk::Project> projects = orFatal(client.ListProjects(ctx.resolvedConfig.Workspace));
+  const std::vector<sdk::Project>& projects =
+      ctx.keep(orFatal(client.ListProjects(ctx.resolvedConfig.Workspace)));
   if (ctx.jsonOutput) {
     printJSON(ctx, projects);
     return;
@@ -24,7 +25,7 @@ void runProjectList(Context& ctx, const cli::Command& command) {
   if (projects.empty()) {
     ctx.out << term::dimStyle("  No projects") << '\n';
   } else {
-    std::vector<std::vector<std::string>> rows;
+    auto& rows = ctx.keep(std::vector<std::vector<std::string>>());
     rows.reserve(projects.size());
     for (const sdk::Project& p : projects) {
       rows.push_back({ctx.outLine(p.Name), ctx.outLine(p.Slug)});

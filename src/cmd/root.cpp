@@ -19,6 +19,7 @@
 #include "sys/executable.h"
 #include "sys/interrupt.h"
 #include "sys/json.h"
+#include "sys/process_end.h"
 #include "sys/terminal.h"
 #include "term/forms.h"
 #include "term/style.h"
@@ -159,9 +160,10 @@ std::unique_ptr<cli::Command> newRootCommand() {
   return root;
 }
 
-int run(Context& context, const std::vector<std::string>& args) {
-  std::unique_ptr<cli::Command> root = newRootCommand();
-  registerCommands(*root);
+namespace {
+
+// Runs one command line on the built tree; what `run` does after building it.
+int runTree(Context& context, cli::Command& root, const std::vector<std::string>& args) {
   cli::RunOptions options;
   options.version = context.version.shown();
   // The context gate comes off when the run ends, however it ends.
@@ -172,7 +174,7 @@ int run(Context& context, const std::vector<std::string>& args) {
   try {
     Ungate ungate{context};
     try {
-      int status = cli::execute(*root, args, options, context);
+      int status = cli::execute(root, args, options, context);
       // A command that showed and changed nothing still fails with a failed check.
       context.awaitContextCheck();
       return status == 0 ? context.exitStatus : status;
@@ -189,6 +191,14 @@ int run(Context& context, const std::vector<std::string>& args) {
     }
     return 1;
   }
+}
+
+}  // namespace
+
+int run(Context& context, const std::vector<std::string>& args) {
+  std::unique_ptr<cli::Command> root = newRootCommand();
+  registerCommands(*root);
+  return runTree(context, *root, args);
 }
 
 void readTerminalFacts(Context& context) {
@@ -222,14 +232,22 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
     context.clock = &fastClock.emplace(sys::systemClock(), *factor);
   }
   std::vector<std::string> args(argv + 1, argv + argc);
+  int status = 1;
+  std::unique_ptr<cli::Command> root;
   try {
-    return run(context, args);
+    root = newRootCommand();
+    registerCommands(*root);
+    status = runTree(context, *root, args);
   } catch (const std::exception& e) {
     // A fault of the program itself: still a failure with a message, never an abort.
     printFailure(context.err, std::string("internal error: ") + e.what(), context.jsonOutput,
                  context.errIsTerminal, context.executablePath);
-    return 1;
   }
+  // The output is out once flushed; the records, the tree and this context are left for the
+  // kernel to take back.
+  context.out.flush();
+  context.err.flush();
+  return sys::endProcess(status);
 }
 
 cli::ArgsRule exactArgs(int n) {

@@ -137,7 +137,8 @@ void printServiceTable(Context& ctx, const std::vector<std::string>& headers,
 
 void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std::string& workspace,
                               const std::string& project) {
-  std::vector<sdk::Service> services = orFatal(client.ListServices(workspace, project));
+  const std::vector<sdk::Service>& services =
+      ctx.keep(orFatal(client.ListServices(workspace, project)));
   // The context check listed this workspace's projects already, alongside the services.
   std::map<std::string, std::string> slugs;
   if (ctx.contextGate && ctx.contextGate->check().workspace() == workspace) {
@@ -155,7 +156,7 @@ void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std
     printNoServices(ctx);
     return;
   }
-  std::vector<std::vector<std::string>> rows;
+  auto& rows = ctx.keep(std::vector<std::vector<std::string>>());
   rows.reserve(services.size());
   for (const sdk::Service& s : services) {
     rows.push_back({ctx.outLine(s.Name), ctx.outLine(slugOf(slugs, s.ProjectID)),

@@ -14,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "support/build_paths.h"
 #include "support/emulator.h"
 #include "support/process.h"
 
@@ -34,7 +35,7 @@ const std::string kSavedGlobal = "  ✓ Logged in — saved to ~/.config/orvex/c
 const std::string kSavedLocal = "  ✓ Logged in — saved to .orvex (project-local)\n";
 
 std::string supportScript(const std::string& name) {
-  return std::string(ORVEX_SOURCE_DIR) + "/tests/support/" + name;
+  return std::string(testsupport::kSourceDir) + "/tests/support/" + name;
 }
 
 class LoginTest : public testsupport::EmulatorTest {

@@ -12,6 +12,7 @@
 
 #include "cmd/fatal.h"
 #include "cmd/update.h"
+#include "support/build_paths.h"
 #include "support/emulator.h"
 #include "support/process.h"
 
@@ -90,7 +91,7 @@ TEST_F(UpdateE2ETest, DevelopmentBuildInstalledWithNpmRunsNothing) {
   TempDir install;
   auto binary = install.path() / "lib/node_modules/@brimlab/cli/bin/orvex";
   std::filesystem::create_directories(binary.parent_path());
-  std::filesystem::copy_file(ORVEX_BINARY, binary);
+  std::filesystem::copy_file(kOrvexBinary, binary);
   std::filesystem::permissions(binary, std::filesystem::perms::owner_all);
   auto npm = install.write("bin/npm", "#!/bin/sh\ntouch '" + install.str() + "/npm-ran'\n");
   std::filesystem::permissions(npm, std::filesystem::perms::owner_all);

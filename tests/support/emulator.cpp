@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "build_paths.h"
+
 namespace orvex::testsupport {
 namespace fs = std::filesystem;
 
@@ -51,7 +53,7 @@ bool TempDir::exists(const fs::path& relative) const {
 
 TestCerts makeTestCerts(const fs::path& dir) {
   ProcessOptions options;
-  options.argv = {std::string(ORVEX_SOURCE_DIR) + "/tests/support/make_test_certs", dir.string()};
+  options.argv = {std::string(kSourceDir) + "/tests/support/make_test_certs", dir.string()};
   ProcessResult r = runProcess(options);
   if (r.exitCode != 0) throw std::runtime_error("make_test_certs failed: " + r.err);
   return {(dir / "ca.pem").string(), (dir / "server.pem").string(), (dir / "server.key").string(),
@@ -143,7 +145,7 @@ Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {
   // ORVEX_TEST_EMULATOR_MAIN starts another script (the tests of this fixture use it to make
   // an emulator that cannot start).
   const char* main = std::getenv("ORVEX_TEST_EMULATOR_MAIN");
-  p.argv = {"node", main != nullptr && *main != '\0' ? main : ORVEX_EMULATOR_MAIN, "--port", "0"};
+  p.argv = {"node", main != nullptr && *main != '\0' ? main : kEmulatorMain, "--port", "0"};
   if (!options_.seedFile.empty()) p.argv.insert(p.argv.end(), {"--seed", options_.seedFile});
   if (!options_.tlsCert.empty()) {
     p.argv.insert(p.argv.end(), {"--tls-cert", options_.tlsCert, "--tls-key", options_.tlsKey});

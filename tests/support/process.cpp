@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "build_paths.h"
+
 namespace orvex::testsupport {
 namespace {
 
@@ -164,7 +166,7 @@ bool drain(int fd, std::string& into) {
 }  // namespace
 
 std::string orvexBinary() {
-  return ORVEX_BINARY;
+  return kOrvexBinary;
 }
 
 ProcessOptions orvexCommand(std::vector<std::string> args, Env env) {
