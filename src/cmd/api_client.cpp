@@ -15,7 +15,7 @@ sys::PendingResponse clientHeaderTransport::Start(sys::HTTPRequest request) {
   return base_->Start(std::move(request));
 }
 
-sys::TransportPtr NewClient(sys::TransportPtr base) {
+sys::TransportPtr newClientHeaderTransport(sys::TransportPtr base) {
   return std::make_shared<clientHeaderTransport>(std::move(base));
 }
 
