@@ -35,6 +35,7 @@
 #define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
+#include "sys/environment.h"
 #include "sys/http.h"
 
 namespace orvex::sys {
@@ -392,11 +393,6 @@ void allowOnlyHTTP(const CurlAPI& api, CURL* curl, CURLoption byText, CURLoption
   }
 }
 
-std::string nonEmptyEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // "POST" -> "Post", as failure texts name the method.
 std::string methodWord(const std::string& method) {
   std::string word = method;
@@ -616,7 +612,7 @@ CertificateSettings CertificateSettingsFrom(
 
 TransportPtr DefaultTransport() {
   static const TransportPtr transport =
-      NewCurlTransport(CertificateSettingsFrom([](const char* name) { return nonEmptyEnv(name); }));
+      NewCurlTransport(CertificateSettingsFrom(processVariable));
   return transport;
 }
 

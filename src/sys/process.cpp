@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-extern char** environ;
+#include "sys/environment.h"
 
 namespace orvex::sys {
 namespace {
@@ -49,7 +49,7 @@ int spawn(const std::vector<std::string>& argv, bool detached, pid_t& pid) {
   posix_spawnattr_setsigmask(&attributes, &emptyMask);
   posix_spawnattr_setflags(&attributes, flags);
 
-  int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), processEnvironment());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return rc;
