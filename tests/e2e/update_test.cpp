@@ -13,6 +13,7 @@
 #include "cmd/fatal.h"
 #include "cmd/update.h"
 #include "support/emulator.h"
+#include "support/fake_environment.h"
 #include "support/process.h"
 
 namespace orvex::testsupport {
@@ -35,6 +36,8 @@ class UpdateE2ETest : public EmulatorTest {
     std::istringstream in;
     std::ostringstream out, err;
     cmd::Context ctx(in, out, err);
+    testsupport::FakeEnvironment env;  // an empty one: the system's certificate authorities
+    ctx.environment = &env;
     ProcessResult result;
     try {
       cmd::runUpdate(ctx, {.version = version,
