@@ -1,6 +1,6 @@
 #include "cmd/context.h"
 
-#include "cmd/api_client.h"
+#include "cmd/client_header_transport.h"
 #include "cmd/context_check.h"
 #include "cmd/fatal.h"
 #include "sdk/client.h"

@@ -1,4 +1,4 @@
-#include "cmd/api_client.h"
+#include "cmd/client_header_transport.h"
 
 #include <memory>
 #include <utility>
