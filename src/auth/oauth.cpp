@@ -11,7 +11,6 @@
 #include "auth/loopback_server.h"
 #include "auth/pkce.h"
 #include "auth/url.h"
-#include "sys/browser.h"
 #include "sys/credential.h"
 #include "sys/json.h"
 #include "sys/thread.h"
@@ -291,11 +290,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
       << "\n"
       << std::flush;
 
-  if (options.openBrowser) {
-    options.openBrowser(authorizeURL);
-  } else {
-    sys::openBrowser(authorizeURL);
-  }
+  if (options.openBrowser) options.openBrowser(authorizeURL);
 
   ManualFallbackIO io;
   io.in = options.in;

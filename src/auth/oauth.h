@@ -100,10 +100,12 @@ std::unique_ptr<ManualOAuthFallback> startManualOAuthFallback(
     std::shared_ptr<OAuthResultQueue> queue, std::string state, ManualFallbackIO io);
 
 struct OAuthLoginOptions {
-  sys::TransportPtr transport;                          // null: sys::DefaultTransport()
-  std::ostream* out = nullptr;                          // null: standard output
-  int in = 0;                                           // descriptor: standard input
-  std::function<void(const std::string&)> openBrowser;  // null: sys::openBrowser
+  sys::TransportPtr transport;  // null: sys::DefaultTransport()
+  std::ostream* out = nullptr;  // null: standard output
+  int in = 0;                   // descriptor: standard input
+  // Opens the address in the browser (with the caller's environment); null: none is opened
+  // and the printed address is the way in.
+  std::function<void(const std::string&)> openBrowser;
   std::chrono::milliseconds fallbackDelay{5000};
 };
 

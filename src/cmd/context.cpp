@@ -1,6 +1,6 @@
 #include "cmd/context.h"
 
-#include "cmd/api_client.h"
+#include "cmd/client_header_transport.h"
 #include "cmd/context_check.h"
 #include "cmd/fatal.h"
 #include "sdk/client.h"
@@ -44,7 +44,7 @@ sdk::Client Context::newClient() const {
                                       resolvedConfig.sourceOf(config::Setting::APIKey)));
   return sdk::NewClient({.apiKey = resolvedConfig.APIKey,
                          .endpoint = resolvedConfig.APIURL,
-                         .httpClient = api::NewClient(
+                         .httpClient = api::newClientHeaderTransport(
                              contextGate ? contextGate->hold(httpTransport()) : httpTransport())});
 }
 

@@ -57,8 +57,10 @@ struct Context : cli::RunContext {
   config::Resolved resolvedConfig;
   bool jsonOutput = false;
 
-  // Where configuration files and variables are looked up.
-  const config::Environment* environment = &config::systemEnvironment();
+  // Where configuration files and variables are looked up: the process's own in a real run,
+  // set by `Execute`, the one place that reads it; a test's own otherwise. Nothing reads the
+  // process's environment behind it.
+  const config::Environment* environment = nullptr;
   // The bottom of every platform request's transport chain; null: the process-wide HTTP
   // transport.
   sys::TransportPtr transport;

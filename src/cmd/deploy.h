@@ -1,30 +1,11 @@
 // Deploying services: `deploy` creates a service or updates the one of that name, `redeploy`
 // updates an existing one; both turn their flags into one request and can wait until the
-// deployment is up or has failed.
+// deployment is up or has failed (cmd/deploy_wait.h).
 #pragma once
 
-#include <chrono>
-#include <string>
-
 #include "cli/command.h"
-#include "cmd/context.h"
-#include "sdk/client.h"
-#include "sys/error.h"
 
 namespace orvex::cmd {
-
-// The deployment wait polls, pausing this long after each poll that finds no final status,
-// and gives up once this much time has passed since it began.
-inline constexpr std::chrono::seconds kWaitPollPause{3};
-inline constexpr std::chrono::seconds kWaitLimit{600};
-
-// Polls the service list of the configured workspace and project until the service named
-// `name` is active or running (its record), or failed, crashed or errored, or the limit passes
-// (an error naming the command to run next). Each change of status, and each new lookup
-// error, is one line on standard error, none in JSON mode. Lookup errors do not end the wait.
-// The pauses and the limit follow `ctx.clock`.
-Result<sdk::Service> waitForServiceActive(const Context& ctx, const sdk::Client& client,
-                                          const std::string& name);
 
 // The settings flags shared by deploy and redeploy (memory, CPU, env vars, build and start
 // commands, directories, buildpack, destroy timeout), each unless the command has it already.

@@ -213,6 +213,7 @@ void readTerminalFacts(Context& context) {
 
 int Execute(int argc, char** argv, const BuildVersion& version) {
   Context context(std::cin, std::cout, std::cerr);
+  context.environment = &config::systemEnvironment();
   context.version = version;
   context.inDescriptor = STDIN_FILENO;
   context.inIsTerminal = isatty(STDIN_FILENO) == 1;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "sys/environment.h"
 #include "sys/files.h"
 #include "sys/json.h"
 
@@ -22,8 +23,7 @@ constexpr std::string_view kLocalName = ".orvex";
 class SystemEnvironment final : public Environment {
  public:
   std::string variable(const std::string& name) const override {
-    const char* value = std::getenv(name.c_str());
-    return value ? value : "";
+    return sys::processVariable(name.c_str());
   }
 
   // Only $HOME: without it there is no global file. Guessing another home (the password

@@ -75,7 +75,8 @@ struct Resolved {
 };
 
 // Where resolution and saving look for the home directory, the working directory and
-// environment variables. Tests supply their own; everything else uses systemEnvironment().
+// environment variables. Every function here is handed one: `Execute` passes the process's
+// own (systemEnvironment()), tests their own.
 class Environment {
  public:
   virtual ~Environment() = default;
@@ -87,29 +88,29 @@ class Environment {
   virtual std::string workingDir() const = 0;
 };
 
-// The process's own environment: getenv, $HOME (nothing else: without it there is no global
-// file), getcwd.
+// The process's own environment (sys::processVariable), $HOME (nothing else: without it there is no
+// global file), getcwd.
 const Environment& systemEnvironment();
 
 // Resolves the six settings from the global file, the local file, the environment and the
 // given flag values (a field is empty when its flag was not given). Never fails.
 // A global file whose folder is not the user's own (or is reached through a link someone
 // else made) is ignored, with a warning, like a file of another user.
-Resolved Resolve(const Config& flags, const Environment& env = systemEnvironment());
+Resolved Resolve(const Config& flags, const Environment& env);
 
 // ~/.config/orvex/config, or empty when the home directory is unknown.
-std::string GlobalPath(const Environment& env = systemEnvironment());
+std::string GlobalPath(const Environment& env);
 
 // Creates the global file's directory (with parents, mode 0700) if needed, then merges the
 // non-empty fields of `updates` into the global file. A directory (or a link to one) that is
 // not the user's own is refused.
-Status SaveGlobal(const Config& updates, const Environment& env = systemEnvironment());
+Status SaveGlobal(const Config& updates, const Environment& env);
 
 // Merges the non-empty fields of `updates` into `.orvex` in the working directory (never a
 // file found higher up), then adds `.orvex` to the working directory's `.gitignore`. Only the
 // configuration write can fail; `.gitignore` problems are ignored. A `.orvex` that is a
 // symbolic link is refused (the error names it and its target) and nothing is written.
-Status SaveLocal(const Config& updates, const Environment& env = systemEnvironment());
+Status SaveLocal(const Config& updates, const Environment& env);
 
 // ---- Building blocks of the above, exposed for tests and for callers needing one step. ----
 
@@ -135,7 +136,7 @@ Status checkKeyDestination(const Resolved& resolved, Setting url, std::optional<
 
 // The first `.orvex` that exists and is not a directory, looking in the working directory and
 // then each parent up to the root; nothing when there is none or no working directory.
-std::optional<std::string> localPath(const Environment& env = systemEnvironment());
+std::optional<std::string> localPath(const Environment& env);
 
 // Stores `value` as `setting` with its source. The value is trimmed of white space; a blank
 // value changes nothing. oauth_url and web_url also lose every trailing "/" (and may end up
@@ -155,11 +156,10 @@ Status writeConfig(const std::string& path, const Config& updates, Links links =
 // Appends a line `name` to `.gitignore` in the working directory unless a line already equals
 // it (ignoring surrounding white space). Creates the file (0644) if needed; leaves anything but
 // a regular file (a symbolic link, say) alone. Never reports.
-void addToGitignore(const std::string& name, const Environment& env = systemEnvironment());
+void addToGitignore(const std::string& name, const Environment& env);
 
 // The value of the first of `names` that is set to a non-empty value, else empty.
-std::string firstEnv(const std::vector<std::string>& names,
-                     const Environment& env = systemEnvironment());
+std::string firstEnv(const std::vector<std::string>& names, const Environment& env);
 
 // The file's text: the non-empty fields as one JSON object in field order, two-space
 // indentation, "<", ">" and "&" escaped, and exactly one trailing line feed.

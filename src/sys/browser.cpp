@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 namespace orvex::sys {
 
 std::vector<std::string> browserCommandFromVariable(const std::string& value,
@@ -35,14 +33,9 @@ std::vector<std::string> browserCommandFromVariable(const std::string& value,
   return argv;
 }
 
-std::string processVariable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-void openBrowser(const std::string& url, const VariableReader& getenv,
+void openBrowser(const std::string& url, const VariableReader& variable,
                  const ProcessRunner& runner) {
-  runner.start(browserCommand(url, getenv));
+  runner.start(browserCommand(url, variable));
 }
 
 }  // namespace orvex::sys

@@ -2,8 +2,8 @@
 
 namespace orvex::sys {
 
-std::vector<std::string> browserCommand(const std::string& url, const VariableReader& getenv) {
-  std::string browser = getenv("BROWSER");
+std::vector<std::string> browserCommand(const std::string& url, const VariableReader& variable) {
+  std::string browser = variable("BROWSER");
   if (!browser.empty()) {
     auto argv = browserCommandFromVariable(browser, url);
     if (!argv.empty()) return argv;

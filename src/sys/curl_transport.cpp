@@ -36,6 +36,7 @@
 #define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
+#include "sys/environment.h"
 #include "sys/http.h"
 #include "sys/thread.h"
 
@@ -410,11 +411,6 @@ void allowOnlyHTTP(const CurlAPI& api, CURL* curl, CURLoption byText, CURLoption
   }
 }
 
-std::string nonEmptyEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // "POST" -> "Post", as failure texts name the method.
 std::string methodWord(const std::string& method) {
   std::string word = method;
@@ -676,7 +672,7 @@ CertificateSettings CertificateSettingsFrom(
 
 TransportPtr DefaultTransport() {
   static const TransportPtr transport =
-      NewCurlTransport(CertificateSettingsFrom([](const char* name) { return nonEmptyEnv(name); }));
+      NewCurlTransport(CertificateSettingsFrom(processVariable));
   return transport;
 }
 

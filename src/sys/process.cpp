@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-extern char** environ;
+#include "sys/environment.h"
 
 namespace orvex::sys {
 namespace {
@@ -61,7 +61,7 @@ int spawn(const std::vector<std::string>& argv, Output output, pid_t& pid, int c
   posix_spawnattr_setsigmask(&attributes, &emptyMask);
   posix_spawnattr_setflags(&attributes, flags);
 
-  int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), processEnvironment());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return rc;

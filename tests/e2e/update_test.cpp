@@ -14,6 +14,7 @@
 #include "cmd/update.h"
 #include "support/build_paths.h"
 #include "support/emulator.h"
+#include "support/fake_environment.h"
 #include "support/process.h"
 
 namespace orvex::testsupport {
@@ -36,6 +37,8 @@ class UpdateE2ETest : public EmulatorTest {
     std::istringstream in;
     std::ostringstream out, err;
     cmd::Context ctx(in, out, err);
+    testsupport::FakeEnvironment env;  // an empty one: the system's certificate authorities
+    ctx.environment = &env;
     ProcessResult result;
     try {
       cmd::runUpdate(ctx, {.version = version,

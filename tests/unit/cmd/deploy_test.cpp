@@ -2,6 +2,7 @@
 // sends (fields left out versus sent empty or as 0), what is printed, and the deployment wait
 // driven by a fake clock, so its pauses and its ten-minute limit take no real time.
 #include "cmd/deploy.h"
+#include "cmd/deploy_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -208,6 +208,19 @@ TEST(InputText, EditsByCharacterAndKeepsValueAsTyped) {
   EXPECT_EQ(resultOf(future).value_or("<aborted>"), "orx_test_x ");
 }
 
+TEST(InputText, CtrlUErasesTheLineBeforeTheCursorAndCtrlWTheWordBeforeIt) {
+  Pty pty;
+  auto future = std::async(std::launch::async, [&] {
+    return inputText(pty.io(), TextInput{"Name", "", {}, false});
+  });
+  ASSERT_TRUE(pty.waitFor("Name"));
+  // With the cursor moved left, Ctrl-U takes everything before it and keeps the rest; Ctrl-W
+  // takes the blanks before the cursor and the word before them.
+  pty.type("abc def\x1b[D\x1b[D\x15one two  \x17three ");
+  pty.type("\r");
+  EXPECT_EQ(resultOf(future).value_or("<aborted>"), "one three ef");
+}
+
 TEST(InputText, MaskHidesTheSecret) {
   Pty pty;
   auto future = std::async(std::launch::async, [&] {

@@ -1,4 +1,4 @@
-#include "cmd/api_client.h"
+#include "cmd/client_header_transport.h"
 
 #include <memory>
 #include <utility>
@@ -15,7 +15,7 @@ sys::PendingResponse clientHeaderTransport::Start(sys::HTTPRequest request) {
   return base_->Start(std::move(request));
 }
 
-sys::TransportPtr NewClient(sys::TransportPtr base) {
+sys::TransportPtr newClientHeaderTransport(sys::TransportPtr base) {
   return std::make_shared<clientHeaderTransport>(std::move(base));
 }
 

@@ -20,6 +20,6 @@ class clientHeaderTransport : public sys::Transport {
 
 // A clientHeaderTransport over `base` (the process-wide transport in a real run), for
 // sdk::NewClient.
-sys::TransportPtr NewClient(sys::TransportPtr base);
+sys::TransportPtr newClientHeaderTransport(sys::TransportPtr base);
 
 }  // namespace orvex::cmd::api
