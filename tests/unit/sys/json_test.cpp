@@ -1,5 +1,6 @@
 #include "sys/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -160,6 +161,16 @@ std::string listed(const std::vector<Tree>& list, int indent) {
   return text.str();
 }
 
+// Equal texts, or where they first part: a large document failing prints that, not both.
+::testing::AssertionResult sameText(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  return ::testing::AssertionFailure()
+         << "the texts part at byte " << at << ": \"" << a.substr(at, 40) << "\" and \""
+         << b.substr(at, 40) << "\"";
+}
+
 // The text is written as it is made, in chunks of 64 KiB: escapes, strings and floats that
 // straddle a chunk's end come out as they do alone, a list written element by element is the
 // list encoded whole, and all of it is the library's own layout and escaping (the reference)
@@ -186,8 +197,8 @@ TEST(EncodeJSON, WritesTheLibrarysLayoutInChunks) {
   const nlohmann::json sorted = {{"z", {{"y", 1}, {"b", 2}}}, {"a", Json::array()}};
   for (int indent : {-1, 2}) {
     SCOPED_TRACE(indent);
-    EXPECT_EQ(encodeJSON(list, indent), testsupport::referenceJSON(list, indent));
-    EXPECT_EQ(listed(list.get<std::vector<Json>>(), indent), encodeJSON(list, indent));
+    EXPECT_TRUE(sameText(encodeJSON(list, indent), testsupport::referenceJSON(list, indent)));
+    EXPECT_TRUE(sameText(listed(list.get<std::vector<Json>>(), indent), encodeJSON(list, indent)));
     for (const Json& small : {Json::array(), Json::array({Json::object()}), Json::array({1.5, 2}),
                               odd, Json(-0.0), Json(nullptr)}) {
       EXPECT_EQ(encodeJSON(small, indent), testsupport::referenceJSON(small, indent));
