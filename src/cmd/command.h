@@ -10,6 +10,7 @@
 #include "cmd/context.h"
 #include "cmd/fatal.h"
 #include "term/print.h"
+#include "term/print_json.h"
 
 namespace orvex::cmd {
 
@@ -30,11 +31,13 @@ class Command : public cli::Command {
 // the hidden `man` command shows the hint line.
 ContextUse contextUseOf(const cli::Command& command);
 
-// `value` as the run's JSON document on standard output; a value that cannot be encoded
-// fails the run instead of printing nothing. Defined in print_json.cpp for each type the
-// commands print (a new type is one line there), so that a command needs no JSON library.
-template <typename T>
-void printJSON(const Context& ctx, const T& value);
+// `value` as the run's JSON document on standard output: a record or a generic document
+// (sys::Json), or a list of either, as term::printJSON writes it. A new type needs no line
+// anywhere: a record writes itself from its field list.
+template <term::PrintsAsJSON T>
+void printJSON(const Context& ctx, const T& value) {
+  term::printJSON(ctx.out, value);
+}
 
 using Args = std::vector<std::string>;
 using RunFunction = std::function<void(Context&, const cli::Command&, const Args&)>;

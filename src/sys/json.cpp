@@ -1,12 +1,8 @@
 #include "sys/json.h"
 
-#include <array>
-#include <charconv>
-#include <functional>
-#include <memory>
-#include <ostream>
+#include <cstdint>
+#include <sstream>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -16,213 +12,13 @@
 namespace orvex::sys {
 namespace {
 
-// A float token of the library's (which reads back exactly) spelled as the platform's own
-// encoder writes it (appendJSONFloat).
-void appendFloat(std::string& out, std::string_view token) {
-  double value = 0;
-  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (error != std::errc() || end != token.data() + token.size()) {
-    out += token;
-    return;
-  }
-  appendJSONFloat(out, value);
-}
-
-// The library's text made ours as it is written, in chunks: "<", ">" and "&", which are not
-// structural JSON characters and so only occur inside strings, become their \u escapes, which
-// mean the same thing; and each float (a number outside strings with a point or an exponent)
-// is spelled by appendFloat. Nothing holds the whole text, so a large document costs no more
-// than a chunk beyond its tree.
-constexpr std::array<bool, 256> byteSet(std::string_view bytes) {
-  std::array<bool, 256> set{};
-  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
-  return set;
-}
-
-class Finisher : public nlohmann::detail::output_adapter_protocol<char> {
- public:
-  explicit Finisher(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
-    out_.reserve(kChunk + 64);
-  }
-
-  void write_character(char c) override { put(c); }
-  void write_characters(const char* text, std::size_t length) override {
-    for (std::size_t i = 0; i < length;) {
-      // Runs of bytes that are copied as they are, most of the text, go in at once.
-      std::size_t run = i;
-      if (inString_ && !escaped_) {
-        while (run < length && !isStringSpecial(text[run])) ++run;
-      } else if (!inString_ && !inNumber_) {
-        while (run < length && !isValueStart(text[run])) ++run;
-      }
-      if (run > i) {
-        out_.append(text + i, run - i);
-        i = run;
-        if (out_.size() >= kChunk) emit();
-      } else {
-        put(text[i++]);
-      }
-    }
-  }
-
-  // Writes what is left; the document is complete.
-  void flush() {
-    endNumber();
-    if (!out_.empty()) emit();
-  }
-
- private:
-  static constexpr std::size_t kChunk = 64 * 1024;
-
-  void put(char c) {
-    if (inNumber_) {
-      if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') {
-        number_ += c;
-        return;
-      }
-      endNumber();
-    }
-    if (escaped_) {
-      escaped_ = false;
-      out_ += c;
-    } else if (inString_) {
-      switch (c) {
-        case '\\':
-          escaped_ = true;
-          out_ += c;
-          break;
-        case '"':
-          inString_ = false;
-          out_ += c;
-          break;
-        case '<':
-          out_ += "\\u003c";
-          break;
-        case '>':
-          out_ += "\\u003e";
-          break;
-        case '&':
-          out_ += "\\u0026";
-          break;
-        default:
-          out_ += c;
-      }
-    } else if (c == '"') {
-      inString_ = true;
-      out_ += c;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
-      inNumber_ = true;
-      number_.assign(1, c);
-    } else {
-      out_ += c;
-    }
-    if (out_.size() >= kChunk) emit();
-  }
-
-  // Bytes that end a run of plain text inside a string, and outside one.
-  static constexpr auto kStringSpecial = byteSet("\"\\<>&");
-  static constexpr auto kValueStart = byteSet("\"-0123456789");
-  static bool isStringSpecial(char c) { return kStringSpecial[static_cast<unsigned char>(c)]; }
-  static bool isValueStart(char c) { return kValueStart[static_cast<unsigned char>(c)]; }
-
-  void emit() {
-    sink_(out_);
-    out_.clear();
-  }
-
-  void endNumber() {
-    if (!inNumber_) return;
-    inNumber_ = false;
-    if (number_.find_first_of(".eE") == std::string::npos) {
-      out_ += number_;
-    } else {
-      appendFloat(out_, number_);
-    }
-  }
-
-  std::function<void(std::string_view)> sink_;
-  std::string out_;     // the chunk being filled
-  std::string number_;  // the number token being read
-  bool inString_ = false, escaped_ = false, inNumber_ = false;
-};
-
-bool isValidUTF8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-    } else if (std::size_t length = validUTF8Sequence(text, i); length != 0) {
-      i += length;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Whether every string and key in `value` is valid UTF-8, as nearly all are.
-template <typename Value>
-bool hasValidStrings(const Value& value) {
-  if (value.is_string()) return isValidUTF8(value.template get_ref<const std::string&>());
-  if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) {
-      if (!isValidUTF8(key) || !hasValidStrings(member)) return false;
-    }
-  } else if (value.is_array()) {
-    for (const auto& element : value) {
-      if (!hasValidStrings(element)) return false;
-    }
-  }
-  return true;
-}
-
-// `value` with its strings and keys made valid UTF-8 by the one rule of the program
-// (appendValidUTF8), not the library's, which gives a sequence cut short one U+FFFD in all.
-template <typename Value>
-Value withValidStrings(const Value& value) {
-  auto valid = [](std::string_view text) {
-    std::string out;
-    appendValidUTF8(out, text);
-    return out;
-  };
-  if (value.is_string()) return Value(valid(value.template get_ref<const std::string&>()));
-  if (value.is_object()) {
-    Value out = Value::object();
-    for (const auto& [key, member] : value.items()) out[valid(key)] = withValidStrings(member);
-    return out;
-  }
-  if (value.is_array()) {
-    Value out = Value::array();
-    for (const auto& element : value) out.push_back(withValidStrings(element));
-    return out;
-  }
-  return value;
-}
-
-template <typename Value>
-void write(const Value& value, int indent, std::function<void(std::string_view)> sink) {
-  if (!hasValidStrings(value)) {
-    write(withValidStrings(value), indent, std::move(sink));
-    return;
-  }
-  auto finisher = std::make_shared<Finisher>(std::move(sink));
-  nlohmann::detail::serializer<Value> serializer(finisher, ' ',
-                                                 nlohmann::json::error_handler_t::replace);
-  serializer.dump(value, indent >= 0, false, indent >= 0 ? static_cast<unsigned>(indent) : 0);
-  finisher->flush();
-}
-
 template <typename Value>
 std::string encode(const Value& value, int indent) {
-  std::string out;
-  write(value, indent, [&](std::string_view chunk) { out += chunk; });
-  return out;
-}
-
-template <typename Value>
-void writeTo(std::ostream& out, const Value& value, int indent) {
-  write(value, indent, [&](std::string_view chunk) {
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-  });
+  std::ostringstream text;
+  JSONWriter writer(text, indent);
+  writeJSON(writer, value);
+  writer.flush();
+  return std::move(text).str();
 }
 
 }  // namespace
@@ -241,47 +37,51 @@ void appendValidUTF8(std::string& out, std::string_view text) {
   }
 }
 
+template <JSONTree Tree>
+void writeJSON(JSONWriter& out, const Tree& tree) {
+  switch (tree.type()) {
+    case nlohmann::json::value_t::object:
+      out.beginObject();
+      for (const auto& [key, member] : tree.items()) {
+        out.key(key);
+        writeJSON(out, member);
+      }
+      out.endObject();
+      break;
+    case nlohmann::json::value_t::array:
+      out.beginArray();
+      for (const Tree& element : tree) writeJSON(out, element);
+      out.endArray();
+      break;
+    case nlohmann::json::value_t::string:
+      out.string(tree.template get_ref<const std::string&>());
+      break;
+    case nlohmann::json::value_t::number_integer:
+      out.integer(tree.template get<std::int64_t>());
+      break;
+    case nlohmann::json::value_t::number_unsigned:
+      out.unsignedInteger(tree.template get<std::uint64_t>());
+      break;
+    case nlohmann::json::value_t::number_float:
+      out.number(tree.template get<double>());
+      break;
+    case nlohmann::json::value_t::boolean:
+      out.boolean(tree.template get<bool>());
+      break;
+    default:
+      out.null();
+  }
+}
+
+template void writeJSON(JSONWriter&, const Json&);
+template void writeJSON(JSONWriter&, const nlohmann::json&);
+
 std::string encodeJSON(const Json& value, int indent) {
   return encode(value, indent);
 }
 
 std::string encodeJSON(const nlohmann::json& value, int indent) {
   return encode(value, indent);
-}
-
-void writeJSON(std::ostream& out, const Json& value, int indent) {
-  writeTo(out, value, indent);
-}
-
-void writeJSON(std::ostream& out, const nlohmann::json& value, int indent) {
-  writeTo(out, value, indent);
-}
-
-void writeJSONList(std::ostream& out, std::size_t count,
-                   const std::function<Json(std::size_t)>& element, int indent) {
-  auto finisher = std::make_shared<Finisher>([&](std::string_view chunk) {
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-  });
-  nlohmann::detail::serializer<Json> serializer(finisher, ' ',
-                                                nlohmann::json::error_handler_t::replace);
-  // The library's own layout of a list, element by element.
-  const bool pretty = indent >= 0;
-  const auto step = static_cast<unsigned>(pretty ? indent : 0);
-  const std::string margin(step, ' ');
-  if (count == 0) {
-    finisher->write_characters("[]", 2);
-  } else {
-    finisher->write_characters(pretty ? "[\n" : "[", pretty ? 2 : 1);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) finisher->write_characters(pretty ? ",\n" : ",", pretty ? 2 : 1);
-      finisher->write_characters(margin.data(), margin.size());
-      Json value = element(i);
-      if (!hasValidStrings(value)) value = withValidStrings(value);
-      serializer.dump(value, pretty, false, step, step);
-    }
-    finisher->write_characters(pretty ? "\n]" : "]", pretty ? 2 : 1);
-  }
-  finisher->flush();
 }
 
 namespace {

@@ -1,10 +1,9 @@
-// The one JSON encoder of the program. Records map to nlohmann::ordered_json so their fields
-// keep declaration order; plain nlohmann::json objects (maps) come out with sorted keys.
+// JSON text of generic documents, and the reading of outside JSON text. Records map to
+// nlohmann::ordered_json so their fields keep declaration order; plain nlohmann::json objects
+// (maps) come out with sorted keys. All text is written by sys::JSONWriter (sys/json_writer.h).
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -23,21 +22,12 @@ inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 // repair of the program, in what it reads and what it writes.
 void appendValidUTF8(std::string& out, std::string_view text);
 
-// Encodes compactly (indent < 0) or with `indent` spaces per level, floats in their shortest
-// plain form ("512", "0.25"; see json.cpp). "<", ">" and "&" in strings become \u003c, \u003e
-// and \u0026 so the text is safe to embed in HTML. Invalid UTF-8 is replaced, never refused.
+// `value` as JSON text, compactly (indent < 0) or with `indent` spaces per level: writeJSON
+// (sys/json_writer.h) into a string. Floats are spelled by appendJSONFloat; "<", ">" and "&"
+// in strings become \u003c, \u003e and \u0026 so the text is safe to embed in HTML; invalid
+// UTF-8 is replaced, never refused.
 std::string encodeJSON(const Json& value, int indent = -1);
 std::string encodeJSON(const nlohmann::json& value, int indent = -1);
-
-// encodeJSON written to `out` as it is made, in chunks, never whole in memory.
-void writeJSON(std::ostream& out, const Json& value, int indent = -1);
-void writeJSON(std::ostream& out, const nlohmann::json& value, int indent = -1);
-
-// writeJSON of a list of `count` elements, each made by `element` only when it is written, so
-// a long list of records is never all in memory as JSON. What `element` throws goes to the
-// caller, and the text not yet written (all of it, within the first 64 KiB) is dropped.
-void writeJSONList(std::ostream& out, std::size_t count,
-                   const std::function<Json(std::size_t)>& element, int indent = -1);
 
 // Outside input nests no deeper than this; deeper text is refused while it is parsed, so no
 // tree is ever built whose recursive copy could exhaust the stack.

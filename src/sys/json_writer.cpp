@@ -167,10 +167,19 @@ void JSONWriter::string(std::string_view text) {
   appendString(text);
 }
 
-void JSONWriter::integer(std::int64_t value) {
+template <typename Integer>
+void JSONWriter::whole(Integer value) {
   item();
   char* p = room(24);
   size_ = static_cast<std::size_t>(std::to_chars(p, p + 24, value).ptr - buffer_.get());
+}
+
+void JSONWriter::integer(std::int64_t value) {
+  whole(value);
+}
+
+void JSONWriter::unsignedInteger(std::uint64_t value) {
+  whole(value);
 }
 
 void JSONWriter::number(double value) {

@@ -1,8 +1,10 @@
-// JSON text written value by value as it is made, for records that know their own fields: the
-// same bytes encodeJSON (sys/json.h) gives for the tree those values would make, without the
-// tree, the library's serializer or a pass over its text. Generic documents keep encodeJSON.
+// The one writer of JSON text in the program, value by value as it is made: records that know
+// their own fields write themselves through it, and generic documents (sys::Json trees) are
+// walked through it by writeJSON and encodeJSON (sys/json.h). Strings are repaired, never
+// refused: each byte that is not part of valid UTF-8 becomes one U+FFFD.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -10,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sys/json_fwd.h"
 
 namespace orvex::sys {
 
@@ -36,6 +40,7 @@ class JSONWriter {
 
   void string(std::string_view text);
   void integer(std::int64_t value);
+  void unsignedInteger(std::uint64_t value);
   void number(double value);
   void boolean(bool value);
   void null();
@@ -54,6 +59,8 @@ class JSONWriter {
   void item();
   void open(char bracket);
   void close(char bracket);
+  template <typename Integer>
+  void whole(Integer value);
   void appendString(std::string_view text);
 
   std::ostream& out_;
@@ -63,5 +70,16 @@ class JSONWriter {
   int indent_;
   bool afterKey_ = false;
 };
+
+// The generic documents: sys::Json (keys in insertion order) and nlohmann::json (sorted keys).
+// Only these exactly, so that nothing else converts to a tree on its way to the writer.
+template <typename T>
+concept JSONTree = std::same_as<T, Json> || std::same_as<T, nlohmann::json>;
+
+// `tree` written through `out`, its object keys in the tree's order: a walk of the tree, so a
+// document is written as a record holding the same values writes itself. Null stands for what
+// JSON text cannot hold (a discarded or binary value). Defined in sys/json.cpp.
+template <JSONTree Tree>
+void writeJSON(JSONWriter& out, const Tree& tree);
 
 }  // namespace orvex::sys

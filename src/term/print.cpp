@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "sys/json.h"
 #include "term/text.h"
 #include "term/width.h"
 
@@ -73,18 +72,6 @@ std::string Detail::String() const {
 
 Detail newDetail(std::string title) {
   return Detail(std::move(title));
-}
-
-Status printJSON(std::ostream& out, const sys::Json& value) {
-  sys::writeJSON(out, value, 2);
-  out << '\n';
-  return {};
-}
-
-Status printJSON(std::ostream& out, const nlohmann::json& value) {
-  sys::writeJSON(out, value, 2);
-  out << '\n';
-  return {};
 }
 
 }  // namespace orvex::term

@@ -1,5 +1,5 @@
 // The shared printing vocabulary of the commands: status glyphs, success and key/value lines,
-// table footers, detail blocks and JSON documents (any convertible value: term/print_json.h).
+// table footers and detail blocks (JSON documents: term/print_json.h).
 // Printers write to the stream they are given and end with a line feed unless stated; none of them
 // fails.
 #pragma once
@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "sys/error.h"
-#include "sys/json_fwd.h"
 #include "term/layout.h"
 #include "term/style.h"
 
@@ -88,11 +86,5 @@ class Detail {
 
 // Starts a detail block with `title` and no lines.
 Detail newDetail(std::string title);
-
-// `value` as one JSON document with two-space indentation and a final line feed; "<", ">"
-// and "&" inside strings escaped as \u003c, \u003e, \u0026. Object keys keep their order
-// (record fields in declaration order); plain nlohmann::json objects (maps) come out sorted.
-[[nodiscard]] Status printJSON(std::ostream& out, const sys::Json& value);
-[[nodiscard]] Status printJSON(std::ostream& out, const nlohmann::json& value);
 
 }  // namespace orvex::term

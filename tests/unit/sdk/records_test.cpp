@@ -9,6 +9,7 @@
 
 #include "sdk/operations.h"
 #include "sdk/records.h"
+#include "support/json_reference.h"
 #include "sys/json.h"
 #include "sys/json_writer.h"
 
@@ -208,7 +209,11 @@ void expectWrittenAsEncoded(const T& record) {
     sys::JSONWriter writer(direct, indent);
     writeJSON(writer, record);
     writer.flush();
-    EXPECT_EQ(direct.str(), sys::encodeJSON(sys::Json(record), indent)) << "indent " << indent;
+    // The record's field list written straight and through its tree, and the library's own
+    // spelling of that tree.
+    const sys::Json tree(record);
+    EXPECT_EQ(direct.str(), sys::encodeJSON(tree, indent)) << "indent " << indent;
+    EXPECT_EQ(direct.str(), testsupport::referenceJSON(tree, indent)) << "indent " << indent;
   }
 }
 

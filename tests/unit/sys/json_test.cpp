@@ -1,12 +1,15 @@
 #include "sys/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/json_reference.h"
 #include "sys/json_writer.h"
 
 namespace orvex::sys {
@@ -146,88 +149,66 @@ TEST(DecodeJSON, KeepsTheSignOfMinusZero) {
   EXPECT_EQ(encodeJSON(*decoded), "[-0,0,-0,-5]");
 }
 
-// A tree written value by value, as records write themselves.
-void writeTree(JSONWriter& out, const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::object:
-      out.beginObject();
-      for (const auto& [key, member] : value.items()) {
-        out.key(key);
-        writeTree(out, member);
-      }
-      out.endObject();
-      break;
-    case Json::value_t::array:
-      out.beginArray();
-      for (const Json& element : value) writeTree(out, element);
-      out.endArray();
-      break;
-    case Json::value_t::string:
-      out.string(value.get_ref<const std::string&>());
-      break;
-    case Json::value_t::number_float:
-      out.number(value.get<double>());
-      break;
-    case Json::value_t::number_integer:
-      out.integer(value.get<std::int64_t>());
-      break;
-    case Json::value_t::boolean:
-      out.boolean(value.get<bool>());
-      break;
-    default:
-      out.null();
-  }
-}
-
-std::string written(const Json& value, int indent) {
+// A list written element by element, as --json writes one.
+template <typename Tree>
+std::string listed(const std::vector<Tree>& list, int indent) {
   std::ostringstream text;
   JSONWriter writer(text, indent);
-  writeTree(writer, value);
+  writer.beginArray();
+  for (const Tree& element : list) writeJSON(writer, element);
+  writer.endArray();
   writer.flush();
   return text.str();
 }
 
-// The text is finished as it is written, in chunks of 64 KiB: escapes, strings and floats
-// that straddle a chunk's end come out as they do alone, and a list written element by
-// element is the list encoded whole.
-TEST(WriteJSON, StreamsTheSameTextAsEncodeJSON) {
+// Equal texts, or where they first part: a large document failing prints that, not both.
+::testing::AssertionResult sameText(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  return ::testing::AssertionFailure()
+         << "the texts part at byte " << at << ": \"" << a.substr(at, 40) << "\" and \""
+         << b.substr(at, 40) << "\"";
+}
+
+// The text is written as it is made, in chunks of 64 KiB: escapes, strings and floats that
+// straddle a chunk's end come out as they do alone, a list written element by element is the
+// list encoded whole, and all of it is the library's own layout and escaping (the reference)
+// but for the writer's two documented differences.
+TEST(EncodeJSON, WritesTheLibrarysLayoutInChunks) {
   Json list = Json::array();
   for (int i = 0; i < 3000; ++i) {
     list.push_back({{"name", std::string(static_cast<std::size_t>(i % 40), 'x') + "<&>\"\\"},
                     {"ratio", i / 7.0},
                     {"tiny", 1.5e-9 * i},
                     {"count", -i},
+                    {"big", std::uint64_t{18446744073709551615u} - static_cast<unsigned>(i)},
                     {"nested", {{"l", Json::array({0.25, "a>b", nullptr, true})}}}});
   }
-  const std::string compact = encodeJSON(list), pretty = encodeJSON(list, 2);
+  const std::string compact = encodeJSON(list);
   ASSERT_GT(compact.size(), 3 * 65536u);
   EXPECT_NE(compact.find(R"("name":"xxx\u003c\u0026\u003e\"\\")"), std::string::npos);
   EXPECT_NE(compact.find(R"("ratio":0.14285714285714285)"), std::string::npos);
   EXPECT_NE(compact.find(R"("tiny":1.5e-9)"), std::string::npos);
+  EXPECT_NE(compact.find(R"("big":18446744073709551614)"), std::string::npos);
   EXPECT_EQ(Json::parse(compact), list);
-  for (int indent : {-1, 2}) {
-    std::ostringstream whole, listed;
-    writeJSON(whole, list, indent);
-    writeJSONList(
-        listed, list.size(), [&](std::size_t i) { return list[i]; }, indent);
-    EXPECT_EQ(whole.str(), indent < 0 ? compact : pretty);
-    EXPECT_EQ(listed.str(), whole.str());
-    EXPECT_EQ(written(list, indent), whole.str());
-  }
-  for (const Json& small : {Json::array(), Json::array({Json::object()}), Json::array({1.5, 2})}) {
-    for (int indent : {-1, 2}) {
-      std::ostringstream listed;
-      writeJSONList(
-          listed, small.size(), [&](std::size_t i) { return small[i]; }, indent);
-      EXPECT_EQ(listed.str(), encodeJSON(small, indent));
-      EXPECT_EQ(written(small, indent), encodeJSON(small, indent));
-    }
-  }
   const Json odd =
       Json::parse(R"({"":{},"a":[[],[{}]],"k<&>":[null,false,-0.0,1e300,"\u0001\u007f"]})");
-  for (const Json& value : {odd, Json(std::string("bad \xff\xc3( end <"))}) {
-    for (int indent : {-1, 2}) EXPECT_EQ(written(value, indent), encodeJSON(value, indent));
+  const nlohmann::json sorted = {{"z", {{"y", 1}, {"b", 2}}}, {"a", Json::array()}};
+  for (int indent : {-1, 2}) {
+    SCOPED_TRACE(indent);
+    EXPECT_TRUE(sameText(encodeJSON(list, indent), testsupport::referenceJSON(list, indent)));
+    EXPECT_TRUE(sameText(listed(list.get<std::vector<Json>>(), indent), encodeJSON(list, indent)));
+    for (const Json& small : {Json::array(), Json::array({Json::object()}), Json::array({1.5, 2}),
+                              odd, Json(-0.0), Json(nullptr)}) {
+      EXPECT_EQ(encodeJSON(small, indent), testsupport::referenceJSON(small, indent));
+      EXPECT_EQ(listed(std::vector<Json>{small, small}, indent),
+                encodeJSON(Json::array({small, small}), indent));
+    }
+    EXPECT_EQ(encodeJSON(sorted, indent), testsupport::referenceJSON(sorted, indent));
   }
+  EXPECT_EQ(encodeJSON(sorted), R"({"a":[],"z":{"b":2,"y":1}})");
+  EXPECT_EQ(encodeJSON(Json(Json::value_t::discarded)), "null");
 }
 
 // Invalid UTF-8 is written as it is read: one U+FFFD per byte that is not part of a valid
@@ -252,12 +233,8 @@ TEST(EncodeJSON, ReplacesEachInvalidByteWithOneReplacement) {
     const std::string quoted = "\"" + c.written + "\"";
     EXPECT_EQ(encodeJSON(Json(c.text)), quoted);
     EXPECT_EQ(encodeJSON(nlohmann::json(c.text)), quoted);
-    EXPECT_EQ(written(Json(c.text), -1), quoted);
     EXPECT_EQ(encodeJSON(Json::object({{c.text, {c.text}}})), "{" + quoted + ":[" + quoted + "]}");
-    std::ostringstream listed;
-    writeJSONList(
-        listed, 1, [&](std::size_t) { return Json(c.text); }, -1);
-    EXPECT_EQ(listed.str(), "[" + quoted + "]");
+    EXPECT_EQ(listed(std::vector<Json>{Json(c.text)}, -1), "[" + quoted + "]");
     std::string repaired;
     appendValidUTF8(repaired, c.text);
     EXPECT_EQ(decodeJSON("\"" + c.text + "\"").value(), repaired);

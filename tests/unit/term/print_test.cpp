@@ -1,4 +1,5 @@
 #include "term/print.h"
+#include "sys/json.h"
 #include "term/print_json.h"
 #include "term/text.h"
 
@@ -101,13 +102,18 @@ struct Record {
   std::string zeta;
   std::string alpha;
 };
-void to_json(sys::Json& j, const Record& r) {
-  j = sys::Json{{"zeta", r.zeta}, {"alpha", r.alpha}};
+void writeJSON(sys::JSONWriter& out, const Record& r) {
+  out.beginObject();
+  out.key("zeta");
+  out.string(r.zeta);
+  out.key("alpha");
+  out.string(r.alpha);
+  out.endObject();
 }
 
 TEST(PrintJSON, IndentsEscapesAndKeepsFieldOrder) {
   std::ostringstream out;
-  ASSERT_TRUE(printJSON(out, std::vector<Record>{{"<b>", "a&b"}}));
+  printJSON(out, std::vector<Record>{{"<b>", "a&b"}});
   EXPECT_EQ(out.str(),
             "[\n"
             "  {\n"
@@ -117,29 +123,16 @@ TEST(PrintJSON, IndentsEscapesAndKeepsFieldOrder) {
             "]\n");
 
   out.str("");
-  ASSERT_TRUE(printJSON(out, std::map<std::string, int>{{"b", 2}, {"a", 1}}));
-  EXPECT_EQ(out.str(), "{\n  \"a\": 1,\n  \"b\": 2\n}\n");
-
-  out.str("");
-  ASSERT_TRUE(printJSON(out, nlohmann::json{{"z", 1}, {"m", nullptr}}));
+  printJSON(out, nlohmann::json{{"z", 1}, {"m", nullptr}});
   EXPECT_EQ(out.str(), "{\n  \"m\": null,\n  \"z\": 1\n}\n");
 
   out.str("");
-  ASSERT_TRUE(printJSON(out, sys::Json::object({{"deleted", true}, {"slug", "x"}})));
+  printJSON(out, sys::Json::object({{"deleted", true}, {"slug", "x"}}));
   EXPECT_EQ(out.str(), "{\n  \"deleted\": true,\n  \"slug\": \"x\"\n}\n");
-}
 
-struct Unencodable {};
-void to_json(sys::Json&, const Unencodable&) {
-  throw nlohmann::json::other_error::create(501, "no JSON form", nullptr);
-}
-
-TEST(PrintJSON, AValueThatCannotBeEncodedIsAnErrorAndPrintsNothing) {
-  std::ostringstream out;
-  Status printed = printJSON(out, std::vector<Unencodable>(1));
-  ASSERT_FALSE(printed);
-  EXPECT_NE(printed.error().message().find("no JSON form"), std::string::npos);
-  EXPECT_EQ(out.str(), "");
+  out.str("");
+  printJSON(out, std::vector<sys::Json>{{{"a", 1}}, sys::Json::array()});
+  EXPECT_EQ(out.str(), "[\n  {\n    \"a\": 1\n  },\n  []\n]\n");
 }
 
 }  // namespace
