@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "sdk/graphql_client.h"
-#include "sdk/operations.h"
 #include "sdk/pending.h"
 #include "sdk/records.h"
 #include "sys/error.h"

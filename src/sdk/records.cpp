@@ -94,6 +94,18 @@ auto fieldsOf(const Project&) {
   };
 }
 
+auto fieldsOf(const ProjectConnection&) {
+  return std::tuple{
+      field("nodes", &ProjectConnection::Nodes),
+  };
+}
+
+auto fieldsOf(const ServiceConnection&) {
+  return std::tuple{
+      field("nodes", &ServiceConnection::Nodes),
+  };
+}
+
 auto fieldsOf(const CreateProjectInput&) {
   return std::tuple{
       field("name", &CreateProjectInput::Name),
@@ -583,6 +595,8 @@ ORVEX_SDK_JSON_DEFINE(Workspace);
 ORVEX_SDK_JSON_DEFINE(WorkspaceMember);
 ORVEX_SDK_JSON_DEFINE(WorkspaceInvite);
 ORVEX_SDK_JSON_DEFINE(Project);
+ORVEX_SDK_JSON_DEFINE(ProjectConnection);
+ORVEX_SDK_JSON_DEFINE(ServiceConnection);
 ORVEX_SDK_JSON_DEFINE(CreateProjectInput);
 ORVEX_SDK_JSON_DEFINE(EnvVar);
 ORVEX_SDK_JSON_DEFINE(ServicePort);

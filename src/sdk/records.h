@@ -117,6 +117,12 @@ struct Project {
 };
 ORVEX_SDK_JSON(Project);
 
+// The page of projects a list answers with.
+struct ProjectConnection {
+  std::vector<Project> Nodes;
+};
+ORVEX_SDK_JSON(ProjectConnection);
+
 struct CreateProjectInput {
   std::string Name;
   std::string WorkspaceSlug;  // left out when empty
@@ -288,6 +294,12 @@ struct DeleteServiceResult {
   std::string Message;  // the platform's sentence about the deletion
 };
 ORVEX_SDK_JSON(DeleteServiceResult);
+
+// The page of services a list answers with.
+struct ServiceConnection {
+  std::vector<Service> Nodes;
+};
+ORVEX_SDK_JSON(ServiceConnection);
 
 // ---- Repositories ----
 

@@ -9,6 +9,7 @@
 
 #include "sdk/client.h"
 #include "sdk/graphql.h"
+#include "sdk/operations.h"
 #include "support/emulator.h"
 
 namespace orvex::testsupport {
