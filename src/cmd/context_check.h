@@ -14,6 +14,7 @@
 #include "cmd/fatal.h"
 #include "config/config.h"
 #include "sdk/client.h"
+#include "sdk/records/projects.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cmd/context.h"
 #include "sdk/client.h"
+#include "sdk/records/services.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

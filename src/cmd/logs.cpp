@@ -13,6 +13,8 @@
 #include "cmd/root.h"
 #include "cmd/services.h"
 #include "config/config.h"
+#include "sdk/records/logs.h"
+#include "sdk/records/services.h"
 #include "term/style.h"
 #include "term/text.h"
 #include "term/timefmt.h"

@@ -13,6 +13,7 @@
 #include "cli/command.h"
 #include "cmd/context.h"
 #include "sdk/client.h"
+#include "sdk/records/logs.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

@@ -15,6 +15,8 @@
 #include "cmd/root.h"
 #include "cmd/services.h"
 #include "config/config.h"
+#include "sdk/records/metrics.h"
+#include "sdk/records/services.h"
 #include "term/layout.h"
 #include "term/style.h"
 #include "term/text.h"

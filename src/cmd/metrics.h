@@ -13,6 +13,7 @@
 
 #include "cmd/context.h"
 #include "sdk/client.h"
+#include "sdk/records/metrics.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

@@ -6,6 +6,7 @@
 
 #include "cmd/command.h"
 #include "sdk/client.h"
+#include "sdk/records.h"
 #include "sys/json.h"
 #include "term/print_json.h"
 

@@ -17,6 +17,8 @@
 #include "cmd/root.h"
 #include "cmd/sent_values.h"
 #include "cmd/services.h"
+#include "sdk/records/secrets.h"
+#include "sdk/records/services.h"
 #include "sys/json.h"
 #include "term/print.h"
 #include "term/style.h"

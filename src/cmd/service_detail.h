@@ -12,6 +12,8 @@
 #include "cmd/context.h"
 #include "cmd/logs.h"
 #include "sdk/client.h"
+#include "sdk/records/services.h"
+#include "sdk/records/templates.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

@@ -11,6 +11,7 @@
 
 #include "cmd/command.h"
 #include "sdk/client.h"
+#include "sdk/records/templates.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "sdk/client.h"
+#include "sdk/records.h"
 
 namespace orvex::sdk {
 
@@ -274,7 +275,7 @@ Result<LogsResult> Client::GetLogs(const LogsInput& input) const {
 }
 
 Pending<ServiceMetrics> Client::StartGetMetrics(const std::string& serviceId,
-                                                const MetricTimeRange& timeRange,
+                                                const std::string& timeRange,
                                                 std::int64_t maxDataPoints) const {
   return start<ServiceMetrics>(gql_, kGetServiceMetricsOperation,
                                variables({{"serviceId", serviceId},
@@ -283,7 +284,7 @@ Pending<ServiceMetrics> Client::StartGetMetrics(const std::string& serviceId,
 }
 
 Result<ServiceMetrics> Client::GetMetrics(const std::string& serviceId,
-                                          const MetricTimeRange& timeRange,
+                                          const std::string& timeRange,
                                           std::int64_t maxDataPoints) const {
   return StartGetMetrics(serviceId, timeRange, maxDataPoints).get();
 }

@@ -10,6 +10,7 @@
 #include "sdk/codec.h"
 #include "sdk/graphql.h"
 #include "sdk/operations.h"
+#include "sdk/records.h"
 #include "unit/sdk/fake_transport.h"
 
 namespace orvex::sdk {
