@@ -18,6 +18,7 @@
 #include "sdk/codec.h"
 #include "sdk/graphql.h"
 #include "sdk/operations.h"
+#include "sdk/records.h"
 
 namespace {
 
