@@ -11,6 +11,7 @@
 
 #include "cli/text.h"
 #include "cmd/command.h"
+#include "sdk/client.h"
 #include "sdk/records/projects.h"
 #include "term/style.h"
 

@@ -20,6 +20,7 @@
 #include "cmd/root.h"
 #include "cmd/sent_values.h"
 #include "cmd/services.h"
+#include "sdk/client.h"
 #include "sdk/records/services.h"
 #include "sys/interrupt.h"
 #include "term/print.h"

@@ -13,6 +13,7 @@
 #include "cmd/root.h"
 #include "cmd/services.h"
 #include "config/config.h"
+#include "sdk/client.h"
 #include "sdk/records/logs.h"
 #include "sdk/records/services.h"
 #include "term/style.h"

@@ -15,6 +15,7 @@
 #include "cmd/root.h"
 #include "cmd/services.h"
 #include "config/config.h"
+#include "sdk/client.h"
 #include "sdk/records/metrics.h"
 #include "sdk/records/services.h"
 #include "term/layout.h"

@@ -12,6 +12,7 @@
 #include "cmd/metrics.h"
 #include "cmd/services.h"
 #include "config/config.h"
+#include "sdk/client.h"
 #include "sdk/records/logs.h"
 #include "sdk/records/metrics.h"
 #include "sdk/records/services.h"

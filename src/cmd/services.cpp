@@ -13,6 +13,7 @@
 #include "cmd/root.h"
 #include "cmd/service_detail.h"
 #include "config/config.h"
+#include "sdk/client.h"
 #include "sdk/records/projects.h"
 #include "sdk/records/services.h"
 #include "sdk/records/workspaces.h"

@@ -13,6 +13,7 @@
 #include "cmd/context_check.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
 #include "sdk/records/account.h"
 #include "sdk/records/workspaces.h"
 #include "sys/json.h"

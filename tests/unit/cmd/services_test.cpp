@@ -5,6 +5,7 @@
 
 #include "cmd/fatal.h"
 #include "cmd/services.h"
+#include "sdk/client.h"
 #include "sdk/records.h"
 #include "support/in_process.h"
 
