@@ -8,6 +8,7 @@
 #include "sdk/client.h"
 #include "sdk/graphql.h"
 #include "sdk/operations.h"
+#include "sdk/records.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--body") == 0) {

@@ -1,8 +1,9 @@
 # Compiles the operation documents into the SDK: writes OUTPUT with one OperationDocument
 # k<Name>Operation per DOCUMENTS_DIR/<name>.graphql, holding the operation's name (the file's
-# name), what the operation does to the platform and the document, then the table kOperations
-# of them all. Run as `cmake -DDOCUMENTS_DIR=… -DOUTPUT=… -P` by the build; the emulator's tests
-# read the same files (emulator/testing/documents.js strips the header the same way).
+# name), the document, what the operation does to the platform and its root field (the key its
+# answer's data is under), then the table kOperations of them all. Run as
+# `cmake -DDOCUMENTS_DIR=… -DOUTPUT=… -P` by the build; the emulator's tests read the same files
+# (emulator/testing/documents.js strips the header the same way).
 #
 # A document file starts with header lines "# <key>: <value>", which describe the operation and
 # are not sent; the rest of the file is the text that is sent, its bytes unchanged (a raw string
@@ -12,6 +13,9 @@
 #           change  a mutation: it waits for the checks and is delivered at most once
 #           run     runs something on the platform (a command in a container) though it is a
 #                   query: it waits and is delivered at most once, exactly like a change
+#
+# The root field is the first field of the document's selection set: the name after the first
+# "{" (its alias, when it has one, which is the key the answer uses as well).
 
 cmake_policy(VERSION 3.25)
 
@@ -60,16 +64,21 @@ foreach(path IN LISTS documents)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${path} contains )${delimiter}\", which ends the raw string literal")
   endif()
+  if(NOT document MATCHES "^[^{]*{[ \t\r\n,]*([_A-Za-z][_A-Za-z0-9]*)")
+    message(FATAL_ERROR "${path}: no field in the document's selection set")
+  endif()
+  set(rootField "${CMAKE_MATCH_1}")
   string(SUBSTRING "${name}" 0 1 first)
   string(SUBSTRING "${name}" 1 -1 rest)
   string(TOUPPER "${first}" first)
   string(SUBSTRING "${effect}" 0 1 effectFirst)
   string(SUBSTRING "${effect}" 1 -1 effectRest)
   string(TOUPPER "${effectFirst}" effectFirst)
-  string(APPEND text "\nconstexpr OperationDocument k${first}${rest}Operation = {\"${name}\", "
-    "R\"${delimiter}(${document})${delimiter}\", Effect::${effectFirst}${effectRest}};\n")
+  string(APPEND text "\ninline constexpr OperationDocument k${first}${rest}Operation = {\"${name}\", "
+    "R\"${delimiter}(${document})${delimiter}\", Effect::${effectFirst}${effectRest}, "
+    "\"${rootField}\"};\n")
   string(APPEND table "    k${first}${rest}Operation,\n")
 endforeach()
-string(APPEND text "\nconstexpr OperationDocument kOperations[] = {\n${table}};\n")
+string(APPEND text "\ninline constexpr OperationDocument kOperations[] = {\n${table}};\n")
 
 file(WRITE "${OUTPUT}" "${text}")

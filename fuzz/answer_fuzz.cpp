@@ -18,6 +18,7 @@
 #include "sdk/codec.h"
 #include "sdk/graphql.h"
 #include "sdk/operations.h"
+#include "sdk/records.h"
 
 namespace {
 
@@ -40,6 +41,15 @@ auto bounded(std::size_t limit, Work work) {
   if (gPeak - before > limit) std::abort();
   return result;
 }
+
+// The data of the operations whose answers are fuzzed.
+using ListServicesData = sdk::DataOf<sdk::ServiceConnection, sdk::kListServicesOperation>;
+using ListProjectsData = sdk::DataOf<sdk::ProjectConnection, sdk::kListProjectsOperation>;
+using ServiceMetricsData = sdk::DataOf<sdk::ServiceMetrics, sdk::kGetServiceMetricsOperation>;
+using ServiceLogsData = sdk::DataOf<sdk::LogsResult, sdk::kGetServiceLogsOperation>;
+using AccountStatusData =
+    sdk::DataOf<std::optional<sdk::AccountStatus>, sdk::kGetAccountStatusOperation>;
+using ReadChatData = sdk::DataOf<sdk::ReadChatResult, sdk::kReadChatOperation>;
 
 template <typename Data>
 void compare(const std::string& body) {
@@ -88,22 +98,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 6) {
     case 0:
-      compare<sdk::ListServicesData>(body);
+      compare<ListServicesData>(body);
       break;
     case 1:
-      compare<sdk::ListProjectsData>(body);
+      compare<ListProjectsData>(body);
       break;
     case 2:
-      compare<sdk::GetServiceMetricsData>(body);
+      compare<ServiceMetricsData>(body);
       break;
     case 3:
-      compare<sdk::GetServiceLogsData>(body);
+      compare<ServiceLogsData>(body);
       break;
     case 4:
-      compare<sdk::GetAccountStatusData>(body);
+      compare<AccountStatusData>(body);
       break;
     default:
-      compare<sdk::ReadChatData>(body);
+      compare<ReadChatData>(body);
       break;
   }
   return 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sdk/client.h"
+#include "sdk/records.h"
 #include "sys/json.h"
 
 namespace {

@@ -2,9 +2,13 @@
 // Every operation document the client sends validates and executes against the seeded
 // platform, and answers with exactly the fields it selects.
 
+const fs = require('node:fs');
+const path = require('node:path');
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const docs = require('../testing/documents');
+
+const DOCUMENTS_DIR = path.join(__dirname, '..', '..', 'src', 'sdk', 'documents');
 const { useEmulator, ALICE_KEY } = require('../testing/harness');
 const { assertShape } = require('../testing/shape');
 
@@ -182,8 +186,9 @@ const CASES = {
 describe('operation documents', () => {
   const emu = useEmulator();
 
-  it('covers all 38 documents', () => {
-    assert.equal(Object.keys(docs).length, 38);
+  it('covers every document in the SDK folder', () => {
+    const files = fs.readdirSync(DOCUMENTS_DIR).filter((f) => f.endsWith('.graphql'));
+    assert.deepEqual(Object.keys(docs).sort(), files.map((f) => f.slice(0, -'.graphql'.length)).sort());
     assert.deepEqual(Object.keys(CASES).sort(), Object.keys(docs).sort());
   });
 

@@ -5,6 +5,8 @@
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
+#include "sdk/records/chat.h"
 #include "term/print.h"
 #include "term/style.h"
 #include "term/timefmt.h"

@@ -11,6 +11,8 @@
 
 #include "cli/text.h"
 #include "cmd/command.h"
+#include "sdk/client.h"
+#include "sdk/records/projects.h"
 #include "term/style.h"
 
 namespace orvex::cmd {

@@ -13,8 +13,13 @@
 #include "cmd/context.h"
 #include "cmd/fatal.h"
 #include "config/config.h"
-#include "sdk/client.h"
+#include "sdk/pending.h"
+#include "sdk/records/projects.h"
 #include "sys/error.h"
+
+namespace orvex::sdk {
+class Client;  // sdk/client.h
+}
 
 namespace orvex::cmd {
 

@@ -6,6 +6,8 @@
 #include "cmd/confirm.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
+#include "sdk/records/services.h"
 #include "term/print.h"
 #include "term/style.h"
 

@@ -19,6 +19,8 @@
 #include "cmd/root.h"
 #include "cmd/sent_values.h"
 #include "cmd/services.h"
+#include "sdk/client.h"
+#include "sdk/records/services.h"
 #include "term/print.h"
 #include "term/style.h"
 

@@ -7,6 +7,8 @@
 #include "cmd/dns.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
+#include "sdk/records/domains.h"
 #include "sys/json.h"
 #include "term/layout.h"
 #include "term/print.h"

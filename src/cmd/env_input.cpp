@@ -12,6 +12,7 @@
 
 #include "cmd/fatal.h"
 #include "config/config.h"
+#include "sdk/records/services.h"
 
 namespace orvex::cmd {
 namespace {

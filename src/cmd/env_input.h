@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "sdk/records.h"
+#include "sdk/records/services.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

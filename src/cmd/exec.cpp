@@ -9,6 +9,8 @@
 #include "cmd/exec.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
+#include "sdk/records/exec.h"
 
 namespace orvex::cmd {
 

@@ -12,8 +12,13 @@
 
 #include "cli/command.h"
 #include "cmd/context.h"
-#include "sdk/client.h"
+#include "sdk/pending.h"
+#include "sdk/records/logs.h"
 #include "sys/error.h"
+
+namespace orvex::sdk {
+class Client;  // sdk/client.h
+}
 
 namespace orvex::cmd {
 

@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "cmd/context.h"
-#include "sdk/client.h"
+#include "sdk/pending.h"
+#include "sdk/records/metrics.h"
 #include "sys/error.h"
+
+namespace orvex::sdk {
+class Client;  // sdk/client.h
+}
 
 namespace orvex::cmd {
 

@@ -6,6 +6,8 @@
 #include "cmd/confirm.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
+#include "sdk/records/projects.h"
 #include "sys/json.h"
 #include "term/layout.h"
 #include "term/print.h"

@@ -7,6 +7,8 @@
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
+#include "sdk/records/repos.h"
 #include "term/print.h"
 #include "term/style.h"
 #include "term/timefmt.h"

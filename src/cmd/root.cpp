@@ -16,6 +16,7 @@
 #include "cmd/command.h"
 #include "cmd/context_check.h"
 #include "cmd/fatal.h"
+#include "sdk/client.h"
 #include "sys/executable.h"
 #include "sys/interrupt.h"
 #include "sys/json.h"

@@ -11,9 +11,12 @@
 #include "cli/command.h"
 #include "cmd/context.h"
 #include "config/config.h"
-#include "sdk/client.h"
 #include "sys/error.h"
 #include "sys/json_fwd.h"
+
+namespace orvex::sdk {
+class Client;  // sdk/client.h
+}
 
 namespace orvex::cmd {
 

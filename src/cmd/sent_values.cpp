@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cmd/fatal.h"
+#include "sdk/records/services.h"
 #include "sys/json.h"
 #include "sys/json_reader.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sdk/records.h"
+#include "sdk/records/services.h"
 #include "sys/error.h"
 
 namespace orvex::cmd {

@@ -11,8 +11,14 @@
 #include "cli/command.h"
 #include "cmd/context.h"
 #include "cmd/logs.h"
-#include "sdk/client.h"
+#include "sdk/pending.h"
+#include "sdk/records/services.h"
+#include "sdk/records/templates.h"
 #include "sys/error.h"
+
+namespace orvex::sdk {
+class Client;  // sdk/client.h
+}
 
 namespace orvex::cmd {
 

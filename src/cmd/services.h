@@ -9,8 +9,12 @@
 
 #include "cli/command.h"
 #include "cmd/context.h"
-#include "sdk/client.h"
+#include "sdk/records/services.h"
 #include "sys/error.h"
+
+namespace orvex::sdk {
+class Client;  // sdk/client.h
+}
 
 namespace orvex::cmd {
 

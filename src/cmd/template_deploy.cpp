@@ -14,6 +14,8 @@
 #include "cmd/sent_values.h"
 #include "cmd/templates.h"
 #include "config/config.h"
+#include "sdk/client.h"
+#include "sdk/records/templates.h"
 #include "term/forms.h"
 #include "term/print.h"
 #include "term/prompt.h"

@@ -4,6 +4,8 @@
 #include "cmd/fatal.h"
 #include "cmd/root.h"
 #include "cmd/templates.h"
+#include "sdk/client.h"
+#include "sdk/records/templates.h"
 #include "term/print.h"
 #include "term/style.h"
 #include "term/width.h"

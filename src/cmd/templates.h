@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "cmd/command.h"
-#include "sdk/client.h"
+#include "sdk/records/templates.h"
 #include "sys/error.h"
+
+namespace orvex::sdk {
+class Client;  // sdk/client.h
+}
 
 namespace orvex::cmd {
 

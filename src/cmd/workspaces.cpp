@@ -7,6 +7,8 @@
 #include "cmd/commands.h"
 #include "cmd/fatal.h"
 #include "cmd/root.h"
+#include "sdk/client.h"
+#include "sdk/records/workspaces.h"
 #include "sys/json.h"
 #include "term/layout.h"
 #include "term/print.h"

@@ -9,13 +9,45 @@
 #include <vector>
 
 #include "sdk/graphql_client.h"
-#include "sdk/operations.h"
 #include "sdk/pending.h"
-#include "sdk/records.h"
 #include "sys/error.h"
 #include "sys/http.h"
 
 namespace orvex::sdk {
+
+// The records the methods take and return, by name only: a file includes the headers of the
+// areas it uses (sdk/records/<area>.h), so that a change to one area rebuilds only its users.
+struct AccountStatus;
+struct AddDomainResult;
+struct CreateRepoInput;
+struct CreateRepoResult;
+struct CreateServiceInput;
+struct CreateServiceResult;
+struct DNSZone;
+struct DeleteSecretsInput;
+struct DeleteServiceResult;
+struct ExecResult;
+struct GetRepoTokenResult;
+struct LogsInput;
+struct LogsResult;
+struct Project;
+struct ReadChatResult;
+struct RemoveDomainResult;
+struct SendChatResult;
+struct Service;
+struct ServiceMetrics;
+struct SetSecretsInput;
+struct Template;
+struct TemplateDeployInput;
+struct TemplateDeployResult;
+struct TemplateInstance;
+struct UpdateServiceInput;
+struct UpdateServiceResult;
+struct UsageBillBreakdown;
+struct Workspace;
+struct WorkspaceInvite;
+struct WorkspaceMember;
+struct ZoneRecord;
 
 // Empty text is no value (sent as JSON null).
 std::optional<std::string> optStr(const std::string& text);
@@ -90,7 +122,7 @@ class Client {
   Pending<std::vector<Project>> StartListProjects(const std::string& workspaceSlug) const;
   Pending<LogsResult> StartGetLogs(const LogsInput& input) const;
   Pending<ServiceMetrics> StartGetMetrics(const std::string& serviceId,
-                                          const MetricTimeRange& timeRange,
+                                          const std::string& timeRange,
                                           std::int64_t maxDataPoints) const;
   Pending<std::vector<TemplateInstance>> StartListTemplateInstances(
       const std::string& projectSlug, const std::string& projectId,
@@ -161,7 +193,7 @@ class Client {
 
   // Logs, metrics, exec, secrets. 0 data points is sent as null.
   Result<LogsResult> GetLogs(const LogsInput& input) const;
-  Result<ServiceMetrics> GetMetrics(const std::string& serviceId, const MetricTimeRange& timeRange,
+  Result<ServiceMetrics> GetMetrics(const std::string& serviceId, const std::string& timeRange,
                                     std::int64_t maxDataPoints) const;
   Result<ExecResult> Exec(const ServiceRef& service, const Scope& scope,
                           const std::string& command) const;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "sdk/records/record.h"
 #include "sys/json.h"
 #include "sys/json_reader.h"
 #include "sys/json_writer.h"
@@ -94,28 +95,6 @@ inline void Decoding::checkHuge(const sys::Json& json) const {
   if (const std::string* token = hugeNumbers->token(json.get<double>())) {
     throw DecodeError(hugeNumberText(*token));
   }
-}
-
-// How a field is written.
-enum class Rule {
-  Always,         // always written (an empty list as [])
-  OmitEmpty,      // left out when empty: "", 0, false, an empty list, an absent value
-  NullWhenEmpty,  // always written, an empty list as null
-};
-
-template <typename R, typename T>
-struct Field {
-  const char* key;
-  T R::*member;
-  Rule rule;
-  std::size_t length;  // of the key, which readers compare with every key they meet
-
-  std::string_view name() const { return {key, length}; }
-};
-
-template <typename R, typename T>
-constexpr Field<R, T> field(const char* key, T R::*member, Rule rule = Rule::Always) {
-  return {key, member, rule, std::char_traits<char>::length(key)};
 }
 
 template <typename T>

@@ -1,314 +1,132 @@
-// The platform's GraphQL operations, one function per operation, named exactly as the
-// operation. Each fills the operation's variables (optional ones are always sent, as null when
-// absent), sends its literal document through `exchange` and returns the operation's data
-// record: a record with one field named after the document's root field. The reads that go out
-// side by side with others return a Pending instead, taken when their answer is needed.
+// The platform's GraphQL operations and the one exchange that sends any of them. Each operation
+// is a document, src/sdk/documents/<name>.graphql; the build turns each into an
+// OperationDocument k<Name>Operation (its name, text, effect and root field) and lists them all
+// in kOperations. A Client method (sdk/operations.cpp) fills the operation's variables and calls
+// `send` or `start` with the type the answer's root field decodes into. For the SDK's own files
+// and the tests: the client's header does not need it.
 #pragma once
 
-#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
-#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
-#include "sdk/graphql_client.h"
+#include "sdk/codec.h"
+#include "sdk/graphql.h"
 #include "sdk/pending.h"
-#include "sdk/records.h"
-#include "sys/error.h"
 
 namespace orvex::sdk {
 
-using OptText = std::optional<std::string>;
-using OptInt = std::optional<std::int64_t>;
-
-// ---- Data records ----
-
-struct ProjectConnection {
-  std::vector<Project> Nodes;
-};
-ORVEX_SDK_JSON(ProjectConnection);
-
-struct ServiceConnection {
-  std::vector<Service> Nodes;
-};
-ORVEX_SDK_JSON(ServiceConnection);
-
-struct GetAccountStatusData {
-  std::optional<sdk::AccountStatus> AccountStatus;
-};
-ORVEX_SDK_JSON(GetAccountStatusData);
-
-struct GetUsageBillBreakdownData {
-  sdk::UsageBillBreakdown UsageBillBreakdown;
-};
-ORVEX_SDK_JSON(GetUsageBillBreakdownData);
-
-struct ListWorkspacesData {
-  std::vector<Workspace> WorkspaceList;
-};
-ORVEX_SDK_JSON(ListWorkspacesData);
-
-struct CreateWorkspaceData {
-  Workspace WorkspaceCreate;
-};
-ORVEX_SDK_JSON(CreateWorkspaceData);
-
-struct DeleteWorkspaceData {
-  bool WorkspaceDelete = false;
-};
-ORVEX_SDK_JSON(DeleteWorkspaceData);
-
-struct ListWorkspaceMembersData {
-  std::vector<WorkspaceMember> WorkspaceListMembers;
-};
-ORVEX_SDK_JSON(ListWorkspaceMembersData);
-
-struct InviteToWorkspaceData {
-  sdk::WorkspaceInvite WorkspaceInvite;
-};
-ORVEX_SDK_JSON(InviteToWorkspaceData);
-
-struct RemoveWorkspaceMemberData {
-  bool WorkspaceRemoveMember = false;
-};
-ORVEX_SDK_JSON(RemoveWorkspaceMemberData);
-
-struct ListMyInvitesData {
-  std::vector<WorkspaceInvite> WorkspaceListMyInvites;
-};
-ORVEX_SDK_JSON(ListMyInvitesData);
-
-struct ListWorkspaceInvitesData {
-  std::vector<WorkspaceInvite> WorkspaceListInvites;
-};
-ORVEX_SDK_JSON(ListWorkspaceInvitesData);
-
-struct AcceptInviteData {
-  bool WorkspaceAcceptInvite = false;
-};
-ORVEX_SDK_JSON(AcceptInviteData);
-
-struct DeclineInviteData {
-  bool WorkspaceDeclineInvite = false;
-};
-ORVEX_SDK_JSON(DeclineInviteData);
-
-struct RevokeInviteData {
-  bool WorkspaceRevokeInvite = false;
-};
-ORVEX_SDK_JSON(RevokeInviteData);
-
-struct ListProjectsData {
-  ProjectConnection ProjectList;
-};
-ORVEX_SDK_JSON(ListProjectsData);
-
-struct CreateProjectData {
-  Project ProjectCreate;
-};
-ORVEX_SDK_JSON(CreateProjectData);
-
-struct DeleteProjectData {
-  bool ProjectDelete = false;
-};
-ORVEX_SDK_JSON(DeleteProjectData);
-
-struct CreateServiceData {
-  CreateServiceResult ServiceCreate;
-};
-ORVEX_SDK_JSON(CreateServiceData);
-
-struct UpdateServiceData {
-  UpdateServiceResult ServiceUpdate;
-};
-ORVEX_SDK_JSON(UpdateServiceData);
-
-struct DeleteServiceData {
-  DeleteServiceResult ServiceDelete;
-};
-ORVEX_SDK_JSON(DeleteServiceData);
-
-struct ListServicesData {
-  ServiceConnection ServiceList;
-};
-ORVEX_SDK_JSON(ListServicesData);
-
-struct CreateRepoData {
-  CreateRepoResult RepoCreate;
-};
-ORVEX_SDK_JSON(CreateRepoData);
-
-struct GetRepoTokenData {
-  GetRepoTokenResult RepoGetToken;
-};
-ORVEX_SDK_JSON(GetRepoTokenData);
-
-struct ListTemplatesData {
-  std::vector<Template> TemplateList;
-};
-ORVEX_SDK_JSON(ListTemplatesData);
-
-struct DeployTemplateData {
-  TemplateDeployResult TemplateDeploy;
-};
-ORVEX_SDK_JSON(DeployTemplateData);
-
-struct ListTemplateInstancesData {
-  std::vector<TemplateInstance> TemplateInstanceList;
-};
-ORVEX_SDK_JSON(ListTemplateInstancesData);
-
-struct ListDNSZonesData {
-  std::vector<DNSZone> DNSListZones;
-};
-ORVEX_SDK_JSON(ListDNSZonesData);
-
-struct ListDNSRecordsData {
-  std::vector<ZoneRecord> DNSListRecords;
-};
-ORVEX_SDK_JSON(ListDNSRecordsData);
-
-struct AddDNSRecordData {
-  ZoneRecord DNSAddRecord;
-};
-ORVEX_SDK_JSON(AddDNSRecordData);
-
-struct DeleteDNSRecordData {
-  bool DNSDeleteRecord = false;
-};
-ORVEX_SDK_JSON(DeleteDNSRecordData);
-
-struct AddDomainData {
-  AddDomainResult DomainAdd;
-};
-ORVEX_SDK_JSON(AddDomainData);
-
-struct RemoveDomainData {
-  RemoveDomainResult DomainRemove;
-};
-ORVEX_SDK_JSON(RemoveDomainData);
-
-struct SendChatMessageData {
-  SendChatResult ChatSend;
-};
-ORVEX_SDK_JSON(SendChatMessageData);
-
-struct ReadChatData {
-  ReadChatResult ChatRead;
-};
-ORVEX_SDK_JSON(ReadChatData);
-
-struct GetServiceLogsData {
-  LogsResult ServiceLogs;
-};
-ORVEX_SDK_JSON(GetServiceLogsData);
-
-struct GetServiceMetricsData {
-  sdk::ServiceMetrics ServiceMetrics;
-};
-ORVEX_SDK_JSON(GetServiceMetricsData);
-
-struct ExecServiceData {
-  ExecResult ServiceExec;
-};
-ORVEX_SDK_JSON(ExecServiceData);
-
-struct SetSecretsData {
-  SetSecretsResult ServiceSetSecrets;
-};
-ORVEX_SDK_JSON(SetSecretsData);
-
-struct DeleteSecretsData {
-  SetSecretsResult ServiceDeleteSecrets;
-};
-ORVEX_SDK_JSON(DeleteSecretsData);
-
-// ---- Account, billing, workspaces, projects ----
-
-Pending<GetAccountStatusData> getAccountStatus(const GraphQLClient& gql);
-Pending<GetUsageBillBreakdownData> getUsageBillBreakdown(const GraphQLClient& gql,
-                                                         const OptText& ws);
-Pending<ListWorkspacesData> listWorkspaces(const GraphQLClient& gql);
-Result<CreateWorkspaceData> createWorkspace(const GraphQLClient& gql, const std::string& name,
-                                            const std::string& slug, const OptText& description);
-Result<DeleteWorkspaceData> deleteWorkspace(const GraphQLClient& gql, const std::string& id);
-Result<ListWorkspaceMembersData> listWorkspaceMembers(const GraphQLClient& gql,
-                                                      const std::string& slug);
-Result<InviteToWorkspaceData> inviteToWorkspace(const GraphQLClient& gql, const std::string& id,
-                                                const std::string& user, const OptText& role);
-Result<RemoveWorkspaceMemberData> removeWorkspaceMember(const GraphQLClient& gql,
-                                                        const std::string& wsId,
-                                                        const std::string& userId);
-Result<ListMyInvitesData> listMyInvites(const GraphQLClient& gql);
-Result<ListWorkspaceInvitesData> listWorkspaceInvites(const GraphQLClient& gql,
-                                                      const std::string& slug);
-Result<AcceptInviteData> acceptInvite(const GraphQLClient& gql, const std::string& id);
-Result<DeclineInviteData> declineInvite(const GraphQLClient& gql, const std::string& id);
-Result<RevokeInviteData> revokeInvite(const GraphQLClient& gql, const std::string& id);
-Pending<ListProjectsData> listProjects(const GraphQLClient& gql, const OptText& ws);
-Result<CreateProjectData> createProject(const GraphQLClient& gql, const CreateProjectInput& input);
-Result<DeleteProjectData> deleteProject(const GraphQLClient& gql, const std::string& slug,
-                                        const OptText& ws);
-
-// ---- Services ----
-
-Result<CreateServiceData> createService(const GraphQLClient& gql, const CreateServiceInput& input);
-Result<UpdateServiceData> updateService(const GraphQLClient& gql, const UpdateServiceInput& input);
-Result<DeleteServiceData> deleteService(const GraphQLClient& gql, const OptText& name,
-                                        const OptText& serviceId, const OptText& project,
-                                        const OptText& projectId, const OptText& ws);
-Result<ListServicesData> listServices(const GraphQLClient& gql, const OptText& ws,
-                                      const OptText& proj);
-
-// ---- Repositories, templates, DNS, domains, chat ----
-
-Result<CreateRepoData> createRepo(const GraphQLClient& gql, const CreateRepoInput& input);
-Result<GetRepoTokenData> getRepoToken(const GraphQLClient& gql, const GetRepoTokenInput& input);
-Result<ListTemplatesData> listTemplates(const GraphQLClient& gql, const OptText& search);
-Result<DeployTemplateData> deployTemplate(const GraphQLClient& gql,
-                                          const TemplateDeployInput& input);
-Pending<ListTemplateInstancesData> listTemplateInstances(const GraphQLClient& gql,
-                                                         const OptText& project,
-                                                         const OptText& projectId,
-                                                         const OptText& ws);
-Result<ListDNSZonesData> listDNSZones(const GraphQLClient& gql, const OptText& ws);
-Result<ListDNSRecordsData> listDNSRecords(const GraphQLClient& gql, const std::string& zone,
-                                          const OptText& ws);
-Result<AddDNSRecordData> addDNSRecord(const GraphQLClient& gql, const std::string& zone,
-                                      const std::string& name, const std::string& recordType,
-                                      const std::string& content, const OptInt& ttl,
-                                      const OptText& ws);
-Result<DeleteDNSRecordData> deleteDNSRecord(const GraphQLClient& gql, const std::string& zone,
-                                            const std::string& recordId, const OptText& ws);
-Result<AddDomainData> addDomain(const GraphQLClient& gql, const std::string& name,
-                                const std::string& domain, const OptText& project,
-                                const OptText& ws);
-Result<RemoveDomainData> removeDomain(const GraphQLClient& gql, const std::string& name,
-                                      const OptText& project, const OptText& ws);
-Result<SendChatMessageData> sendChatMessage(const GraphQLClient& gql, const std::string& ws,
-                                            const OptText& channel, const std::string& content);
-Result<ReadChatData> readChat(const GraphQLClient& gql, const std::string& ws,
-                              const OptText& channel, const OptInt& cursor, const OptInt& limit);
-
-// ---- Logs, metrics, exec, secrets ----
-
-Pending<GetServiceLogsData> getServiceLogs(const GraphQLClient& gql, const LogsInput& input);
-Pending<GetServiceMetricsData> getServiceMetrics(const GraphQLClient& gql,
-                                                 const std::string& serviceId,
-                                                 const MetricTimeRange& timeRange,
-                                                 const OptInt& maxDataPoints);
-Result<ExecServiceData> execService(const GraphQLClient& gql, const OptText& serviceId,
-                                    const OptText& name, const std::string& command,
-                                    const OptText& project, const OptText& ws);
-Result<SetSecretsData> setSecrets(const GraphQLClient& gql, const SetSecretsInput& input);
-Result<DeleteSecretsData> deleteSecrets(const GraphQLClient& gql, const DeleteSecretsInput& input);
-
-// Every operation's name, literal document and effect, generated from src/sdk/documents (one
-// file per operation, named after it), in file name order (for checks over all of them).
 struct OperationDocument {
-  const char* name;
-  const char* document;
-  sdk::Effect effect;
+  const char* name;       // the operation's name: the document's file name
+  const char* document;   // the text sent, below the file's header lines
+  sdk::Effect effect;     // the file's "# effect:" line
+  const char* rootField;  // the first field of its selection set: the key its answer's data has
 };
+
+#include "sdk/operation_documents.inc"
+
+// kOperations, in file name order (for checks over all of them).
 const std::vector<OperationDocument>& operationDocuments();
+
+// An answer's "data": the one field named by the operation's root field, decoded into T. Keys
+// beside it are ignored, and a failure's path starts with the root field, as for any record.
+template <typename T>
+struct OperationData {
+  const char* rootField = "";
+  T value{};
+};
+
+template <typename T>
+auto fieldsOf(const OperationData<T>& data) {
+  return std::tuple{codec::field(data.rootField, &OperationData<T>::value)};
+}
+
+template <typename T>
+void to_json(sys::Json& json, const OperationData<T>& data) {
+  codec::encodeRecord(json, data, fieldsOf(data));
+}
+template <typename T>
+void from_json(const sys::Json& json, OperationData<T>& data) {
+  codec::Decoding unlimited;
+  codec::decodeRecord(json, data, fieldsOf(data), unlimited);
+}
+template <typename T>
+void decodeTree(const sys::Json& json, OperationData<T>& data, codec::Decoding& decoding) {
+  codec::decodeRecord(json, data, fieldsOf(data), decoding);
+}
+template <typename T>
+bool readJSON(sys::JSONReader& in, OperationData<T>& data) {
+  return codec::readRecord(in, data, fieldsOf(data));
+}
+template <typename T>
+void writeJSON(sys::JSONWriter& out, const OperationData<T>& data) {
+  codec::writeRecord(out, data, fieldsOf(data));
+}
+
+// The data of one operation's answer, ready to be filled: for the tests and fuzz targets that
+// decode answers without sending them.
+template <typename T, const OperationDocument& operation>
+struct DataOf : OperationData<T> {
+  DataOf() : OperationData<T>{operation.rootField} {}
+};
+
+// The "variables" object, keys in the order given.
+inline sys::Json variables(std::initializer_list<std::pair<const char*, sys::Json>> entries) {
+  sys::Json out = sys::Json::object();
+  for (const auto& [key, value] : entries) out[key] = value;
+  return out;
+}
+
+// A variable's value: an absent optional as null, a record as its JSON object.
+template <typename T>
+sys::Json value(const T& argument) {
+  return codec::encodeValue(argument);
+}
+
+// Sends `operation`; the answer's data under its root field is decoded into T when the answer
+// is taken. `vars` is absent for operations without variables, so the body then has no
+// "variables" key at all.
+template <typename T>
+Pending<T> start(const GraphQLClient& gql, const OperationDocument& operation,
+                 std::optional<sys::Json> vars = std::nullopt) {
+  GraphQLRequest request{operation.document, std::move(vars), operation.name, operation.effect};
+  auto pending = std::make_shared<sys::PendingResponse>(gql.start(request));
+  return Pending<T>([pending, operation]() -> Result<T> {
+    OperationData<T> data{operation.rootField};
+    auto status = GraphQLClient::collect(
+        *pending, operation.name,
+        [&](const sys::Json& json, codec::Decoding& decoding) {
+          // what the fast reader left behind, when it declined after the data
+          data = OperationData<T>{operation.rootField};
+          codec::decodeValue(json, data, decoding);
+        },
+        [&](sys::JSONReader& in) {
+          if (codec::readValue(in, data)) return true;
+          // what it read before declining is let go before the tree is built
+          data = OperationData<T>{operation.rootField};
+          return false;
+        });
+    if (!status) return fail(status.error());
+    return std::move(data.value);
+  });
+}
+
+// Sends `operation` and waits for its answer.
+template <typename T>
+Result<T> send(const GraphQLClient& gql, const OperationDocument& operation,
+               std::optional<sys::Json> vars = std::nullopt) {
+  return start<T>(gql, operation, std::move(vars)).get();
+}
+
+// The same for a change whose answer is only checked: success means the exchange raised no
+// failure and the answer fit T.
+template <typename T>
+Status perform(const GraphQLClient& gql, const OperationDocument& operation,
+               std::optional<sys::Json> vars) {
+  return send<T>(gql, operation, std::move(vars)).map([](T&&) {});
+}
 
 }  // namespace orvex::sdk

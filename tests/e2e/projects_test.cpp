@@ -9,6 +9,8 @@
 
 #include "cmd/root.h"
 #include "cmd/whoami.h"
+#include "sdk/client.h"
+#include "sdk/records/projects.h"
 #include "support/emulator.h"
 #include "support/process.h"
 

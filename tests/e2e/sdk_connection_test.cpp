@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/client.h"
+#include "sdk/records.h"
 #include "support/concurrent.h"
 #include "support/emulator.h"
 #include "sys/http.h"

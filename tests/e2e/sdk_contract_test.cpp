@@ -9,6 +9,8 @@
 
 #include "sdk/client.h"
 #include "sdk/graphql.h"
+#include "sdk/operations.h"
+#include "sdk/records.h"
 #include "support/emulator.h"
 
 namespace orvex::testsupport {

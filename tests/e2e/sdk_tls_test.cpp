@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/client.h"
+#include "sdk/records.h"
 #include "support/concurrent.h"
 #include "support/emulator.h"
 #include "support/process.h"

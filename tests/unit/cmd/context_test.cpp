@@ -11,6 +11,7 @@
 #include "cmd/install_method.h"
 #include "cmd/root.h"
 #include "sdk/client.h"
+#include "sdk/records.h"
 #include "support/fake_environment.h"
 #include "support/fake_graphql.h"
 #include "support/fake_processes.h"

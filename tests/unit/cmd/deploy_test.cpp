@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "cmd/commands.h"
+#include "sdk/records.h"
 #include "support/in_process.h"
 
 namespace orvex::cmd {

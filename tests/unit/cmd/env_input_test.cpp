@@ -5,6 +5,7 @@
 
 #include "cmd/env_input.h"
 #include "cmd/fatal.h"
+#include "sdk/records.h"
 #include "support/emulator.h"
 
 namespace orvex::cmd {

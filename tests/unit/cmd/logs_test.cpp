@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sdk/client.h"
 #include "service_fixture.h"
 #include "term/timefmt.h"
 

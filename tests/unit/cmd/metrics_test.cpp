@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sdk/client.h"
+#include "sdk/records.h"
 #include "service_fixture.h"
 #include "support/scoped_tz.h"
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "cmd/service_detail.h"
+#include "sdk/client.h"
+#include "sdk/records.h"
 #include "service_fixture.h"
 #include "support/scoped_tz.h"
 

@@ -5,6 +5,8 @@
 
 #include "cmd/fatal.h"
 #include "cmd/services.h"
+#include "sdk/client.h"
+#include "sdk/records.h"
 #include "support/in_process.h"
 
 namespace orvex::cmd {

@@ -10,10 +10,16 @@
 #include "sdk/codec.h"
 #include "sdk/graphql.h"
 #include "sdk/operations.h"
+#include "sdk/records.h"
 #include "unit/sdk/fake_transport.h"
 
 namespace orvex::sdk {
 namespace {
+
+// The data of operations' answers, as the exchange decodes them.
+using ListServicesData = DataOf<ServiceConnection, kListServicesOperation>;
+using ListProjectsData = DataOf<ProjectConnection, kListProjectsOperation>;
+using ServiceMetricsData = DataOf<ServiceMetrics, kGetServiceMetricsOperation>;
 
 template <typename Data>
 void expectAgreement(const std::string& body, bool readerAccepts) {
@@ -54,7 +60,7 @@ TEST(ReadAnswer, AgreesWithTheTreeOnPlainAnswers) {
       R"({"data":{"serviceList":{"nodes":[{"updatedAt":"u","x":1,"name":"n","id":"i"}]}}})",
   };
   for (const std::string& body : accepted) expectAgreement<ListServicesData>(body, true);
-  expectAgreement<GetServiceMetricsData>(
+  expectAgreement<ServiceMetricsData>(
       R"({"data":{"serviceMetrics":{"cpuUsage":{"metric":"cpu","dataPoints":[)"
       R"({"timestamp":"t","value":0.25},{"value":-0},{"value":3},{"value":1e-7},)"
       R"({"value":18446744073709551615},{"value":123456789012345678901234567890}]},)"
@@ -191,7 +197,7 @@ TEST(AnswerMemory, RealLargeAnswersFit) {
       EXPECT_EQ(readAnswer(projectAnswer, allowance,
                            [&](sys::JSONReader& in) { return codec::readValue(in, read); }),
                 AnswerRead::Accepted);
-      EXPECT_EQ(read.ProjectList.Nodes.size(), 100'000u);
+      EXPECT_EQ(read.value.Nodes.size(), 100'000u);
     }
     ListProjectsData decoded;
     Status status = decodeAnswer(projectAnswer, "listProjects", allowance,
@@ -199,7 +205,7 @@ TEST(AnswerMemory, RealLargeAnswersFit) {
                                    codec::decodeValue(json, decoded, decoding);
                                  });
     ASSERT_TRUE(status) << status.error().message();
-    EXPECT_EQ(decoded.ProjectList.Nodes.size(), 100'000u);
+    EXPECT_EQ(decoded.value.Nodes.size(), 100'000u);
 
     auto listed = listServicesAnswer("{" + extensions + R"("data":{"serviceList":{"nodes":[)" +
                                      services + "]}}}");
@@ -237,8 +243,8 @@ TEST(ReadAnswer, IgnoresAnyValueUnderAKeyNoRecordNames) {
                                    codec::decodeValue(json, decoded, decoding);
                                  });
     ASSERT_TRUE(status) << status.error().message();
-    ASSERT_EQ(decoded.ServiceList.Nodes.size(), 1u);
-    EXPECT_NE(decoded.ServiceList.Nodes[0].Name, "");
+    ASSERT_EQ(decoded.value.Nodes.size(), 1u);
+    EXPECT_NE(decoded.value.Nodes[0].Name, "");
   }
   // An error's keys alike: the failure is the error's own text.
   auto result =
@@ -269,7 +275,7 @@ TEST(ReadAnswer, AHugeNumberARecordReadsFailsInOneShortLine) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(), c.text);
   }
-  GetServiceMetricsData metrics;
+  ServiceMetricsData metrics;
   Status status =
       decodeAnswer(R"({"data":{"serviceMetrics":{"cpuUsage":{"dataPoints":[{"value":1e999}]}}}})",
                    "op", 1 << 20, [&](const sys::Json& json, codec::Decoding& decoding) {

@@ -9,6 +9,7 @@
 #include "build_settings.h"
 #include "sdk/client.h"
 #include "sdk/graphql.h"
+#include "sdk/records.h"
 #include "unit/sdk/fake_transport.h"
 
 namespace orvex::sdk {

@@ -9,6 +9,8 @@
 
 #include "sdk/client.h"
 #include "sdk/graphql.h"
+#include "sdk/operations.h"
+#include "sdk/records.h"
 #include "unit/sdk/fake_transport.h"
 
 namespace orvex::sdk {
@@ -199,12 +201,14 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
     EXPECT_EQ(fake->requests.at(0).repeatable, read);
     covered.insert(c.operation);
   }
-  EXPECT_EQ(covered.size(), 38u);
+  std::set<std::string> all;
+  for (const auto& entry : operationDocuments()) all.insert(entry.name);
+  EXPECT_EQ(covered, all);
 }
 
 TEST(OperationsTest, DocumentsAreLiteralWithTabIndentation) {
   const auto& documents = operationDocuments();
-  ASSERT_EQ(documents.size(), 38u);
+  ASSERT_FALSE(documents.empty());
   std::set<std::string> names;
   for (const auto& entry : documents) {
     SCOPED_TRACE(entry.name);
@@ -220,12 +224,19 @@ TEST(OperationsTest, DocumentsAreLiteralWithTabIndentation) {
                                              firstLine.substr(firstLine.size() - 3) == ") {"))
         << firstLine;
     EXPECT_EQ(document.substr(document.size() - 3), "\n}\n");
+    // The root field, whose key the answer's data is read under, opens the selection set.
+    const std::string second = document.substr(firstLine.size() + 2);
+    const std::string root = std::string("\t") + entry.rootField;
+    EXPECT_EQ(second.substr(0, root.size()), root) << second;
+    EXPECT_TRUE(second.size() > root.size() &&
+                std::string("(\n {").find(second[root.size()]) != std::string::npos)
+        << second;
     EXPECT_EQ(document.find("  "), std::string::npos);
     EXPECT_EQ(document.find(" \n"), std::string::npos);
     EXPECT_EQ(document.find("\n "), std::string::npos);
     EXPECT_EQ(document.find("\r"), std::string::npos);
   }
-  EXPECT_EQ(names.size(), 38u);
+  EXPECT_EQ(names.size(), documents.size());
 
   // One document in full, as sent.
   EXPECT_STREQ(documentOf("deleteDNSRecord"),

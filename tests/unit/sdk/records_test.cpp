@@ -16,6 +16,9 @@
 namespace orvex::sdk {
 namespace {
 
+// The data of operations' answers, as the exchange decodes them.
+using ListServicesData = DataOf<ServiceConnection, kListServicesOperation>;
+
 std::string encoded(const sys::Json& json) {
   return sys::encodeJSON(json);
 }
@@ -88,8 +91,8 @@ TEST(OutputRecordsTest, ServiceKeepsNullTeardownAndWritesEveryFieldInOrder) {
       "teardownOverlapSeconds":null,"teardownDrainingSeconds":30,"destroyTimeoutSeconds":0,
       "envVars":null,"memory":null}]}})")
                               .get<ListServicesData>();
-  ASSERT_EQ(data.ServiceList.Nodes.size(), 1u);
-  const Service& service = data.ServiceList.Nodes[0];
+  ASSERT_EQ(data.value.Nodes.size(), 1u);
+  const Service& service = data.value.Nodes[0];
   EXPECT_EQ(service.Ports.at(0).Port, "8080");
   EXPECT_FALSE(service.TeardownOverlapSeconds.has_value());
   EXPECT_EQ(service.TeardownDrainingSeconds, 30);
@@ -264,17 +267,7 @@ TEST(OutputRecordsTest, EveryRecordWritesItsTextAsTheEncoderDoes) {
       ZoneRecord, AddDomainResult, RemoveDomainResult, ChatMessage, ReadChatResult, SendChatResult,
       LogsInput, LogEntry, LogsResult, MetricDataPoint, MetricSeries, ServiceMetrics, ExecResult,
       SetSecretsInput, DeleteSecretsInput, SetSecretsResult);
-  CHECK_RECORDS(ProjectConnection, ServiceConnection, GetAccountStatusData,
-                GetUsageBillBreakdownData, ListWorkspacesData, CreateWorkspaceData,
-                DeleteWorkspaceData, ListWorkspaceMembersData, InviteToWorkspaceData,
-                RemoveWorkspaceMemberData, ListMyInvitesData, ListWorkspaceInvitesData,
-                AcceptInviteData, DeclineInviteData, RevokeInviteData, ListProjectsData,
-                CreateProjectData, DeleteProjectData, CreateServiceData, UpdateServiceData,
-                DeleteServiceData, ListServicesData, CreateRepoData, GetRepoTokenData,
-                ListTemplatesData, DeployTemplateData, ListTemplateInstancesData, ListDNSZonesData,
-                ListDNSRecordsData, AddDNSRecordData, DeleteDNSRecordData, AddDomainData,
-                RemoveDomainData, SendChatMessageData, ReadChatData, GetServiceLogsData,
-                GetServiceMetricsData, ExecServiceData, SetSecretsData, DeleteSecretsData);
+  CHECK_RECORDS(ProjectConnection, ServiceConnection);
 
   // Fields left out when empty are in no default record's text, so none of the above set
   // them: set, they are written too.
