@@ -1,7 +1,7 @@
 // The process-wide HTTP transport, on libcurl.
 //
-// libcurl and the ~38 libraries it pulls in are loaded with dlopen at the first request, so
-// commands that make no request start without them. Every transfer of the process runs on one
+// libcurl and the ~38 libraries it pulls in are loaded at the first request (sys/curl_library.h),
+// so commands that make no request start without them. Every transfer of the process runs on one
 // curl multi handle, driven by one I/O thread; a caller hands its transfer over and waits for
 // the result. The multi handle keeps one connection cache (and, through a share handle, one
 // TLS session cache) for all of them, so sequential requests reuse a connection, concurrent
@@ -15,8 +15,6 @@
 // unless the request sets one; no retries of our own, and none of libcurl's for a request that is
 // not repeatable; nothing printed. A body is read up to 64 MiB, or the smaller limit a request
 // sets.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -32,109 +30,13 @@
 #include <utility>
 #include <vector>
 
-// The bitmask form of the protocol options is deprecated, but libcurl before 7.85 knows only it.
-#define CURL_DISABLE_DEPRECATION
-#include <curl/curl.h>
-
+#include "sys/curl_library.h"
 #include "sys/environment.h"
 #include "sys/http.h"
 #include "sys/thread.h"
 
 namespace orvex::sys {
 namespace {
-
-#ifdef __APPLE__
-constexpr const char* kCurlLibrary = "libcurl.4.dylib";
-#else
-constexpr const char* kCurlLibrary = "libcurl.so.4";
-#endif
-
-// The libcurl functions the transport uses.
-struct CurlAPI {
-  decltype(&curl_global_init) globalInit = nullptr;
-  decltype(&curl_easy_init) easyInit = nullptr;
-  decltype(&curl_easy_setopt) easySetopt = nullptr;
-  decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-  decltype(&curl_easy_strerror) easyStrerror = nullptr;
-  decltype(&curl_slist_append) slistAppend = nullptr;
-  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
-  decltype(&curl_multi_init) multiInit = nullptr;
-  decltype(&curl_multi_setopt) multiSetopt = nullptr;
-  decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
-  decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
-  decltype(&curl_multi_perform) multiPerform = nullptr;
-  decltype(&curl_multi_poll) multiPoll = nullptr;
-  decltype(&curl_multi_wakeup) multiWakeup = nullptr;
-  decltype(&curl_multi_info_read) multiInfoRead = nullptr;
-  decltype(&curl_multi_cleanup) multiCleanup = nullptr;
-  decltype(&curl_share_init) shareInit = nullptr;
-  decltype(&curl_share_setopt) shareSetopt = nullptr;
-  decltype(&curl_share_cleanup) shareCleanup = nullptr;
-};
-
-struct CurlLibrary {
-  CurlAPI api;
-  std::string error;  // empty when loaded
-};
-
-template <typename Function>
-bool resolve(void* handle, const char* name, Function& out, std::string& error) {
-  out = reinterpret_cast<Function>(dlsym(handle, name));
-  // curl_multi_wakeup (7.68.0) is the newest function used here.
-  if (out == nullptr) {
-    error = std::string("the libcurl installed is too old (it lacks ") + name +
-            "); orvex needs libcurl 7.68.0 or newer";
-  }
-  return out != nullptr;
-}
-
-CurlLibrary loadCurl() {
-  CurlLibrary lib;
-  // Lazy binding: function symbols of libraries built without BIND_NOW are bound on first
-  // call, so only the few the program reaches are looked up (about 14% fewer instructions for
-  // a one-request command). Every libcurl function used is resolved below with dlsym, so an
-  // old libcurl is still refused up front.
-  void* handle = dlopen(kCurlLibrary, RTLD_LAZY | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    lib.error = CurlLoadFailure(reason != nullptr ? reason : "");
-    return lib;
-  }
-  CurlAPI& api = lib.api;
-  bool ok = resolve(handle, "curl_global_init", api.globalInit, lib.error) &&
-            resolve(handle, "curl_easy_init", api.easyInit, lib.error) &&
-            resolve(handle, "curl_easy_setopt", api.easySetopt, lib.error) &&
-            resolve(handle, "curl_easy_getinfo", api.easyGetinfo, lib.error) &&
-            resolve(handle, "curl_easy_cleanup", api.easyCleanup, lib.error) &&
-            resolve(handle, "curl_easy_strerror", api.easyStrerror, lib.error) &&
-            resolve(handle, "curl_slist_append", api.slistAppend, lib.error) &&
-            resolve(handle, "curl_slist_free_all", api.slistFreeAll, lib.error) &&
-            resolve(handle, "curl_multi_init", api.multiInit, lib.error) &&
-            resolve(handle, "curl_multi_setopt", api.multiSetopt, lib.error) &&
-            resolve(handle, "curl_multi_add_handle", api.multiAddHandle, lib.error) &&
-            resolve(handle, "curl_multi_remove_handle", api.multiRemoveHandle, lib.error) &&
-            resolve(handle, "curl_multi_perform", api.multiPerform, lib.error) &&
-            resolve(handle, "curl_multi_poll", api.multiPoll, lib.error) &&
-            resolve(handle, "curl_multi_wakeup", api.multiWakeup, lib.error) &&
-            resolve(handle, "curl_multi_info_read", api.multiInfoRead, lib.error) &&
-            resolve(handle, "curl_multi_cleanup", api.multiCleanup, lib.error) &&
-            resolve(handle, "curl_share_init", api.shareInit, lib.error) &&
-            resolve(handle, "curl_share_setopt", api.shareSetopt, lib.error) &&
-            resolve(handle, "curl_share_cleanup", api.shareCleanup, lib.error);
-  if (ok && api.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    lib.error = "cannot initialise libcurl";
-  }
-  return lib;
-}
-
-// Loaded once, at the first request. The TLS library registers its exit handler while this is
-// initialised, so this (and the engine below, made after it) is torn down before that handler
-// runs.
-const CurlLibrary& curlLibrary() {
-  static const CurlLibrary lib = loadCurl();
-  return lib;
-}
 
 // A body beyond this is refused: an answer that never ends must not grow the process without
 // bound. The platform's largest answers (logs, metrics) are a few megabytes.
@@ -640,25 +542,6 @@ class CurlTransport : public Transport {
 
 }  // namespace
 
-std::string CurlLoadFailure(std::string_view reason) {
-  // The loader's words help when they are one short line (a missing file, a dependency of
-  // libcurl's that is missing); a page of them would bury the advice.
-  constexpr std::size_t kMaxReason = 160;
-  std::string text = "libcurl could not be loaded";
-  if (!reason.empty() && reason.size() <= kMaxReason &&
-      reason.find_first_of("\r\n") == std::string_view::npos) {
-    text += " (" + std::string(reason) + ")";
-  }
-#ifdef __APPLE__
-  text +=
-      "; it is part of macOS: check that DYLD_LIBRARY_PATH or DYLD_FALLBACK_LIBRARY_PATH "
-      "does not hide /usr/lib/libcurl.4.dylib";
-#else
-  text += "; install it: libcurl4 on Debian and Ubuntu, libcurl on Fedora and Alpine";
-#endif
-  return text;
-}
-
 TransportPtr NewCurlTransport(CertificateSettings certificates) {
   return std::make_shared<CurlTransport>(std::move(certificates));
 }
@@ -671,8 +554,7 @@ CertificateSettings CertificateSettingsFrom(
 }
 
 TransportPtr DefaultTransport() {
-  static const TransportPtr transport =
-      NewCurlTransport(CertificateSettingsFrom(processVariable));
+  static const TransportPtr transport = NewCurlTransport(CertificateSettingsFrom(processVariable));
   return transport;
 }
 
