@@ -32,7 +32,7 @@ void printConfigHints(const Context& context) {
     }
   }
   if (!parts.empty()) line += "  " + term::dimStyle(fmt::format("({})", fmt::join(parts, ", ")));
-  context.err << line << '\n';
+  context.err() << line << '\n';
 }
 
 bool shouldValidateContext(const cli::Command& command) {
@@ -178,8 +178,8 @@ class HeldTransport : public sys::Transport {
 
 ContextGate::ContextGate(Context& context, std::shared_ptr<ContextCheck> check)
     : check_(std::move(check)),
-      out_(std::make_unique<HeldStream>(context.out, *this)),
-      err_(std::make_unique<HeldStream>(context.err, *this)) {}
+      out_(std::make_unique<HeldStream>(context.cli::RunContext::out, *this)),
+      err_(std::make_unique<HeldStream>(context.cli::RunContext::err, *this)) {}
 
 ContextGate::~ContextGate() = default;
 

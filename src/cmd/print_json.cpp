@@ -13,7 +13,7 @@ namespace orvex::cmd {
 
 template <typename T>
 void printJSON(const Context& ctx, const T& value) {
-  orFatal(term::printJSON(ctx.out, value));
+  orFatal(term::printJSON(ctx.out(), value));
 }
 
 // Documents the commands build themselves.

@@ -55,7 +55,7 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   for (const std::string& warning : context.resolvedConfig.Warnings) {
     if (std::find(printed.begin(), printed.end(), warning) != printed.end()) continue;
     printed.push_back(warning);
-    context.err << "  " << term::warnStyle("Warning:") << ' ' << context.errText(warning) << '\n';
+    context.err() << "  " << term::warnStyle("Warning:") << ' ' << context.errText(warning) << '\n';
   }
 
   if (contextUseOf(command) == ContextUse::Quiet) return;
@@ -184,9 +184,9 @@ int runTree(Context& context, cli::Command& root, const std::vector<std::string>
       throw;
     }
   } catch (const Failure& failure) {
-    context.out.flush();  // what the command printed comes before its failure
+    context.out().flush();  // what the command printed comes before its failure
     if (!failure.reported()) {
-      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal,
+      printFailure(context.err(), failure.message(), context.jsonOutput, context.errIsTerminal,
                    context.executablePath, &failure.hintSource(), failure.keyRefused());
     }
     return 1;
@@ -227,7 +227,7 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
   sys::installInterruptHandler();
 
   context.width = sys::terminalColumns(STDOUT_FILENO);
-  context.forms = term::FormIO::standard();
+  context.setForms(term::FormIO::standard());
   std::optional<sys::ScaledClock> fastClock;
   if (std::optional<std::int64_t> factor = testTimeScale(*context.environment)) {
     context.clock = &fastClock.emplace(sys::systemClock(), *factor);
@@ -241,13 +241,13 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
     status = runTree(context, *root, args);
   } catch (const std::exception& e) {
     // A fault of the program itself: still a failure with a message, never an abort.
-    printFailure(context.err, std::string("internal error: ") + e.what(), context.jsonOutput,
+    printFailure(context.err(), std::string("internal error: ") + e.what(), context.jsonOutput,
                  context.errIsTerminal, context.executablePath);
   }
   // The output is out once flushed; the records, the tree and this context are left for the
   // kernel to take back.
-  context.out.flush();
-  context.err.flush();
+  context.out().flush();
+  context.err().flush();
   return sys::endProcess(status);
 }
 
