@@ -64,7 +64,7 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   // The check's request goes out now and the command starts at once, its first reads going
   // out alongside; the gate holds what it shows or changes until the check has passed.
   auto check = std::make_shared<ContextCheck>(context, context.newClient());
-  context.contextGate = std::make_shared<ContextGate>(context, std::move(check));
+  context.contextGate = std::make_shared<ContextGate>(std::move(check));
 }
 
 // How many times faster than real time the run's clock goes: the variable
@@ -179,7 +179,8 @@ int runTree(Context& context, cli::Command& root, const std::vector<std::string>
       context.awaitContextCheck();
       return status == 0 ? context.exitStatus : status;
     } catch (const Failure&) {
-      // The check's failure comes first, as it did when the command waited for it to start.
+      // A failed check is the one failure shown: whatever the command failed with gives way to
+      // it, as if the command had waited for the check to start (see ContextGate).
       context.awaitContextCheck();
       throw;
     }
