@@ -36,7 +36,7 @@ ContextUse contextUseOf(const cli::Command& command);
 // anywhere: a record writes itself from its field list.
 template <term::PrintsAsJSON T>
 void printJSON(const Context& ctx, const T& value) {
-  term::printJSON(ctx.out, value);
+  term::printJSON(ctx.out(), value);
 }
 
 using Args = std::vector<std::string>;

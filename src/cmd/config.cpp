@@ -56,7 +56,7 @@ void runConfigSet(Context& ctx, const SetOptions& opts) {
   std::string_view target =
       config::sourceLabel(opts.local ? config::Source::Local : config::Source::Global);
   for (const auto& [key, value] : opts.given) {
-    term::success(ctx.out, fmt::format("Set {}={} in {}", key, term::boldStyle(value), target));
+    term::success(ctx.out(), fmt::format("Set {}={} in {}", key, term::boldStyle(value), target));
   }
 }
 
@@ -70,7 +70,7 @@ std::string maskKey(const std::string& key) {
 }
 
 void runConfigShow(Context& ctx) {
-  std::ostream& out = ctx.out;
+  std::ostream& out = ctx.out();
   const config::Resolved& c = ctx.resolvedConfig;
   auto source = [&](config::Setting setting) {
     std::optional<config::Source> from = c.sourceOf(setting);

@@ -7,11 +7,11 @@
 namespace orvex::cmd {
 
 bool confirmDeletion(Context& ctx, const std::string& question) {
-  switch (term::confirm(ctx.in, ctx.out, question)) {
+  switch (term::confirm(ctx.in, ctx.out(), question)) {
     case term::Confirmation::Yes:
       return true;
     case term::Confirmation::No:
-      ctx.out << term::dimStyle("  Cancelled") << '\n';
+      ctx.out() << term::dimStyle("  Cancelled") << '\n';
       return false;
     case term::Confirmation::NoAnswer:
       break;

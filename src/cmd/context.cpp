@@ -52,6 +52,21 @@ void Context::awaitContextCheck() const {
   if (contextGate) contextGate->pass();
 }
 
+std::ostream& Context::out() const {
+  awaitContextCheck();
+  return cli::RunContext::out;
+}
+
+std::ostream& Context::err() const {
+  awaitContextCheck();
+  return cli::RunContext::err;
+}
+
+const term::FormIO& Context::forms() const {
+  awaitContextCheck();
+  return forms_;
+}
+
 sdk::Scope Context::scope() const {
   return {.workspace = resolvedConfig.Workspace, .project = resolvedConfig.Project};
 }

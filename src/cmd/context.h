@@ -37,6 +37,14 @@ struct BuildVersion {
   std::string shown() const;
 };
 
+// Where a command shows anything. While the context check is on its way (see ContextGate),
+// nothing may be shown before it has passed, and the command is not to think about it: its
+// streams and forms are only reachable through `out()`, `err()` and `forms()`, each of which
+// returns once the check has passed and throws its failure when it did not (the first call
+// waits, later ones go straight through). The command tree's own stream members are hidden
+// behind them, so `ctx.out() << …` does not compile. Keep the stream a call returns for the
+// moment it is written to: taking it early (a printer object built before the command's first
+// requests) would make those requests wait for the check instead of going out alongside it.
 struct Context : cli::RunContext {
   Context(std::istream& in, std::ostream& out, std::ostream& err)
       : cli::RunContext(out, err), in(in) {}
@@ -44,14 +52,19 @@ struct Context : cli::RunContext {
   // The context a handler receives from the command tree.
   static Context& of(cli::RunContext& context) { return dynamic_cast<Context&>(context); }
 
+  // The output and error streams, once the context check has passed (see above).
+  std::ostream& out() const;
+  std::ostream& err() const;
+  // Where interactive forms read keys and draw, once the context check has passed.
+  const term::FormIO& forms() const;
+  void setForms(term::FormIO forms) { forms_ = forms; }
+
   std::istream& in;
   // The descriptor `in` reads, for the browser login's paste prompt, which reads it directly
   // so that it can be stopped; -1: none.
   int inDescriptor = -1;
   bool inIsTerminal = false;
   bool outIsTerminal = false;
-  // Where interactive forms read keys and draw.
-  term::FormIO forms;
 
   // Set by the pre-run hook from the root flags before any handler runs, read-only after.
   config::Resolved resolvedConfig;
@@ -82,7 +95,7 @@ struct Context : cli::RunContext {
   // for before it shows or changes anything (see ContextGate). Null when there is no check.
   std::shared_ptr<ContextGate> contextGate;
   // Returns once the context check has passed, at once when there is none; throws its
-  // failure when it did not.
+  // failure when it did not. `out()`, `err()` and `forms()` call it.
   void awaitContextCheck() const;
 
   // The exit status of a run whose handler returns: 0, or what a handler passes on (exec ends
@@ -122,6 +135,7 @@ struct Context : cli::RunContext {
   }
 
  private:
+  term::FormIO forms_;
   std::vector<std::shared_ptr<void>> kept_;
   // Made at the first request without `transport`, which may come from several threads.
   mutable std::once_flag curlTransportMade_;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <ostream>
-#include <streambuf>
 #include <utility>
 
 #include <fmt/format.h>
@@ -34,7 +32,7 @@ void printConfigHints(const Context& context) {
     }
   }
   if (!parts.empty()) line += "  " + term::dimStyle(fmt::format("({})", fmt::join(parts, ", ")));
-  context.err << line << '\n';
+  context.err() << line << '\n';
 }
 
 bool shouldValidateContext(const cli::Command& command) {
@@ -91,65 +89,11 @@ const Status& ContextCheck::verdict() {
   return verdict_;
 }
 
-// Writes through to a stream's own buffer once the check has passed. The stream throws what
-// the gate throws (its exception mask has badbit while the gate is on); a write the stream's
-// own buffer refuses is remembered and shows as badbit once the gate is off, as it would
-// have without the gate.
-class ContextGate::HeldStream : public std::streambuf {
- public:
-  HeldStream(std::ostream& stream, const ContextGate& gate)
-      : stream_(stream), gate_(gate), target_(stream.rdbuf()), mask_(stream.exceptions()) {
-    stream_.rdbuf(this);
-    stream_.exceptions(mask_ | std::ios::badbit);
-  }
-  ~HeldStream() override {
-    stream_.exceptions(mask_);
-    stream_.rdbuf(target_);
-    if (refused_) stream_.setstate(std::ios::badbit);
-  }
-  HeldStream(const HeldStream&) = delete;
-  HeldStream& operator=(const HeldStream&) = delete;
-
- protected:
-  int_type overflow(int_type c) override {
-    awaitCheck();
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    if (traits_type::eq_int_type(target_->sputc(traits_type::to_char_type(c)),
-                                 traits_type::eof())) {
-      refused_ = true;
-    }
-    return c;
-  }
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    awaitCheck();
-    if (target_->sputn(text, count) != count) refused_ = true;
-    return count;
-  }
-  int sync() override {
-    if (target_->pubsync() != 0) refused_ = true;
-    return 0;
-  }
-
- private:
-  // Once passed, the check is not asked again: writes after the first go straight through.
-  void awaitCheck() {
-    if (passed_) return;
-    gate_.pass();
-    passed_ = true;
-  }
-
-  std::ostream& stream_;
-  const ContextGate& gate_;
-  std::streambuf* target_;
-  std::ios::iostate mask_;
-  bool refused_ = false;
-  bool passed_ = false;
-};
-
 namespace {
 
 // A request that may change something (a mutation, a command run in a container) waits for the
-// check before it goes out; a read goes out at once, and its answer waits for the check.
+// check before it goes out; a read goes out at once, and its answer waits for the check. A
+// failed check is the answer to both, as an error: nothing is thrown through the SDK.
 class HeldTransport : public sys::Transport {
  public:
   HeldTransport(sys::TransportPtr base, std::shared_ptr<ContextCheck> check)
@@ -161,14 +105,24 @@ class HeldTransport : public sys::Transport {
 
   sys::PendingResponse Start(sys::HTTPRequest request) override {
     if (!request.readsOnly()) {
-      orFatal(check_->verdict());
+      if (Status failed = refusal(*check_); !failed) {
+        return sys::PendingResponse(Result<sys::HTTPResponse>(fail(failed.error())));
+      }
       return base_->Start(std::move(request));
     }
     auto answer = std::make_shared<sys::PendingResponse>(base_->Start(std::move(request)));
-    return sys::PendingResponse([answer, check = check_] {
-      orFatal(check->verdict());
+    return sys::PendingResponse([answer, check = check_]() -> Result<sys::HTTPResponse> {
+      if (Status failed = refusal(*check); !failed) return fail(failed.error());
       return answer->wait();
     });
+  }
+
+ private:
+  // The check's failure as a request's answer, or success once it has passed.
+  static Status refusal(ContextCheck& check) {
+    const Status& verdict = check.verdict();
+    if (verdict) return {};
+    return fail(Error::withDetail(verdict.error().message(), ContextCheckFailed{verdict.error()}));
   }
 
  private:
@@ -178,12 +132,11 @@ class HeldTransport : public sys::Transport {
 
 }  // namespace
 
-ContextGate::ContextGate(Context& context, std::shared_ptr<ContextCheck> check)
-    : check_(std::move(check)),
-      out_(std::make_unique<HeldStream>(context.out, *this)),
-      err_(std::make_unique<HeldStream>(context.err, *this)) {}
-
-ContextGate::~ContextGate() = default;
+void ContextGate::pass() const {
+  if (passed_.load(std::memory_order_acquire)) return;
+  orFatal(check_->verdict());
+  passed_.store(true, std::memory_order_release);
+}
 
 sys::TransportPtr ContextGate::hold(sys::TransportPtr base) const {
   return std::make_shared<HeldTransport>(std::move(base), check_);

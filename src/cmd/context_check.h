@@ -3,10 +3,12 @@
 // the configured project.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command.h"
@@ -57,34 +59,31 @@ class ContextCheck {
 Status validateProjectSelection(const std::string& workspaceLabel, const std::string& project,
                                 const std::vector<sdk::Project>& projects, const Error* listError);
 // Where a command waits for the pre-run context check, which goes out alongside the command's
-// first reads instead of before them. While installed:
+// first reads instead of before them. While installed (`Context::contextGate`):
 //   - a platform request that changes something goes out only once the check has passed, and
 //     the answer to a read is handed over only then (the client `Context::newClient` makes);
-//   - the first byte written to the context's output or error stream waits for it;
-//   - the end of the run waits for it, and a failure the command ends with gives way to the
-//     check's own (`run` in root.cpp).
-// A failed check ends the run with its failure, as if the command had never started. Prompts
-// write their question to the output stream first, so they wait too.
+//     when the check failed, the request's answer is the check's failure, an error value
+//     carrying `ContextCheckFailed`, which the SDK hands back like any transport failure;
+//   - nothing is shown before it has passed: a command reaches its streams and forms only
+//     through `Context::out()`, `err()` and `forms()`, which wait for it;
+//   - the end of the run waits for it.
+// A failed check is the one failure shown, as if the command had never started: `fatal` shows
+// the check's own text for an error carrying its verdict, whatever the command wrapped it in,
+// and any other failure the command ends with gives way to it (`runTree` in root.cpp).
 class ContextGate {
  public:
-  // Installs the stream gates on `context`'s streams.
-  ContextGate(Context& context, std::shared_ptr<ContextCheck> check);
-  // Takes them off again.
-  ~ContextGate();
-  ContextGate(const ContextGate&) = delete;
-  ContextGate& operator=(const ContextGate&) = delete;
+  explicit ContextGate(std::shared_ptr<ContextCheck> check) : check_(std::move(check)) {}
 
   // Returns once the check has passed; throws its failure when it did not.
-  void pass() const { orFatal(check_->verdict()); }
+  void pass() const;
   ContextCheck& check() const { return *check_; }
   // `base` with requests held to the check as above.
   sys::TransportPtr hold(sys::TransportPtr base) const;
 
  private:
-  class HeldStream;
   std::shared_ptr<ContextCheck> check_;
-  std::unique_ptr<HeldStream> out_;
-  std::unique_ptr<HeldStream> err_;
+  // Set once the check has passed, so that writes after the first ask nothing.
+  mutable std::atomic<bool> passed_ = false;
 };
 
 // "; available projects: a, b" (sorted), or empty.

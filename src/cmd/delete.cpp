@@ -31,7 +31,7 @@ void runDelete(Context& ctx, const DeleteOptions& opts) {
     printJSON(ctx, result);
     return;
   }
-  term::success(ctx.out, ctx.outText(result.Message));
+  term::success(ctx.out(), ctx.outText(result.Message));
 }
 
 }  // namespace

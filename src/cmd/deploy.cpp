@@ -155,14 +155,14 @@ sdk::UpdateServiceInput updateInput(const Context& ctx, const std::string& name,
 
 // The wait after a create or update; prints the service's address when it is up.
 sdk::Service waitAndReport(Context& ctx, const sdk::Client& client, const std::string& name) {
-  ctx.out.flush();  // what was printed so far comes before the progress lines
+  ctx.out().flush();  // what was printed so far comes before the progress lines
   sdk::Service service = orFatal(waitForServiceActive(ctx, client, name));
   if (ctx.jsonOutput) return service;
-  term::success(ctx.out,
+  term::success(ctx.out(),
                 fmt::format("Service active: {}", term::boldStyle(ctx.outLine(service.Name))));
   std::string endpoint =
       preferredServiceEndpoint(orvexServicePorts(service.Ports), service.CustomDomain);
-  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
+  if (!endpoint.empty()) term::kv(ctx.out(), "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
   return service;
 }
 
@@ -187,13 +187,13 @@ void reportOutcome(Context& ctx, const sdk::Client& client, const DeployOptions&
     }
     return;
   }
-  ctx.out << '\n';
-  term::success(ctx.out,
+  ctx.out() << '\n';
+  term::success(ctx.out(),
                 fmt::format("Service {}: {}", done, term::boldStyle(ctx.outLine(result.Name))));
-  term::kv(ctx.out, "Status", term::renderStatus(ctx.outLine(result.Status)));
-  if (!endpoint.empty()) term::kv(ctx.out, "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
+  term::kv(ctx.out(), "Status", term::renderStatus(ctx.outLine(result.Status)));
+  if (!endpoint.empty()) term::kv(ctx.out(), "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
   if (opts.wait) waitAndReport(ctx, client, opts.name);
-  ctx.out << '\n';
+  ctx.out() << '\n';
 }
 
 // The answer of a create or update, or the end of the run with its failure; the failure may

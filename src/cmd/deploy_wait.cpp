@@ -96,18 +96,18 @@ class WaitProgress {
     if (ctx_.jsonOutput) return;
     endLine();
     if (!live_) {
-      ctx_.err << text << '\n';
+      ctx_.err() << text << '\n';
       return;
     }
     open_ = text;
-    ctx_.err << text;
-    ctx_.err.flush();
+    ctx_.err() << text;
+    ctx_.err().flush();
   }
   // A line that is not kept alive (a lookup failure).
   void closedLine(const std::string& text) {
     if (ctx_.jsonOutput) return;
     endLine();
-    ctx_.err << text << '\n';
+    ctx_.err() << text << '\n';
   }
 
   // Waits `pause`, redrawing an open line about once a second.
@@ -121,8 +121,8 @@ class WaitProgress {
       ctx_.clock->sleep(step);
       pause -= step;
       auto waited = std::chrono::duration_cast<std::chrono::seconds>(ctx_.clock->now() - start_);
-      ctx_.err << '\r' << open_ << "  " << term::dimStyle(elapsedText(waited)) << "\x1b[K";
-      ctx_.err.flush();
+      ctx_.err() << '\r' << open_ << "  " << term::dimStyle(elapsedText(waited)) << "\x1b[K";
+      ctx_.err().flush();
     }
   }
 
@@ -131,8 +131,8 @@ class WaitProgress {
 
   void endLine() {
     if (open_.empty()) return;
-    ctx_.err << '\n';
-    ctx_.err.flush();
+    ctx_.err() << '\n';
+    ctx_.err().flush();
     open_.clear();
   }
 

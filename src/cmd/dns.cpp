@@ -25,7 +25,7 @@ void runZones(Context& ctx) {
     return;
   }
   if (zones.empty()) {
-    ctx.out << term::dimStyle("  No DNS zones") << '\n';
+    ctx.out() << term::dimStyle("  No DNS zones") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -34,9 +34,9 @@ void runZones(Context& ctx) {
     if (!zone.Error.empty()) status += term::dimStyle(" — " + ctx.outText(zone.Error));
     rows.push_back({ctx.outLine(zone.Zone), status});
   }
-  ctx.out << '\n' << term::styledTable({"ZONE", "STATUS"}, rows) << '\n';
-  term::tableFooter(ctx.out, static_cast<std::int64_t>(zones.size()), "zone");
-  ctx.out << '\n';
+  ctx.out() << '\n' << term::styledTable({"ZONE", "STATUS"}, rows) << '\n';
+  term::tableFooter(ctx.out(), static_cast<std::int64_t>(zones.size()), "zone");
+  ctx.out() << '\n';
 }
 
 void runRecords(Context& ctx, const std::string& zone) {
@@ -48,7 +48,7 @@ void runRecords(Context& ctx, const std::string& zone) {
     return;
   }
   if (records.empty()) {
-    ctx.out << term::dimStyle("  No records") << '\n';
+    ctx.out() << term::dimStyle("  No records") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -58,10 +58,10 @@ void runRecords(Context& ctx, const std::string& zone) {
                     ctx.outLine(record.Content), std::to_string(record.TTL),
                     record.Managed ? term::dimStyle("system") : ""});
   }
-  ctx.out << '\n'
-          << term::styledTable({"ID", "NAME", "TYPE", "CONTENT", "TTL", "MANAGED"}, rows) << '\n';
-  term::tableFooter(ctx.out, static_cast<std::int64_t>(records.size()), "record");
-  ctx.out << '\n';
+  ctx.out() << '\n'
+            << term::styledTable({"ID", "NAME", "TYPE", "CONTENT", "TTL", "MANAGED"}, rows) << '\n';
+  term::tableFooter(ctx.out(), static_cast<std::int64_t>(records.size()), "record");
+  ctx.out() << '\n';
 }
 
 struct AddRecordOptions {
@@ -85,9 +85,9 @@ void runAddRecord(Context& ctx, const AddRecordOptions& opts) {
     printJSON(ctx, record);
     return;
   }
-  term::success(
-      ctx.out, fmt::format("Record added: {} {} {}", ctx.outLine(record.Name),
-                           term::boldStyle(ctx.outLine(record.Type)), ctx.outLine(record.Content)));
+  term::success(ctx.out(), fmt::format("Record added: {} {} {}", ctx.outLine(record.Name),
+                                       term::boldStyle(ctx.outLine(record.Type)),
+                                       ctx.outLine(record.Content)));
 }
 
 void runDeleteRecord(Context& ctx, const std::string& zone, const std::string& recordId) {
@@ -99,7 +99,7 @@ void runDeleteRecord(Context& ctx, const std::string& zone, const std::string& r
     printJSON(ctx, result);
     return;
   }
-  term::success(ctx.out, "Record deleted");
+  term::success(ctx.out(), "Record deleted");
 }
 
 }  // namespace

@@ -24,13 +24,13 @@ void runDomainAdd(Context& ctx, const std::string& service, const std::string& d
     printJSON(ctx, added);
     return;
   }
-  ctx.out << '\n';
-  term::success(ctx.out,
+  ctx.out() << '\n';
+  term::success(ctx.out(),
                 fmt::format("Domain {} added to {}", term::boldStyle(ctx.outLine(added.Domain)),
                             term::boldStyle(ctx.outLine(service))));
-  term::kv(ctx.out, "Status", term::renderStatus(ctx.outLine(added.Status)));
-  if (!added.Message.empty()) term::kv(ctx.out, "Note", ctx.outText(added.Message));
-  ctx.out << '\n';
+  term::kv(ctx.out(), "Status", term::renderStatus(ctx.outLine(added.Status)));
+  if (!added.Message.empty()) term::kv(ctx.out(), "Note", ctx.outText(added.Message));
+  ctx.out() << '\n';
 }
 
 void runDomainRemove(Context& ctx, const std::string& service) {
@@ -42,7 +42,7 @@ void runDomainRemove(Context& ctx, const std::string& service) {
     printJSON(ctx, removed);
     return;
   }
-  term::success(ctx.out, ctx.outText(removed.Message));
+  term::success(ctx.out(), ctx.outText(removed.Message));
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ void runExec(Context& ctx, const ExecOptions& opts) {
     printJSON(ctx, result);
   } else {
     // The remote command's own bytes, as a local command would have written them.
-    ctx.out << result.Stdout;
-    ctx.out.flush();
-    ctx.err << result.Stderr;
+    ctx.out() << result.Stdout;
+    ctx.out().flush();
+    ctx.err() << result.Stderr;
   }
   ctx.exitStatus = exitStatusOf(result.ExitCode);
 }

@@ -37,6 +37,7 @@ void fatal(const std::string& message) {
 }
 
 void fatal(const Error& error, const std::string& prefix) {
+  if (const auto* check = error.detail<ContextCheckFailed>()) fatal(check->failure);
   Failure failure(prefix.empty() ? error.message() : prefix + ": " + error.message());
   failure.setKeyRefused(error.detail<CredentialsRefused>() != nullptr);
   throw failure;

@@ -39,9 +39,16 @@ class Failure : public std::exception {
   bool keyRefused_ = false;
 };
 
+// The detail of an error that a platform request got in place of its answer because the
+// pre-run context check failed (see ContextGate): `failure` is the check's own.
+struct ContextCheckFailed {
+  Error failure;
+};
+
 [[noreturn]] void fatal(const std::string& message);
 // Ends the run with the error's text (after "<prefix>: " when a prefix is given), keeping what
-// its causes say about the failure.
+// its causes say about the failure. An error carrying `ContextCheckFailed` ends it with the
+// check's failure alone, whatever the command made of it: that is the one failure shown.
 [[noreturn]] void fatal(const Error& error, const std::string& prefix = "");
 
 // Ends the run with exit status 1 after the command has written its own explanation to

@@ -50,31 +50,31 @@ std::string webBaseURL(const config::Resolved& resolved) {
 // told how to log in without one (the JSON failure stays as it is).
 [[noreturn]] void loginCancelled(const Context& ctx, term::FormError why) {
   if (why != term::FormError::NotATerminal || ctx.jsonOutput) fatal("Login cancelled");
-  ctx.out.flush();
-  printFailure(ctx.err, "Login cancelled", false, ctx.errIsTerminal, ctx.executablePath);
-  ctx.err << "\n"
-          << term::warnStyle("  Hint:")
-          << " standard input is not a terminal, so the login cannot ask.\n"
-          << "  Log in with: " << term::boldStyle("orvex login --api-key KEY") << ", or set "
-          << term::boldStyle("ORVEX_API_KEY") << "\n"
-          << std::flush;
+  ctx.out().flush();
+  printFailure(ctx.err(), "Login cancelled", false, ctx.errIsTerminal, ctx.executablePath);
+  ctx.err() << "\n"
+            << term::warnStyle("  Hint:")
+            << " standard input is not a terminal, so the login cannot ask.\n"
+            << "  Log in with: " << term::boldStyle("orvex login --api-key KEY") << ", or set "
+            << term::boldStyle("ORVEX_API_KEY") << "\n"
+            << std::flush;
   exitReported();
 }
 
 // Asks for the key in a one-line input; ends the run when the form cannot run or is aborted.
 std::string promptForKey(const Context& ctx) {
-  ctx.out << "\n"
-          << term::dimStyle("  Create an API key at: ")
-          << term::accentStyle(ctx.outText(webBaseURL(ctx.resolvedConfig)) + "/account/api-keys")
-          << "\n\n"
-          << std::flush;
+  ctx.out() << "\n"
+            << term::dimStyle("  Create an API key at: ")
+            << term::accentStyle(ctx.outText(webBaseURL(ctx.resolvedConfig)) + "/account/api-keys")
+            << "\n\n"
+            << std::flush;
   term::TextInput input;
   input.title = "API key";
   input.placeholder = std::string(settings::kKeyPrefixLive) + "...";
   input.validate = checkKey;
   // The key is a secret: it is not echoed, neither while typed nor in the form's summary.
   input.mask = true;
-  auto key = term::inputText(ctx.forms, input);
+  auto key = term::inputText(ctx.forms(), input);
   if (!key) loginCancelled(ctx, key.error());
   return *key;
 }
@@ -93,7 +93,7 @@ std::string browserLogin(Context& ctx, const LoginOptions& opts) {
     orFatal(config::checkKeyDestination(ctx.resolvedConfig, url, keySource));
   }
   auth::OAuthLoginOptions options;
-  options.out = &ctx.out;
+  options.out = &ctx.out();
   options.transport = ctx.httpTransport();
   options.in = ctx.inDescriptor;
   options.openBrowser = [&ctx](const std::string& url) { ctx.openBrowser(url); };
@@ -108,7 +108,7 @@ void runLogin(Context& ctx, const LoginOptions& opts) {
     if (Status valid = checkKey(key); !valid) fatal("Invalid API key — " + valid.error().message());
   } else {
     auto method = term::selectOne(
-        ctx.forms, "How would you like to authenticate?",
+        ctx.forms(), "How would you like to authenticate?",
         {{"Log in with browser (recommended)", "browser"}, {"Paste an API key", "apikey"}});
     if (!method) loginCancelled(ctx, method.error());
     key = *method == "apikey" ? promptForKey(ctx) : browserLogin(ctx, opts);
@@ -129,8 +129,8 @@ void runLogin(Context& ctx, const LoginOptions& opts) {
                       : config::SaveLocal(update, *ctx.environment),
           "Failed to save");
   if (ctx.jsonOutput) return;
-  term::success(ctx.out, opts.global ? "Logged in — saved to ~/.config/orvex/config"
-                                     : "Logged in — saved to .orvex (project-local)");
+  term::success(ctx.out(), opts.global ? "Logged in — saved to ~/.config/orvex/config"
+                                       : "Logged in — saved to .orvex (project-local)");
 }
 
 }  // namespace

@@ -112,13 +112,13 @@ void runLogs(Context& ctx, const cli::Command& command, const LogsOptions& opts)
     return;
   }
   if (result.Entries.empty()) {
-    ctx.out << term::dimStyle("  No logs") << '\n';
+    ctx.out() << term::dimStyle("  No logs") << '\n';
     return;
   }
   printLogEntries(ctx, result.Entries, "");
   if (result.HasMore) {
-    ctx.out << term::dimStyle(fmt::format("\n  ... more available — use -n {}", lines + 100))
-            << '\n';
+    ctx.out() << term::dimStyle(fmt::format("\n  ... more available — use -n {}", lines + 100))
+              << '\n';
   }
 }
 
@@ -226,8 +226,8 @@ sdk::Pending<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client,
 void printLogEntries(const Context& ctx, const std::vector<sdk::LogEntry>& entries,
                      std::string_view prefix) {
   for (const sdk::LogEntry& entry : entries) {
-    ctx.out << prefix << term::dimStyle(ctx.outText(entry.Timestamp)) << ' '
-            << levelTag(entry.Level) << logMessage(ctx, entry.Message) << '\n';
+    ctx.out() << prefix << term::dimStyle(ctx.outText(entry.Timestamp)) << ' '
+              << levelTag(entry.Level) << logMessage(ctx, entry.Message) << '\n';
   }
 }
 
@@ -240,12 +240,12 @@ void fetchAndPrintLogs(const Context& ctx, const sdk::Client& client, const std:
 void printLogsSection(const Context& ctx, const Result<sdk::LogsResult>& result,
                       const std::string& title) {
   if (!result) {
-    ctx.out << "\n  " << term::errorStyle("!") << ' '
-            << term::dimStyle(title + ": " + ctx.outText(result.error().message())) << '\n';
+    ctx.out() << "\n  " << term::errorStyle("!") << ' '
+              << term::dimStyle(title + ": " + ctx.outText(result.error().message())) << '\n';
     return;
   }
   if (result->Entries.empty()) return;
-  ctx.out << '\n' << term::boldStyle("  " + title) << '\n';
+  ctx.out() << '\n' << term::boldStyle("  " + title) << '\n';
   printLogEntries(ctx, result->Entries, "  ");
 }
 

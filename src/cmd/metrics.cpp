@@ -60,10 +60,10 @@ void runMetrics(Context& ctx, const MetricsOptions& opts) {
     printJSON(ctx, metrics);
     return;
   }
-  ctx.out << "\n  " << term::titleStyle(ctx.outLine(service->Name)) << '\n';
+  ctx.out() << "\n  " << term::titleStyle(ctx.outLine(service->Name)) << '\n';
   if (!printMetricsSection(ctx, rangeWord, metrics))
-    ctx.out << term::dimStyle("  No metrics") << '\n';
-  ctx.out << '\n';
+    ctx.out() << term::dimStyle("  No metrics") << '\n';
+  ctx.out() << '\n';
 }
 
 }  // namespace
@@ -115,8 +115,8 @@ void fetchAndPrintMetrics(const Context& ctx, const sdk::Client& client,
 void printMetricsResult(const Context& ctx,
                         const Result<std::pair<sdk::ServiceMetrics, std::string>>& fetched) {
   if (!fetched) {
-    ctx.out << "\n  " << term::errorStyle("!") << ' '
-            << term::dimStyle(ctx.outText(fetched.error().message())) << '\n';
+    ctx.out() << "\n  " << term::errorStyle("!") << ' '
+              << term::dimStyle(ctx.outText(fetched.error().message())) << '\n';
     return;
   }
   printMetricsSection(ctx, fetched->second, fetched->first);
@@ -134,14 +134,14 @@ bool printMetricsSection(const Context& ctx, const std::string& rangeWord,
   if (count == 0) return false;
   auto [earliest, latest] = metricWindowBounds(cpu, memory, received, transmitted);
 
-  ctx.out << "\n  " << term::boldStyle("Metrics") << "  "
-          << term::dimStyle(fmt::format("({}, up to {} points)", rangeWord, kMetricMaxPoints))
-          << '\n';
+  ctx.out() << "\n  " << term::boldStyle("Metrics") << "  "
+            << term::dimStyle(fmt::format("({}, up to {} points)", rangeWord, kMetricMaxPoints))
+            << '\n';
   if (!earliest.empty() && !latest.empty()) {
-    ctx.out << fmt::format("  {:<10} {} -> {}  {}\n", "Window",
-                           term::dimStyle(ctx.outText(term::fmtTime(earliest))),
-                           term::dimStyle(ctx.outText(term::fmtTime(latest))),
-                           term::dimStyle(fmt::format("({} samples)", count)));
+    ctx.out() << fmt::format("  {:<10} {} -> {}  {}\n", "Window",
+                             term::dimStyle(ctx.outText(term::fmtTime(earliest))),
+                             term::dimStyle(ctx.outText(term::fmtTime(latest))),
+                             term::dimStyle(fmt::format("({} samples)", count)));
   }
   printMetricSeries(ctx, "CPU", cpu, formatCPU, metrics.CPULimitVCPUs);
   printMetricSeries(ctx, "Memory", memory, formatMemory, metrics.MemoryLimitMB);
@@ -183,15 +183,15 @@ void printMetricSeries(const Context& ctx, std::string_view label,
   if (samples.empty()) return;
   metricStatsResult stats = metricStats(samples);
   if (limit && *limit > 0) {
-    ctx.out << fmt::format("  {:<10} current {}  {} of limit\n", label, format(stats.last),
-                           term::dimStyle(fmt::format("{:.1f}%", stats.last / *limit * 100)));
-    ctx.out << fmt::format("  {:<10} avg {}  min {}  peak {}  {}\n", "", format(stats.average),
-                           format(stats.minimum), format(stats.maximum),
-                           term::dimStyle(fmt::format("(limit {})", format(*limit))));
+    ctx.out() << fmt::format("  {:<10} current {}  {} of limit\n", label, format(stats.last),
+                             term::dimStyle(fmt::format("{:.1f}%", stats.last / *limit * 100)));
+    ctx.out() << fmt::format("  {:<10} avg {}  min {}  peak {}  {}\n", "", format(stats.average),
+                             format(stats.minimum), format(stats.maximum),
+                             term::dimStyle(fmt::format("(limit {})", format(*limit))));
   } else {
-    ctx.out << fmt::format("  {:<10} current {}\n", label, format(stats.last));
-    ctx.out << fmt::format("  {:<10} avg {}  min {}  peak {}\n", "", format(stats.average),
-                           format(stats.minimum), format(stats.maximum));
+    ctx.out() << fmt::format("  {:<10} current {}\n", label, format(stats.last));
+    ctx.out() << fmt::format("  {:<10} avg {}  min {}  peak {}\n", "", format(stats.average),
+                             format(stats.minimum), format(stats.maximum));
   }
 }
 
@@ -211,9 +211,9 @@ void printMetricHistoryTable(const Context& ctx, const std::string& rangeWord,
                      formatMetricValueAt(transmitted, row, rows, formatBytesPerSecond)});
   }
   if (table.empty()) return;
-  ctx.out << '\n'
-          << term::boldStyle("  History") << '\n'
-          << term::styledTable({"TIME", "CPU", "MEMORY", "NET RX", "NET TX"}, table) << '\n';
+  ctx.out() << '\n'
+            << term::boldStyle("  History") << '\n'
+            << term::styledTable({"TIME", "CPU", "MEMORY", "NET RX", "NET TX"}, table) << '\n';
 }
 
 metricStatsResult metricStats(const std::vector<metricSample>& samples) {

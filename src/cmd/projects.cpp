@@ -25,19 +25,19 @@ void runProjectList(Context& ctx, const cli::Command& command) {
     return;
   }
   if (projects.empty()) {
-    ctx.out << term::dimStyle("  No projects") << '\n';
+    ctx.out() << term::dimStyle("  No projects") << '\n';
   } else {
     auto& rows = ctx.keep(std::vector<std::vector<std::string>>());
     rows.reserve(projects.size());
     for (const sdk::Project& p : projects) {
       rows.push_back({ctx.outLine(p.Name), ctx.outLine(p.Slug)});
     }
-    ctx.out << '\n';
-    term::writeTable(ctx.out, {"NAME", "SLUG"}, rows);
-    ctx.out << '\n';
-    term::tableFooter(ctx.out, static_cast<int>(projects.size()), "project");
+    ctx.out() << '\n';
+    term::writeTable(ctx.out(), {"NAME", "SLUG"}, rows);
+    ctx.out() << '\n';
+    term::tableFooter(ctx.out(), static_cast<int>(projects.size()), "project");
   }
-  printSubcommands(ctx.out, command);
+  printSubcommands(ctx.out(), command);
 }
 
 struct CreateOptions {
@@ -51,7 +51,7 @@ void runProjectCreate(Context& ctx, const CreateOptions& opts) {
     printJSON(ctx, project);
     return;
   }
-  term::success(ctx.out,
+  term::success(ctx.out(),
                 fmt::format("Project created: {} ({})", term::boldStyle(ctx.outLine(project.Name)),
                             ctx.outLine(project.Slug)));
 }
@@ -76,7 +76,7 @@ void runProjectDelete(Context& ctx, const DeleteOptions& opts) {
     printJSON(ctx, result);
     return;
   }
-  term::success(ctx.out, fmt::format("Project {} deleted", term::boldStyle(opts.slug)));
+  term::success(ctx.out(), fmt::format("Project {} deleted", term::boldStyle(opts.slug)));
 }
 
 }  // namespace

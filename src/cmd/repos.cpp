@@ -35,13 +35,13 @@ void runRepoCreate(Context& ctx, const RepoCreateOptions& opts) {
     return;
   }
   std::string remote = ctx.outText(repo.GitRemote);
-  ctx.out << '\n';
-  term::success(ctx.out, "Repository created: " + term::boldStyle(ctx.outLine(repo.Name)));
-  term::kv(ctx.out, "Remote", term::accentStyle(remote));
-  ctx.out << '\n'
-          << term::dimStyle("  Push your code:") << '\n'
-          << "  git remote add orvex " << remote << '\n'
-          << "  git push orvex main\n\n";
+  ctx.out() << '\n';
+  term::success(ctx.out(), "Repository created: " + term::boldStyle(ctx.outLine(repo.Name)));
+  term::kv(ctx.out(), "Remote", term::accentStyle(remote));
+  ctx.out() << '\n'
+            << term::dimStyle("  Push your code:") << '\n'
+            << "  git remote add orvex " << remote << '\n'
+            << "  git push orvex main\n\n";
 }
 
 struct RepoTokenOptions {
@@ -57,10 +57,10 @@ void runRepoToken(Context& ctx, const RepoTokenOptions& opts) {
     printJSON(ctx, token);
     return;
   }
-  ctx.out << '\n';
-  term::kv(ctx.out, "Remote", term::accentStyle(ctx.outText(token.GitRemote)));
-  term::kv(ctx.out, "Expires", term::dimStyle(ctx.outText(term::fmtTime(token.ExpiresAt))));
-  ctx.out << '\n';
+  ctx.out() << '\n';
+  term::kv(ctx.out(), "Remote", term::accentStyle(ctx.outText(token.GitRemote)));
+  term::kv(ctx.out(), "Expires", term::dimStyle(ctx.outText(term::fmtTime(token.ExpiresAt))));
+  ctx.out() << '\n';
 }
 
 }  // namespace

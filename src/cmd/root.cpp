@@ -56,7 +56,7 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   for (const std::string& warning : context.resolvedConfig.Warnings) {
     if (std::find(printed.begin(), printed.end(), warning) != printed.end()) continue;
     printed.push_back(warning);
-    context.err << "  " << term::warnStyle("Warning:") << ' ' << context.errText(warning) << '\n';
+    context.err() << "  " << term::warnStyle("Warning:") << ' ' << context.errText(warning) << '\n';
   }
 
   if (contextUseOf(command) == ContextUse::Quiet) return;
@@ -65,7 +65,7 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   // The check's request goes out now and the command starts at once, its first reads going
   // out alongside; the gate holds what it shows or changes until the check has passed.
   auto check = std::make_shared<ContextCheck>(context, context.newClient());
-  context.contextGate = std::make_shared<ContextGate>(context, std::move(check));
+  context.contextGate = std::make_shared<ContextGate>(std::move(check));
 }
 
 // How many times faster than real time the run's clock goes: the variable
@@ -180,14 +180,15 @@ int runTree(Context& context, cli::Command& root, const std::vector<std::string>
       context.awaitContextCheck();
       return status == 0 ? context.exitStatus : status;
     } catch (const Failure&) {
-      // The check's failure comes first, as it did when the command waited for it to start.
+      // A failed check is the one failure shown: whatever the command failed with gives way to
+      // it, as if the command had waited for the check to start (see ContextGate).
       context.awaitContextCheck();
       throw;
     }
   } catch (const Failure& failure) {
-    context.out.flush();  // what the command printed comes before its failure
+    context.out().flush();  // what the command printed comes before its failure
     if (!failure.reported()) {
-      printFailure(context.err, failure.message(), context.jsonOutput, context.errIsTerminal,
+      printFailure(context.err(), failure.message(), context.jsonOutput, context.errIsTerminal,
                    context.executablePath, &failure.hintSource(), failure.keyRefused());
     }
     return 1;
@@ -228,7 +229,7 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
   sys::installInterruptHandler();
 
   context.width = sys::terminalColumns(STDOUT_FILENO);
-  context.forms = term::FormIO::standard();
+  context.setForms(term::FormIO::standard());
   std::optional<sys::ScaledClock> fastClock;
   if (std::optional<std::int64_t> factor = testTimeScale(*context.environment)) {
     context.clock = &fastClock.emplace(sys::systemClock(), *factor);
@@ -242,13 +243,13 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
     status = runTree(context, *root, args);
   } catch (const std::exception& e) {
     // A fault of the program itself: still a failure with a message, never an abort.
-    printFailure(context.err, std::string("internal error: ") + e.what(), context.jsonOutput,
+    printFailure(context.err(), std::string("internal error: ") + e.what(), context.jsonOutput,
                  context.errIsTerminal, context.executablePath);
   }
   // The output is out once flushed; the records, the tree and this context are left for the
   // kernel to take back.
-  context.out.flush();
-  context.err.flush();
+  context.out().flush();
+  context.err().flush();
   return sys::endProcess(status);
 }
 

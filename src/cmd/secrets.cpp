@@ -62,12 +62,12 @@ void runSecretImport(Context& ctx, const ImportOptions& opts) {
   sdk::Client client = ctx.newClient();
   // Someone at a terminal would otherwise see the command wait with no word of what it wants.
   if (opts.file.empty() && ctx.inIsTerminal) {
-    ctx.err << "  "
-            << term::dimStyle(
-                   "Reading KEY=VALUE lines until end of input (Ctrl-D on a line of "
-                   "its own)")
-            << '\n';
-    ctx.err.flush();
+    ctx.err() << "  "
+              << term::dimStyle(
+                     "Reading KEY=VALUE lines until end of input (Ctrl-D on a line of "
+                     "its own)")
+              << '\n';
+    ctx.err().flush();
   }
   SetOptions set{
       .service = opts.service,
@@ -79,10 +79,10 @@ void runSecretImport(Context& ctx, const ImportOptions& opts) {
     printCount(ctx, "imported", static_cast<std::int64_t>(set.vars.size()), opts.service);
     return;
   }
-  ctx.out << '\n';
-  term::success(ctx.out, fmt::format("Imported {} variable(s) into {}", set.vars.size(),
-                                     term::boldStyle(ctx.outLine(opts.service))));
-  ctx.out << '\n';
+  ctx.out() << '\n';
+  term::success(ctx.out(), fmt::format("Imported {} variable(s) into {}", set.vars.size(),
+                                       term::boldStyle(ctx.outLine(opts.service))));
+  ctx.out() << '\n';
 }
 
 void runSecretSet(Context& ctx, const std::string& service, const Args& pairs, bool replace) {
@@ -102,10 +102,10 @@ void runSecretSet(Context& ctx, const std::string& service, const Args& pairs, b
     printCount(ctx, "set", static_cast<std::int64_t>(set.vars.size()), service);
     return;
   }
-  ctx.out << '\n';
-  term::success(ctx.out, fmt::format("Set {} variable(s) on {}", set.vars.size(),
-                                     term::boldStyle(ctx.outLine(service))));
-  ctx.out << '\n';
+  ctx.out() << '\n';
+  term::success(ctx.out(), fmt::format("Set {} variable(s) on {}", set.vars.size(),
+                                       term::boldStyle(ctx.outLine(service))));
+  ctx.out() << '\n';
 }
 
 void runSecretList(Context& ctx, const std::string& name) {
@@ -116,16 +116,16 @@ void runSecretList(Context& ctx, const std::string& name) {
     return;
   }
   if (service->EnvVars.empty()) {
-    ctx.out << term::dimStyle("  No environment variables") << '\n';
+    ctx.out() << term::dimStyle("  No environment variables") << '\n';
     return;
   }
-  ctx.out << '\n';
+  ctx.out() << '\n';
   for (const sdk::EnvVar& var : service->EnvVars) {
-    ctx.out << "  " << term::boldStyle(ctx.outLine(var.Key)) << '=' << ctx.outText(var.Value)
-            << '\n';
+    ctx.out() << "  " << term::boldStyle(ctx.outLine(var.Key)) << '=' << ctx.outText(var.Value)
+              << '\n';
   }
-  term::tableFooter(ctx.out, static_cast<std::int64_t>(service->EnvVars.size()), "variable");
-  ctx.out << '\n';
+  term::tableFooter(ctx.out(), static_cast<std::int64_t>(service->EnvVars.size()), "variable");
+  ctx.out() << '\n';
 }
 
 void removeSecrets(Context& ctx, const std::string& service, const std::vector<std::string>& keys) {
@@ -144,10 +144,10 @@ void runSecretDelete(Context& ctx, const std::string& service, const Args& keys)
     printCount(ctx, "removed", static_cast<std::int64_t>(keys.size()), service);
     return;
   }
-  ctx.out << '\n';
-  term::success(ctx.out, fmt::format("Removed {} variable(s) from {}", keys.size(),
-                                     term::boldStyle(ctx.outLine(service))));
-  ctx.out << '\n';
+  ctx.out() << '\n';
+  term::success(ctx.out(), fmt::format("Removed {} variable(s) from {}", keys.size(),
+                                       term::boldStyle(ctx.outLine(service))));
+  ctx.out() << '\n';
 }
 
 void runSecretUnset(Context& ctx, const std::string& service, const std::string& key) {
@@ -159,10 +159,10 @@ void runSecretUnset(Context& ctx, const std::string& service, const std::string&
     printJSON(ctx, result);
     return;
   }
-  ctx.out << '\n';
-  term::success(ctx.out, fmt::format("Removed {} from {}", term::boldStyle(ctx.outLine(key)),
-                                     term::boldStyle(ctx.outLine(service))));
-  ctx.out << '\n';
+  ctx.out() << '\n';
+  term::success(ctx.out(), fmt::format("Removed {} from {}", term::boldStyle(ctx.outLine(key)),
+                                       term::boldStyle(ctx.outLine(service))));
+  ctx.out() << '\n';
 }
 
 }  // namespace

@@ -142,27 +142,27 @@ void printTemplateInfo(const Context& ctx,
                        const Result<std::vector<sdk::TemplateInstance>>& instances,
                        const std::string& serviceID) {
   if (!instances) {
-    ctx.out << failureLine(ctx, "template info: " + instances.error().message()) << '\n';
+    ctx.out() << failureLine(ctx, "template info: " + instances.error().message()) << '\n';
     return;
   }
   for (const sdk::TemplateInstance& instance : *instances) {
     for (const sdk::TemplateDeployedService& deployed : instance.Services) {
       if (deployed.ServiceID != serviceID) continue;
-      ctx.out << '\n' << term::boldStyle("  Template") << '\n';
-      term::kv(ctx.out, "Template", ctx.outLine(instance.TemplateSlug));
-      term::kv(ctx.out, "Instance", ctx.outLine(instance.Name));
-      term::kv(ctx.out, "Status", term::renderStatus(ctx.outLine(instance.Status)));
+      ctx.out() << '\n' << term::boldStyle("  Template") << '\n';
+      term::kv(ctx.out(), "Template", ctx.outLine(instance.TemplateSlug));
+      term::kv(ctx.out(), "Instance", ctx.outLine(instance.Name));
+      term::kv(ctx.out(), "Status", term::renderStatus(ctx.outLine(instance.Status)));
       if (!instance.Outputs.empty()) {
-        ctx.out << '\n' << term::boldStyle("  Outputs") << '\n';
+        ctx.out() << '\n' << term::boldStyle("  Outputs") << '\n';
         for (const sdk::TemplateDeployedOutput& output : instance.Outputs) {
-          ctx.out << "  " << term::padChars(term::dimStyle(ctx.outLine(output.Label)), 20) << ' '
-                  << ctx.outText(output.Value) << '\n';
+          ctx.out() << "  " << term::padChars(term::dimStyle(ctx.outLine(output.Label)), 20) << ' '
+                    << ctx.outText(output.Value) << '\n';
         }
       }
       return;
     }
   }
-  ctx.out << '\n' << term::dimStyle("  Not deployed from a template") << '\n';
+  ctx.out() << '\n' << term::dimStyle("  Not deployed from a template") << '\n';
 }
 
 void fetchAndPrintTemplateInfo(const Context& ctx, const sdk::Client& client,
@@ -198,23 +198,24 @@ void inspectService(Context& ctx, const std::string& name, const inspectOptions&
     templates.emplace(fetchTemplateInstances(ctx, client, ctx.resolvedConfig.Project));
   }
 
-  ctx.out << '\n' << renderServiceDetail(ctx, *service, options.env) << '\n';
+  ctx.out() << '\n' << renderServiceDetail(ctx, *service, options.env) << '\n';
   if (buildLogs) printLogsSection(ctx, buildLogs->get(), "Build Logs");
   if (runtimeLogs) printLogsSection(ctx, runtimeLogs->get(), "Runtime Logs");
   if (metrics) printMetricsResult(ctx, metrics->get());
   if (templates) printTemplateInfo(ctx, templates->get(), id);
   if (tips) {
     std::string shown = ctx.outLine(service->Name);
-    ctx.out << '\n'
-            << term::dimStyle(fmt::format(
-                   "  Tip: orvex service {} --build-logs 20 --runtime-logs 50 --metrics 1h", shown))
-            << '\n'
-            << term::dimStyle(fmt::format("       orvex service {} --template   Show template "
-                                          "outputs (credentials, connection info)",
-                                          shown))
-            << '\n';
+    ctx.out() << '\n'
+              << term::dimStyle(fmt::format(
+                     "  Tip: orvex service {} --build-logs 20 --runtime-logs 50 --metrics 1h",
+                     shown))
+              << '\n'
+              << term::dimStyle(fmt::format("       orvex service {} --template   Show template "
+                                            "outputs (credentials, connection info)",
+                                            shown))
+              << '\n';
   }
-  ctx.out << '\n';
+  ctx.out() << '\n';
 }
 
 }  // namespace orvex::cmd

@@ -119,7 +119,7 @@ std::string endpointOf(const sdk::Service& service) {
 }
 
 void printNoServices(Context& ctx) {
-  ctx.out << term::dimStyle("  No services") << '\n';
+  ctx.out() << term::dimStyle("  No services") << '\n';
 }
 
 // The address cell of a listing: a dim dash when the service has none.
@@ -130,10 +130,10 @@ std::string urlCell(const Context& ctx, const std::string& url) {
 // A listing's table, its footer and the hints.
 void printServiceTable(Context& ctx, const std::vector<std::string>& headers,
                        const std::vector<std::vector<std::string>>& rows) {
-  ctx.out << '\n';
-  term::writeTable(ctx.out, headers, rows);
-  ctx.out << '\n';
-  term::tableFooter(ctx.out, static_cast<std::int64_t>(rows.size()), "service");
+  ctx.out() << '\n';
+  term::writeTable(ctx.out(), headers, rows);
+  ctx.out() << '\n';
+  term::tableFooter(ctx.out(), static_cast<std::int64_t>(rows.size()), "service");
   serviceHints(ctx);
 }
 
@@ -231,14 +231,14 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
 }
 
 void serviceHints(Context& ctx) {
-  ctx.out << '\n';
+  ctx.out() << '\n';
   for (const char* line : {"  orvex service <name>       Show service details",
                            "  orvex deploy <name>        Deploy a new service",
                            "  orvex redeploy <name>      Rebuild and update a service",
                            "  orvex service --all        List across all workspaces"}) {
-    ctx.out << term::dimStyle(line) << '\n';
+    ctx.out() << term::dimStyle(line) << '\n';
   }
-  ctx.out << '\n';
+  ctx.out() << '\n';
 }
 
 namespace {

@@ -34,12 +34,12 @@ struct TemplateDeployOptions {
 };
 
 void failWithoutName(Context& ctx, const std::string& slug) {
-  ctx.err << "Error: --name is required\n"
-          << "Usage: orvex template deploy " << ctx.errText(slug)
-          << " --name <instance-name> [--region REGION] [--var KEY=VALUE ...]\n"
-          << "\n"
-          << "Run \"orvex template info " << ctx.errText(slug)
-          << "\" to see available variables.\n";
+  ctx.err() << "Error: --name is required\n"
+            << "Usage: orvex template deploy " << ctx.errText(slug)
+            << " --name <instance-name> [--region REGION] [--var KEY=VALUE ...]\n"
+            << "\n"
+            << "Run \"orvex template info " << ctx.errText(slug)
+            << "\" to see available variables.\n";
   exitReported();
 }
 
@@ -52,7 +52,7 @@ bool isSecret(const sdk::TemplateVariable& v) {
 // without echo from a terminal; a pipe is read as it is, and no line end follows its prompts.
 void promptForMissing(Context& ctx, const sdk::Template& t,
                       std::map<std::string, std::string>& values) {
-  std::ostream& prompts = ctx.jsonOutput ? ctx.err : ctx.out;
+  std::ostream& prompts = ctx.jsonOutput ? ctx.err() : ctx.out();
   auto shown = [&](std::string_view text) {
     return ctx.jsonOutput ? ctx.errLine(text) : ctx.outLine(text);
   };
@@ -68,7 +68,7 @@ void promptForMissing(Context& ctx, const sdk::Template& t,
     {
       // Off before the question shows, so nothing typed at once is echoed.
       std::optional<term::EchoOff> echoOff;
-      if (hidden) echoOff.emplace(ctx.forms.in);
+      if (hidden) echoOff.emplace(ctx.forms().in);
       prompts << prompt << ": " << std::flush;
       answer = config::trimUnicodeSpace(readAnswerLine(ctx.in, ended));
     }
@@ -99,9 +99,10 @@ sdk::TemplateDeployInput newTemplateDeployInput(const std::string& slug, const s
 void printDeployed(Context& ctx, const TemplateDeployOptions& opts,
                    const sdk::TemplateDeployResult& result) {
   auto shown = [&](std::string_view text) { return ctx.outLine(text); };
-  ctx.out << '\n';
-  term::success(ctx.out, fmt::format("Template {} deployed: {}", term::boldStyle(shown(opts.slug)),
-                                     term::boldStyle(shown(opts.name))));
+  ctx.out() << '\n';
+  term::success(ctx.out(),
+                fmt::format("Template {} deployed: {}", term::boldStyle(shown(opts.slug)),
+                            term::boldStyle(shown(opts.name))));
   if (!result.Services.empty()) {
     std::vector<std::vector<std::string>> rows;
     for (const sdk::TemplateDeployedService& s : result.Services) {
@@ -114,26 +115,26 @@ void printDeployed(Context& ctx, const TemplateDeployOptions& opts,
       }
       rows.push_back({shown(s.Name), term::renderStatus(shown(s.Status)), endpoint});
     }
-    ctx.out << '\n' << term::styledTable({"SERVICE", "STATUS", "ENDPOINT"}, rows) << '\n';
+    ctx.out() << '\n' << term::styledTable({"SERVICE", "STATUS", "ENDPOINT"}, rows) << '\n';
   }
   if (!result.Outputs.empty()) {
-    ctx.out << '\n' << term::boldStyle("  Outputs") << '\n';
+    ctx.out() << '\n' << term::boldStyle("  Outputs") << '\n';
     for (const sdk::TemplateDeployedOutput& o : result.Outputs) {
-      ctx.out << "  " << term::padChars(term::dimStyle(shown(o.Label)), 20) << ' ' << shown(o.Value)
-              << '\n';
+      ctx.out() << "  " << term::padChars(term::dimStyle(shown(o.Label)), 20) << ' '
+                << shown(o.Value) << '\n';
     }
   }
   if (!result.Services.empty()) {
     std::string first = shown(result.Services.front().Name);
-    ctx.out << '\n'
-            << term::dimStyle(fmt::format(
-                   "  orvex service {}                     Check status and endpoints", first))
-            << '\n'
-            << term::dimStyle(
-                   fmt::format("  orvex service {} --runtime-logs 20   View logs", first))
-            << '\n';
+    ctx.out() << '\n'
+              << term::dimStyle(fmt::format(
+                     "  orvex service {}                     Check status and endpoints", first))
+              << '\n'
+              << term::dimStyle(
+                     fmt::format("  orvex service {} --runtime-logs 20   View logs", first))
+              << '\n';
   }
-  ctx.out << '\n';
+  ctx.out() << '\n';
 }
 
 void runTemplateDeploy(Context& ctx, const TemplateDeployOptions& opts) {

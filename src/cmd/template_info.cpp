@@ -57,19 +57,19 @@ void runTemplateInfo(Context& ctx, const std::string& slug) {
                              term::dimStyle(shown(s.VCPUs)))));
     }
   }
-  ctx.out << '\n' << detail.String() << "\n\n";
-  ctx.out << term::dimStyle(
-                 fmt::format("  orvex template deploy {} --name my{}", shown(slug), shown(slug)))
-          << '\n';
+  ctx.out() << '\n' << detail.String() << "\n\n";
+  ctx.out() << term::dimStyle(
+                   fmt::format("  orvex template deploy {} --name my{}", shown(slug), shown(slug)))
+            << '\n';
   if (!t.Variables.empty()) {
     const sdk::TemplateVariable& first = t.Variables.front();
     std::string example = first.DefaultValue.empty() ? "value" : first.DefaultValue;
-    ctx.out << term::dimStyle(fmt::format("  orvex template deploy {} --name my{} --var {}={}",
-                                          shown(slug), shown(slug), shown(first.Key),
-                                          shown(example)))
-            << '\n';
+    ctx.out() << term::dimStyle(fmt::format("  orvex template deploy {} --name my{} --var {}={}",
+                                            shown(slug), shown(slug), shown(first.Key),
+                                            shown(example)))
+              << '\n';
   }
-  ctx.out << '\n';
+  ctx.out() << '\n';
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ void verifyUpgrade(Context& ctx, const std::string& method, const std::string& e
   std::string problem =
       reported ? "still reports " + ctx.errLine(*reported)
                : "cannot report its version (" + ctx.errLine(reported.error().message()) + ")";
-  ctx.out.flush();
-  printFailure(ctx.err,
+  ctx.out().flush();
+  printFailure(ctx.err(),
                fmt::format("Update failed: {} installed v{}, but {} {}", manager, latest,
                            ctx.errLine(program), problem),
                false, ctx.errIsTerminal, ctx.executablePath);
@@ -154,14 +154,14 @@ void verifyUpgrade(Context& ctx, const std::string& method, const std::string& e
                     "PATH.",
                     bin)};
   }
-  for (const std::string& line : lines) ctx.err << ctx.errText(line) << '\n';
+  for (const std::string& line : lines) ctx.err() << ctx.errText(line) << '\n';
   exitReported();
 }
 
 void printInstructions(const Context& ctx, const std::string& method, const std::string& latest) {
-  ctx.out << '\n';
-  for (const std::string& line : updateInstructionLines(method, latest)) ctx.out << line << '\n';
-  ctx.out << '\n';
+  ctx.out() << '\n';
+  for (const std::string& line : updateInstructionLines(method, latest)) ctx.out() << line << '\n';
+  ctx.out() << '\n';
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ Result<ghRelease> fetchLatestRelease(sys::Transport& transport, const std::strin
 
 void runUpdate(Context& ctx, const UpdateOptions& opts) {
   const std::string current = withoutV(opts.version);
-  if (!ctx.jsonOutput) ctx.out << term::dimStyle("  Checking for updates...") << '\n';
+  if (!ctx.jsonOutput) ctx.out() << term::dimStyle("  Checking for updates...") << '\n';
   ghRelease release =
       orFatal(fetchLatestRelease(*ctx.httpTransport(), opts.releaseURL, opts.version, opts.timeout),
               "Failed to check for updates");
@@ -296,38 +296,38 @@ void runUpdate(Context& ctx, const UpdateOptions& opts) {
     return;
   }
   if (devBuild) {
-    ctx.out << term::warnStyle("  ⚠ ") << "Running a dev build. Latest release is "
-            << term::boldStyle("v" + latest) << '\n';
+    ctx.out() << term::warnStyle("  ⚠ ") << "Running a dev build. Latest release is "
+              << term::boldStyle("v" + latest) << '\n';
     printInstructions(ctx, opts.installMethod, latest);
     return;
   }
   if (order == 0) {
-    term::success(ctx.out, fmt::format("Already up to date ({})", opts.version));
+    term::success(ctx.out(), fmt::format("Already up to date ({})", opts.version));
     return;
   }
   if (order > 0) {
     // Newer than the newest release: installing that would be a downgrade.
-    term::success(ctx.out, fmt::format("Ahead of the latest release ({}; latest is v{})",
-                                       opts.version, latest));
+    term::success(ctx.out(), fmt::format("Ahead of the latest release ({}; latest is v{})",
+                                         opts.version, latest));
     return;
   }
 
-  ctx.out << fmt::format("  Update available: {} → {}\n", term::dimStyle("v" + current),
-                         term::boldStyle("v" + latest));
+  ctx.out() << fmt::format("  Update available: {} → {}\n", term::dimStyle("v" + current),
+                           term::boldStyle("v" + latest));
   UpgradeCommand upgrade = updateCommand(opts.installMethod, latest);
   if (upgrade.program.empty()) {
     printInstructions(ctx, opts.installMethod, latest);
     return;
   }
-  ctx.out << fmt::format("  Running: {} {}\n", upgrade.program, fmt::join(upgrade.args, " "));
+  ctx.out() << fmt::format("  Running: {} {}\n", upgrade.program, fmt::join(upgrade.args, " "));
   // What the package manager prints goes straight to the terminal, after our lines.
-  ctx.out.flush();
-  ctx.err.flush();
+  ctx.out().flush();
+  ctx.err().flush();
   std::vector<std::string> argv{upgrade.program};
   argv.insert(argv.end(), upgrade.args.begin(), upgrade.args.end());
   orFatal(ctx.processes->run(argv), "Update failed");
   if (opts.executablePath) verifyUpgrade(ctx, opts.installMethod, *opts.executablePath, latest);
-  term::success(ctx.out, fmt::format("Updated to v{}", latest));
+  term::success(ctx.out(), fmt::format("Updated to v{}", latest));
 }
 
 std::unique_ptr<cli::Command> newUpdateCommand() {

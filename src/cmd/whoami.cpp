@@ -194,7 +194,7 @@ void printSummary(const Context& ctx, const Summary& summary) {
     detail.kv("OAuth Scopes",
               ctx.outText(fmt::format("{}", fmt::join(account.GitHubScopes, ", "))));
   }
-  ctx.out << '\n' << detail.String() << "\n\n";
+  ctx.out() << '\n' << detail.String() << "\n\n";
 }
 
 }  // namespace

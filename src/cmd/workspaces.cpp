@@ -44,7 +44,7 @@ void runWorkspaceList(Context& ctx, const cli::Command& command) {
     return;
   }
   if (workspaces.empty()) {
-    ctx.out << term::dimStyle("  No workspaces") << '\n';
+    ctx.out() << term::dimStyle("  No workspaces") << '\n';
   } else {
     std::vector<std::vector<std::string>> rows;
     for (const sdk::Workspace& w : workspaces) {
@@ -52,10 +52,10 @@ void runWorkspaceList(Context& ctx, const cli::Command& command) {
       if (w.IsDefault) name += term::dimStyle(" (default)");
       rows.push_back({name, ctx.outLine(w.Slug), ctx.outLine(w.Role)});
     }
-    ctx.out << '\n' << term::styledTable({"NAME", "SLUG", "ROLE"}, rows) << '\n';
-    term::tableFooter(ctx.out, static_cast<std::int64_t>(workspaces.size()), "workspace");
+    ctx.out() << '\n' << term::styledTable({"NAME", "SLUG", "ROLE"}, rows) << '\n';
+    term::tableFooter(ctx.out(), static_cast<std::int64_t>(workspaces.size()), "workspace");
   }
-  printSubcommands(ctx.out, command);
+  printSubcommands(ctx.out(), command);
 }
 
 struct CreateOptions {
@@ -72,9 +72,9 @@ void runWorkspaceCreate(Context& ctx, const CreateOptions& opts) {
     printJSON(ctx, workspace);
     return;
   }
-  term::success(ctx.out, fmt::format("Workspace created: {} ({})",
-                                     term::boldStyle(ctx.outLine(workspace.Name)),
-                                     ctx.outLine(workspace.Slug)));
+  term::success(ctx.out(), fmt::format("Workspace created: {} ({})",
+                                       term::boldStyle(ctx.outLine(workspace.Name)),
+                                       ctx.outLine(workspace.Slug)));
 }
 
 void runWorkspaceDelete(Context& ctx, const std::string& slug) {
@@ -85,7 +85,7 @@ void runWorkspaceDelete(Context& ctx, const std::string& slug) {
     printDone(ctx, "deleted", &slug);
     return;
   }
-  term::success(ctx.out, fmt::format("Workspace {} deleted", term::boldStyle(ctx.outLine(slug))));
+  term::success(ctx.out(), fmt::format("Workspace {} deleted", term::boldStyle(ctx.outLine(slug))));
 }
 
 // Who a member is, as far as the platform tells: display name, else user name, else the id.
@@ -103,7 +103,7 @@ void runWorkspaceMembers(Context& ctx, const std::string& slug) {
     return;
   }
   if (members.empty()) {
-    ctx.out << term::dimStyle("  No members") << '\n';
+    ctx.out() << term::dimStyle("  No members") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -113,9 +113,9 @@ void runWorkspaceMembers(Context& ctx, const std::string& slug) {
                     m.Email.empty() ? term::dimStyle("—") : ctx.outLine(m.Email),
                     ctx.outLine(m.Role)});
   }
-  ctx.out << '\n' << term::styledTable({"USER", "USER ID", "EMAIL", "ROLE"}, rows) << '\n';
-  term::tableFooter(ctx.out, static_cast<std::int64_t>(members.size()), "member");
-  ctx.out << '\n';
+  ctx.out() << '\n' << term::styledTable({"USER", "USER ID", "EMAIL", "ROLE"}, rows) << '\n';
+  term::tableFooter(ctx.out(), static_cast<std::int64_t>(members.size()), "member");
+  ctx.out() << '\n';
 }
 
 struct InviteOptions {
@@ -132,7 +132,7 @@ void runWorkspaceInvite(Context& ctx, const InviteOptions& opts) {
     printJSON(ctx, invite);
     return;
   }
-  term::success(ctx.out,
+  term::success(ctx.out(),
                 fmt::format("Invited {} to {} as {}", term::boldStyle(ctx.outLine(opts.user)),
                             term::boldStyle(ctx.outLine(opts.slug)), ctx.outLine(opts.role)));
 }
@@ -148,7 +148,7 @@ void runWorkspaceInvites(Context& ctx, const std::string& slug) {
     return;
   }
   if (invites.empty()) {
-    ctx.out << term::dimStyle("  No pending invites") << '\n';
+    ctx.out() << term::dimStyle("  No pending invites") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -166,7 +166,7 @@ void runWorkspaceInvites(Context& ctx, const std::string& slug) {
   std::vector<std::string> headers =
       mine ? std::vector<std::string>{"ID", "WORKSPACE", "ROLE", "STATUS"}
            : std::vector<std::string>{"ID", "INVITEE", "ROLE", "STATUS"};
-  ctx.out << '\n' << term::styledTable(headers, rows) << "\n\n";
+  ctx.out() << '\n' << term::styledTable(headers, rows) << "\n\n";
 }
 
 // The three answers to an invite: one request, then its own word in JSON or its own line.
@@ -180,7 +180,7 @@ void runInviteAction(Context& ctx, InviteAction action, const std::string& invit
     printDone(ctx, jsonKey);
     return;
   }
-  term::success(ctx.out, message);
+  term::success(ctx.out(), message);
 }
 
 void runWorkspaceRemoveMember(Context& ctx, const std::string& slug, const std::string& userId) {
@@ -191,7 +191,7 @@ void runWorkspaceRemoveMember(Context& ctx, const std::string& slug, const std::
     printDone(ctx, "removed");
     return;
   }
-  term::success(ctx.out, "Member removed");
+  term::success(ctx.out(), "Member removed");
 }
 
 std::unique_ptr<Command> subcommand(const char* use, const char* shortDescription,

@@ -171,10 +171,15 @@ TEST(ContextTest, OpensTheBrowserThroughTheContext) {
 }
 
 // While the check is on its way, the command's reads go out and its writes, mutations and
-// commands run in a container (a query, but no read) wait: a failed check throws its failure
-// at the first of them, nothing written gets through and neither goes out. The streams are
-// themselves again once the gate is off.
+// commands run in a container (a query, but no read) wait. A failed check is the answer the
+// SDK hands back to every request, as an error value carrying the check's verdict (nothing is
+// thrown through the client), neither the mutation nor the command goes out, and the streams
+// and forms refuse with the check's failure, so nothing is written. Once the gate is off the
+// streams are reached at once again.
 TEST(ContextTest, TheGateHoldsOutputAndMutationsUntilTheCheckHasPassed) {
+  const std::string verdict =
+      "configured project \"nope\" was not found in workspace \"default\"; "
+      "available projects: web";
   for (bool passes : {false, true}) {
     SCOPED_TRACE(passes ? "passes" : "fails");
     std::istringstream in;
@@ -186,50 +191,85 @@ TEST(ContextTest, TheGateHoldsOutputAndMutationsUntilTheCheckHasPassed) {
     ctx.resolvedConfig.APIKey = "orx_k";
     ctx.resolvedConfig.APIURL = "https://api.example.test/graphql";
     ctx.resolvedConfig.Project = passes ? "web" : "nope";
-    platform->respond("listProjects", {{"projectList", {{"nodes", {{{"slug", "web"}}}}}}});
+    // The check's list, and the command's own when the check fails.
+    for (int i = passes ? 1 : 2; i > 0; --i) {
+      platform->respond("listProjects", {{"projectList", {{"nodes", {{{"slug", "web"}}}}}}});
+    }
     if (passes) {
       platform->respond("deleteProject", {{"projectDelete", true}});
       platform->respond("execService", {{"serviceExec", {{"exitCode", 0}}}});
     }
     auto check = std::make_shared<ContextCheck>(ctx, ctx.newClient());
-    ctx.contextGate = std::make_shared<ContextGate>(ctx, check);
-    sdk::Client client = ctx.newClient();
+    ctx.contextGate = std::make_shared<ContextGate>(check);
+    // The SDK's client straight on the held transport: what it returns is what it was given.
+    sdk::Client client = sdk::NewClient({.apiKey = "orx_k",
+                                         .endpoint = ctx.resolvedConfig.APIURL,
+                                         .httpClient = ctx.contextGate->hold(platform)});
 
     // The command run first, before anything else waits for the check.
     if (passes) {
       EXPECT_TRUE(client.Exec({.name = "api"}, {}, "./migrate --apply"));
-      out << "shown";
+      ctx.out() << "shown";
       EXPECT_TRUE(client.DeleteProject("web", ""));
       EXPECT_EQ(out.str(), "shown");
     } else {
-      EXPECT_THROW((void)client.Exec({.name = "api"}, {}, "./migrate --apply"), Failure);
-      EXPECT_THROW(out << "hidden", Failure);
-      EXPECT_THROW(err << 'x', Failure);
-      EXPECT_THROW((void)client.DeleteProject("web", ""), Failure);
+      Result<sdk::ExecResult> exec;
+      Status deleted;
+      Result<std::vector<sdk::Project>> read;
+      // The read goes out beside the check; its answer is the check's failure.
+      EXPECT_NO_THROW(read = client.ListProjects(""));
+      EXPECT_EQ(platform->mostInFlight(), 2u);
+      EXPECT_NO_THROW(exec = client.Exec({.name = "api"}, {}, "./migrate --apply"));
+      EXPECT_NO_THROW(deleted = client.DeleteProject("web", ""));
+      for (const Error* error : {&exec.error(), &deleted.error(), &read.error()}) {
+        EXPECT_EQ(error->message(), verdict);
+        const auto* failed = error->detail<ContextCheckFailed>();
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->failure.message(), verdict);
+      }
+      // However a command wraps the error, the check's own text is what it ends with.
+      for (const Error& wrapped : {deleted.error(), deleted.error().wrap("cannot delete")}) {
+        try {
+          orFatal(Status(fail(wrapped)), "Failed to delete project");
+          ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+          EXPECT_EQ(failure.message(), verdict);
+        }
+      }
+      EXPECT_THROW((void)ctx.out(), Failure);
+      EXPECT_THROW((void)ctx.err(), Failure);
+      EXPECT_THROW((void)ctx.forms(), Failure);
       EXPECT_EQ(out.str() + err.str(), "");
       try {
         ctx.awaitContextCheck();
         ADD_FAILURE() << "the check passed";
       } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(),
-                  "configured project \"nope\" was not found in workspace \"default\"; "
-                  "available projects: web");
+        EXPECT_EQ(failure.message(), verdict);
       }
     }
     EXPECT_EQ(platform->sent("deleteProject").size(), passes ? 1u : 0u);
-    // Sent only once the check's answer was in.
+    // Sent only once the check's answer was in; a read went out all the same.
     std::vector<std::string> order;
     for (const sys::Json& body : platform->sent()) order.push_back(body["operationName"]);
     using Names = std::vector<std::string>;
-    const Names expected =
-        passes ? Names{"listProjects", "execService", "deleteProject"} : Names{"listProjects"};
+    const Names expected = passes ? Names{"listProjects", "execService", "deleteProject"}
+                                  : Names{"listProjects", "listProjects"};
     EXPECT_EQ(order, expected);
     ctx.contextGate.reset();
-    out << "!";
+    ctx.out() << "!";
     EXPECT_TRUE(out.good());
     EXPECT_EQ(out.str(), passes ? "shown!" : "!");
   }
 }
+
+// A command reaches its streams only through the accessors that wait for the check: the
+// command tree's own stream members cannot be written to through the context.
+template <class C>
+concept WritesPastTheGate = requires(C& context) {
+  context.out << "x";
+};
+static_assert(!WritesPastTheGate<Context>);
+static_assert(WritesPastTheGate<cli::RunContext>);
 
 }  // namespace
 }  // namespace orvex::cmd
