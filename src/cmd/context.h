@@ -42,7 +42,7 @@ struct BuildVersion {
 // streams and forms are only reachable through `out()`, `err()` and `forms()`, each of which
 // returns once the check has passed and throws its failure when it did not (the first call
 // waits, later ones go straight through). The command tree's own stream members are hidden
-// behind them, so `ctx.out() << …` does not compile. Keep the stream a call returns for the
+// behind them, so `ctx.out << …` does not compile. Keep the stream a call returns for the
 // moment it is written to: taking it early (a printer object built before the command's first
 // requests) would make those requests wait for the check instead of going out alongside it.
 struct Context : cli::RunContext {
