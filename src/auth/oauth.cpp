@@ -189,10 +189,10 @@ ManualOAuthFallback::~ManualOAuthFallback() {
 void ManualOAuthFallback::run(const std::string& state, const ManualFallbackIO& io) {
   if (queue_->waitSettled(io.delay)) return;
   std::ostream& out = *io.out;
-  const std::string prompt = term::dimStyle(kPastePrompt);
+  const std::string prompt = io.palette.dim(kPastePrompt);
   bool open = queue_->printWhileWaiting([&] {
     out << "\n"
-        << term::dimStyle(
+        << io.palette.dim(
                "  If the browser lands on a 127.0.0.1 page that can't load, paste the "
                "full callback URL here.")
         << "\n"
@@ -209,7 +209,7 @@ void ManualOAuthFallback::run(const std::string& state, const ManualFallbackIO& 
     if (!code) {
       bool printed = queue_->printWhileWaiting([&] {
         out << "\n"
-            << term::errorStyle("  ✕ ") << code.error().message() << "\n"
+            << io.palette.error("  ✕ ") << code.error().message() << "\n"
             << prompt << std::flush;
       });
       if (!printed) return;
@@ -284,9 +284,9 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   });
 
   out << "\n"
-      << term::dimStyle("  Opening browser to log in...") << "\n"
-      << term::dimStyle("  If the browser doesn't open, visit:") << "\n"
-      << term::dimStyle("  " + authorizeURL) << "\n"
+      << options.palette.dim("  Opening browser to log in...") << "\n"
+      << options.palette.dim("  If the browser doesn't open, visit:") << "\n"
+      << options.palette.dim("  " + authorizeURL) << "\n"
       << "\n"
       << std::flush;
 
@@ -295,6 +295,7 @@ Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions&
   ManualFallbackIO io;
   io.in = options.in;
   io.out = &out;
+  io.palette = options.palette;
   io.delay = options.fallbackDelay;
   std::unique_ptr<ManualOAuthFallback> fallback =
       startManualOAuthFallback(queue, *state, std::move(io));

@@ -17,6 +17,7 @@
 #include "sys/error.h"
 #include "sys/http.h"
 #include "sys/line_reader.h"
+#include "term/style.h"
 
 namespace orvex::auth {
 
@@ -71,6 +72,7 @@ struct ManualFallbackIO {
   int in = 0;                   // descriptor read line by line until a code is accepted
   std::ostream* out = nullptr;  // written only while the login waits
   std::chrono::milliseconds delay{5000};
+  term::Palette palette{};  // what `out` is written with
 };
 
 // The paste prompt, running on a thread of its own. After `io.delay` (unless a result came
@@ -102,6 +104,7 @@ std::unique_ptr<ManualOAuthFallback> startManualOAuthFallback(
 struct OAuthLoginOptions {
   sys::TransportPtr transport;  // null: sys::DefaultTransport()
   std::ostream* out = nullptr;  // null: standard output
+  term::Palette palette{};      // what `out` is written with
   int in = 0;                   // descriptor: standard input
   // Opens the address in the browser (with the caller's environment); null: none is opened
   // and the printed address is the way in.

@@ -34,9 +34,13 @@ struct RunContext {
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;
-  // The colour level of the usage-error block: none unless `err` is a terminal (or colour is
-  // forced), decided by whoever builds the context.
+  // The colour level everything written to `out` renders with (help included), and that of
+  // the usage-error block, which follows `err`: none unless the stream is a terminal (or
+  // colour is forced), decided by whoever builds the context.
+  term::ColorLevel colorLevel = term::ColorLevel::None;
   term::ColorLevel errColorLevel = term::ColorLevel::None;
+  term::Palette palette() const { return term::Palette(colorLevel); }
+  term::Palette errPalette() const { return term::Palette(errColorLevel); }
   // Columns of the terminal `out` writes to; 0 when it is no terminal. Help wraps its lines to
   // it; output that is not a terminal is never wrapped.
   int width = 0;
@@ -256,10 +260,10 @@ int execute(Command& root, const std::vector<std::string>& args, const RunOption
 // command, unless present. `execute` does it; a caller that inspects the whole tree may too.
 void addBuiltins(Command& root);
 
-// Rendering, exposed for handlers and tests. Styles follow the process colour level. With a
+// Rendering, exposed for handlers and tests. Styles follow `palette`. With a
 // `width`, lines wider than it are wrapped at word boundaries, continuation lines indented to
 // their column.
-std::string helpText(const Command& command, int width = 0);
+std::string helpText(const Command& command, const term::Palette& palette, int width = 0);
 // A manual page of the whole tree in roff (man macros), for `man -l`.
 std::string manPage(const Command& root);
 

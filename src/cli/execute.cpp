@@ -217,7 +217,7 @@ std::variant<Found, UsageError> findCommand(Command& root, const Args& args) {
 }
 
 int fail(RunContext& context, const UsageError& error) {
-  context.err << errorBlock(error.message, context.errColorLevel);
+  context.err << errorBlock(error.message, context.errPalette());
   return 1;
 }
 
@@ -254,7 +254,7 @@ std::unique_ptr<Command> newHelpCommand() {
       target = child;
     }
     target->settleBuiltinFlags();
-    context.out << helpText(*target, context.width);
+    context.out << helpText(*target, context.palette(), context.width);
   };
   return help;
 }
@@ -311,7 +311,7 @@ int execute(Command& root, const std::vector<std::string>& args, const RunOption
   }
 
   if (command.flag("help") == &command.helpFlag_ && command.getBool("help")) {
-    context.out << helpText(command, context.width);
+    context.out << helpText(command, context.palette(), context.width);
     return 0;
   }
   if (&command == &root && root.flag("version") == &root.versionFlag_ && root.getBool("version")) {
@@ -319,14 +319,14 @@ int execute(Command& root, const std::vector<std::string>& args, const RunOption
     return 0;
   }
   if (!command.runnable()) {
-    context.out << helpText(command, context.width);
+    context.out << helpText(command, context.palette(), context.width);
     return 0;
   }
 
   if (command.args) {
     ArgsVerdict verdict = command.args(command, positional);
     if (verdict.kind == ArgsVerdict::Kind::HelpAndFail) {
-      context.out << helpText(command, context.width) << '\n';
+      context.out << helpText(command, context.palette(), context.width) << '\n';
       context.out.flush();
       context.err << verdict.message << '\n';
       return 1;

@@ -24,11 +24,11 @@ struct Row {
   std::string right;
 };
 
-std::string heading(std::string_view title) {
-  return "  " + term::titleStyle(title) + "\n";
+std::string heading(const term::Palette& palette, std::string_view title) {
+  return "  " + palette.title(title) + "\n";
 }
 
-std::vector<Row> flagRows(const std::vector<const Flag*>& flags) {
+std::vector<Row> flagRows(const term::Palette& palette, const std::vector<const Flag*>& flags) {
   std::vector<Row> rows;
   for (const Flag* f : flags) {
     if (f->hidden) continue;
@@ -36,10 +36,10 @@ std::vector<Row> flagRows(const std::vector<const Flag*>& flags) {
     std::string usage = display.usage;
     std::string names =
         f->shorthand != 0 ? fmt::format("-{}, --{}", f->shorthand, f->name) : "    --" + f->name;
-    std::string left = term::accentStyle(names);
-    if (!display.placeholder.empty()) left += " " + term::dimStyle(display.placeholder);
+    std::string left = palette.accent(names);
+    if (!display.placeholder.empty()) left += " " + palette.dim(display.placeholder);
     if (!display.defaultNote.empty()) {
-      usage += (usage.empty() ? "" : " ") + term::dimStyle(display.defaultNote);
+      usage += (usage.empty() ? "" : " ") + palette.dim(display.defaultNote);
     }
     rows.push_back({left, usage});
   }
@@ -79,17 +79,17 @@ std::string renderRows(const std::vector<Row>& rows, int column, int width) {
 }
 
 // The usage line of a runnable command: its path, its arguments, and [flags].
-std::string useLine(const Command& c) {
+std::string useLine(const term::Palette& palette, const Command& c) {
   std::string args(term::trimASCIISpace(
       std::string_view(c.use).substr(std::min(c.use.size(), c.use.find(' ')))));
-  std::string line = term::accentStyle(c.commandPath());
+  std::string line = palette.accent(c.commandPath());
   if (!args.empty()) line += " " + args;
-  if (args.find("[flags]") == std::string::npos) line += " " + term::dimStyle("[flags]");
+  if (args.find("[flags]") == std::string::npos) line += " " + palette.dim("[flags]");
   return line;
 }
 
 // Example lines without their common indentation; comment lines dimmed.
-std::string renderExamples(const std::string& examples) {
+std::string renderExamples(const term::Palette& palette, const std::string& examples) {
   std::vector<std::string> lines = text::lines(examples);
   while (!lines.empty() && term::trimASCIISpace(lines.back()).empty()) lines.pop_back();
   while (!lines.empty() && term::trimASCIISpace(lines.front()).empty()) lines.erase(lines.begin());
@@ -105,7 +105,7 @@ std::string renderExamples(const std::string& examples) {
       continue;
     }
     std::string body = line.substr(std::min(common, line.size()));
-    out += "    " + (body.rfind('#', 0) == 0 ? term::dimStyle(body) : body) + "\n";
+    out += "    " + (body.rfind('#', 0) == 0 ? palette.dim(body) : body) + "\n";
   }
   return out;
 }
@@ -154,7 +154,7 @@ FlagDisplay describeFlag(const Flag& f) {
   return display;
 }
 
-std::string helpText(const Command& c, int width) {
+std::string helpText(const Command& c, const term::Palette& palette, int width) {
   std::string out = "\n";
 
   std::string description(
@@ -166,34 +166,34 @@ std::string helpText(const Command& c, int width) {
     out += "\n";
   }
 
-  out += heading("Usage");
+  out += heading(palette, "Usage");
   if (c.runnable()) {
     // A long usage line continues under its arguments, two columns in.
-    std::vector<std::string> use = wrapped({useLine(c)}, width - kEntryIndent - 2);
+    std::vector<std::string> use = wrapped({useLine(palette, c)}, width - kEntryIndent - 2);
     for (size_t i = 0; i < use.size(); ++i) out += (i == 0 ? "    " : "      ") + use[i] + "\n";
   }
   if (c.hasVisibleSubcommands()) {
-    out += "    " + term::accentStyle(c.commandPath()) + " " + term::dimStyle("[command]") + "\n";
+    out += "    " + palette.accent(c.commandPath()) + " " + palette.dim("[command]") + "\n";
   }
   if (!c.runnable() && !c.hasVisibleSubcommands()) {
-    out += "    " + term::accentStyle(c.commandPath()) + "\n";
+    out += "    " + palette.accent(c.commandPath()) + "\n";
   }
   out += "\n";
 
   if (!c.aliases.empty()) {
-    out += heading("Aliases");
+    out += heading(palette, "Aliases");
     std::string names = c.name();
     for (const std::string& alias : c.aliases) names += ", " + alias;
-    out += "    " + term::accentStyle(names) + "\n\n";
+    out += "    " + palette.accent(names) + "\n\n";
   }
 
   std::vector<Row> commands;
   for (const auto& child : c.listedCommands()) {
     if (!child->hidden)
-      commands.push_back({term::accentStyle(child->name()), child->shortDescription});
+      commands.push_back({palette.accent(child->name()), child->shortDescription});
   }
-  std::vector<Row> local = flagRows(c.localFlags());
-  std::vector<Row> inherited = flagRows(c.inheritedFlags());
+  std::vector<Row> local = flagRows(palette, c.localFlags());
+  std::vector<Row> inherited = flagRows(palette, c.inheritedFlags());
 
   // One description column for every section, so the help reads as a single table.
   int column = 0;
@@ -202,19 +202,20 @@ std::string helpText(const Command& c, int width) {
   }
   column += kColumnGap;
 
-  if (!commands.empty()) out += heading("Commands") + renderRows(commands, column, width) + "\n";
-  if (!local.empty()) out += heading("Flags") + renderRows(local, column, width) + "\n";
+  if (!commands.empty())
+    out += heading(palette, "Commands") + renderRows(commands, column, width) + "\n";
+  if (!local.empty()) out += heading(palette, "Flags") + renderRows(local, column, width) + "\n";
   if (!inherited.empty())
-    out += heading("Global Flags") + renderRows(inherited, column, width) + "\n";
+    out += heading(palette, "Global Flags") + renderRows(inherited, column, width) + "\n";
 
-  std::string examples = renderExamples(c.examples);
-  if (!examples.empty()) out += heading("Examples") + examples + "\n";
+  std::string examples = renderExamples(palette, c.examples);
+  if (!examples.empty()) out += heading(palette, "Examples") + examples + "\n";
 
   if (c.hasVisibleSubcommands()) {
     out +=
         "  " +
-        term::dimStyle(fmt::format(
-            "Use \"{} [command] --help\" for more information about a command.", c.commandPath())) +
+        palette.dim(fmt::format("Use \"{} [command] --help\" for more information about a command.",
+                                c.commandPath())) +
         "\n\n";
   }
   return out;
@@ -229,7 +230,8 @@ bool isUsageError(const std::string& message) {
   return false;
 }
 
-std::string errorBlock(const std::string& message, term::ColorLevel level) {
+std::string errorBlock(const std::string& message, const term::Palette& palette) {
+  const term::ColorLevel level = palette.level();
   std::string out = "\n  ";
   if (level == term::ColorLevel::None) {
     out += "ERROR";
@@ -252,14 +254,14 @@ std::string errorBlock(const std::string& message, term::ColorLevel level) {
     if (line.empty()) {
       out += "\n";
     } else if (line[0] == '\t') {
-      out += "    " + term::accentStyle.render(line.substr(1), level) + "\n";
+      out += "    " + palette.accent(line.substr(1)) + "\n";
     } else {
-      out += "  " + term::dimStyle.render(line, level) + "\n";
+      out += "  " + palette.dim(line) + "\n";
     }
   }
   out += "\n";
   if (isUsageError(message)) {
-    out += "  Try " + term::accentStyle.bold().render("--help", level) + " for usage.\n\n";
+    out += "  Try " + palette(term::accentStyle.bold(), "--help") + " for usage.\n\n";
   }
   return out;
 }

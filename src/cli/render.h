@@ -19,8 +19,8 @@ struct FlagDisplay {
 };
 FlagDisplay describeFlag(const Flag& flag);
 
-// The ERROR block for `message`, drawn at colour `level` (None: plain text).
-std::string errorBlock(const std::string& message, term::ColorLevel level);
+// The ERROR block for `message`, drawn in `palette` (at level None: plain text).
+std::string errorBlock(const std::string& message, const term::Palette& palette);
 
 // Whether `message` is one of the parser's usage errors, which earn the "Try --help" line.
 bool isUsageError(const std::string& message);

@@ -36,7 +36,7 @@ void runChatSend(Context& ctx, const SendOptions& opts) {
     printJSON(ctx, sent);
     return;
   }
-  term::success(ctx.out(), fmt::format("Message sent (seq: {})", sent.Seq));
+  term::success(ctx.out(), ctx.palette(), fmt::format("Message sent (seq: {})", sent.Seq));
 }
 
 struct ReadOptions {
@@ -55,18 +55,18 @@ void runChatRead(Context& ctx, const ReadOptions& opts) {
     return;
   }
   if (page.Messages.empty()) {
-    ctx.out() << term::dimStyle("  No messages") << '\n';
+    ctx.out() << ctx.palette().dim("  No messages") << '\n';
     return;
   }
   ctx.out() << '\n';
   for (const sdk::ChatMessage& message : page.Messages) {
-    ctx.out() << "  " << term::boldStyle(ctx.outLine(message.SenderName)) << "  "
-              << term::dimStyle(ctx.outText(term::fmtTime(message.CreatedAt))) << '\n';
+    ctx.out() << "  " << ctx.palette().bold(ctx.outLine(message.SenderName)) << "  "
+              << ctx.palette().dim(ctx.outText(term::fmtTime(message.CreatedAt))) << '\n';
     // Other people's words, as they wrote them; further lines are not indented.
     ctx.out() << "  " << ctx.outText(message.Content) << "\n\n";
   }
   if (page.HasMore) {
-    ctx.out() << term::dimStyle(
+    ctx.out() << ctx.palette().dim(
                      fmt::format("  More messages available — use --cursor {}", page.NextCursor))
               << '\n';
   }

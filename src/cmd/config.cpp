@@ -56,14 +56,15 @@ void runConfigSet(Context& ctx, const SetOptions& opts) {
   std::string_view target =
       config::sourceLabel(opts.local ? config::Source::Local : config::Source::Global);
   for (const auto& [key, value] : opts.given) {
-    term::success(ctx.out(), fmt::format("Set {}={} in {}", key, term::boldStyle(value), target));
+    term::success(ctx.out(), ctx.palette(),
+                  fmt::format("Set {}={} in {}", key, ctx.palette().bold(value), target));
   }
 }
 
 // A key shown by its first and last characters only, so a screen share or a pasted log does
 // not give it away.
-std::string maskKey(const std::string& key) {
-  if (key.empty()) return term::dimStyle("(not set)");
+std::string maskKey(const term::Palette& palette, const std::string& key) {
+  if (key.empty()) return palette.dim("(not set)");
   if (key.size() >= 13) return key.substr(0, 8) + "…" + key.substr(key.size() - 4);
   if (key.size() >= 4) return key.substr(0, 4) + "****";
   return "****";
@@ -74,12 +75,13 @@ void runConfigShow(Context& ctx) {
   const config::Resolved& c = ctx.resolvedConfig;
   auto source = [&](config::Setting setting) {
     std::optional<config::Source> from = c.sourceOf(setting);
-    return term::dimStyle("(" + std::string(from ? config::sourceLabel(*from) : "") + ")");
+    return ctx.palette().dim("(" + std::string(from ? config::sourceLabel(*from) : "") + ")");
   };
   out << '\n';
   // Values may come from a file someone else wrote.
-  std::string key = c.APIKey.empty() ? maskKey(c.APIKey) : ctx.outText(maskKey(c.APIKey));
-  term::kv(out, "API Key", key + " " + source(config::Setting::APIKey));
+  std::string key = c.APIKey.empty() ? maskKey(ctx.palette(), c.APIKey)
+                                     : ctx.outText(maskKey(ctx.palette(), c.APIKey));
+  term::kv(out, ctx.palette(), "API Key", key + " " + source(config::Setting::APIKey));
   struct Row {
     const char* label;
     const std::string& value;
@@ -91,7 +93,7 @@ void runConfigShow(Context& ctx) {
                          Row{"OAuth URL", c.OAuthURL, config::Setting::OAuthURL},
                          Row{"Web URL", c.WebURL, config::Setting::WebURL}}) {
     if (!row.value.empty())
-      term::kv(out, row.label, ctx.outLine(row.value) + " " + source(row.setting));
+      term::kv(out, ctx.palette(), row.label, ctx.outLine(row.value) + " " + source(row.setting));
   }
   out << '\n';
 }

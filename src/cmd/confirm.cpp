@@ -11,7 +11,7 @@ bool confirmDeletion(Context& ctx, const std::string& question) {
     case term::Confirmation::Yes:
       return true;
     case term::Confirmation::No:
-      ctx.out() << term::dimStyle("  Cancelled") << '\n';
+      ctx.out() << ctx.palette().dim("  Cancelled") << '\n';
       return false;
     case term::Confirmation::NoAnswer:
       break;

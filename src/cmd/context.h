@@ -85,8 +85,6 @@ struct Context : cli::RunContext {
   // The running program's path: how it was installed decides how it is upgraded. Nothing
   // when unknown.
   std::optional<std::string> executablePath;
-  // The colour level styles render with, decided from `environment` and the terminals.
-  term::ColorLevel colorLevel = term::ColorLevel::None;
   // TERM is "dumb" or not set: a terminal that cannot move the cursor, where nothing is
   // redrawn in place (lines are printed one per change, as on a pipe).
   bool dumbTerminal = false;

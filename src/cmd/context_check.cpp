@@ -22,7 +22,7 @@ std::string configuredWorkspaceLabel(const config::Resolved& resolved) {
 void printConfigHints(const Context& context) {
   const config::Resolved& resolved = context.resolvedConfig;
   // The values may come from a file someone else wrote.
-  std::string line = "  " + term::dimStyle("▸") +
+  std::string line = "  " + context.palette().dim("▸") +
                      " workspace=" + context.errText(configuredWorkspaceLabel(resolved));
   if (!resolved.Project.empty()) line += "  project=" + context.errText(resolved.Project);
   std::vector<std::string> parts;
@@ -31,7 +31,8 @@ void printConfigHints(const Context& context) {
       parts.push_back(fmt::format("{} {}", config::keyOf(setting), config::sourceLabel(*source)));
     }
   }
-  if (!parts.empty()) line += "  " + term::dimStyle(fmt::format("({})", fmt::join(parts, ", ")));
+  if (!parts.empty())
+    line += "  " + context.palette().dim(fmt::format("({})", fmt::join(parts, ", ")));
   context.err() << line << '\n';
 }
 

@@ -22,7 +22,7 @@ struct DeleteOptions {
 void runDelete(Context& ctx, const DeleteOptions& opts) {
   if (!opts.yes && !ctx.jsonOutput) {
     std::string question = fmt::format("Delete service {}? This cannot be undone. [y/N] ",
-                                       term::boldStyle(ctx.outLine(opts.name)));
+                                       ctx.palette().bold(ctx.outLine(opts.name)));
     if (!confirmDeletion(ctx, question)) return;
   }
   sdk::Client client = ctx.newClient();
@@ -31,7 +31,7 @@ void runDelete(Context& ctx, const DeleteOptions& opts) {
     printJSON(ctx, result);
     return;
   }
-  term::success(ctx.out(), ctx.outText(result.Message));
+  term::success(ctx.out(), ctx.palette(), ctx.outText(result.Message));
 }
 
 }  // namespace

@@ -158,11 +158,12 @@ sdk::Service waitAndReport(Context& ctx, const sdk::Client& client, const std::s
   ctx.out().flush();  // what was printed so far comes before the progress lines
   sdk::Service service = orFatal(waitForServiceActive(ctx, client, name));
   if (ctx.jsonOutput) return service;
-  term::success(ctx.out(),
-                fmt::format("Service active: {}", term::boldStyle(ctx.outLine(service.Name))));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Service active: {}", ctx.palette().bold(ctx.outLine(service.Name))));
   std::string endpoint =
       preferredServiceEndpoint(orvexServicePorts(service.Ports), service.CustomDomain);
-  if (!endpoint.empty()) term::kv(ctx.out(), "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
+  if (!endpoint.empty())
+    term::kv(ctx.out(), ctx.palette(), "Endpoint", ctx.palette().accent(ctx.outLine(endpoint)));
   return service;
 }
 
@@ -188,10 +189,12 @@ void reportOutcome(Context& ctx, const sdk::Client& client, const DeployOptions&
     return;
   }
   ctx.out() << '\n';
-  term::success(ctx.out(),
-                fmt::format("Service {}: {}", done, term::boldStyle(ctx.outLine(result.Name))));
-  term::kv(ctx.out(), "Status", term::renderStatus(ctx.outLine(result.Status)));
-  if (!endpoint.empty()) term::kv(ctx.out(), "Endpoint", term::accentStyle(ctx.outLine(endpoint)));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Service {}: {}", done, ctx.palette().bold(ctx.outLine(result.Name))));
+  term::kv(ctx.out(), ctx.palette(), "Status",
+           term::renderStatus(ctx.palette(), ctx.outLine(result.Status)));
+  if (!endpoint.empty())
+    term::kv(ctx.out(), ctx.palette(), "Endpoint", ctx.palette().accent(ctx.outLine(endpoint)));
   if (opts.wait) waitAndReport(ctx, client, opts.name);
   ctx.out() << '\n';
 }

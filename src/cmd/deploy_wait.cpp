@@ -121,7 +121,7 @@ class WaitProgress {
       ctx_.clock->sleep(step);
       pause -= step;
       auto waited = std::chrono::duration_cast<std::chrono::seconds>(ctx_.clock->now() - start_);
-      ctx_.err() << '\r' << open_ << "  " << term::dimStyle(elapsedText(waited)) << "\x1b[K";
+      ctx_.err() << '\r' << open_ << "  " << ctx_.palette().dim(elapsedText(waited)) << "\x1b[K";
       ctx_.err().flush();
     }
   }
@@ -161,8 +161,9 @@ Result<sdk::Service> waitForServiceActive(const Context& ctx, const sdk::Client&
       std::string text = found.error().message();
       while (!text.empty() && text.back() == '\n') text.pop_back();
       if (text != lastPrinted) {
-        progress.closedLine("  " + term::dimStyle("status") + ' ' + term::errorStyle("error") +
-                            "  " + term::dimStyle(ctx.errText(text)));
+        progress.closedLine("  " + ctx.palette().dim("status") + ' ' +
+                            ctx.palette().error("error") + "  " +
+                            ctx.palette().dim(ctx.errText(text)));
       }
       lastPrinted = text;
       lastResult = text;
@@ -171,8 +172,8 @@ Result<sdk::Service> waitForServiceActive(const Context& ctx, const sdk::Client&
       std::string status = lowerCase(service.Status);
       lastResult = service.Status;
       if (status != lastPrinted) {
-        progress.line("  " + term::dimStyle("status") + ' ' +
-                      term::renderStatus(ctx.errLine(service.Status)));
+        progress.line("  " + ctx.palette().dim("status") + ' ' +
+                      term::renderStatus(ctx.palette(), ctx.errLine(service.Status)));
         lastPrinted = status;
       }
       if (succeeded(status)) return service;

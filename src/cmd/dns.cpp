@@ -25,17 +25,17 @@ void runZones(Context& ctx) {
     return;
   }
   if (zones.empty()) {
-    ctx.out() << term::dimStyle("  No DNS zones") << '\n';
+    ctx.out() << ctx.palette().dim("  No DNS zones") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
   for (const sdk::DNSZone& zone : zones) {
-    std::string status = term::renderStatus(ctx.outLine(zone.Status));
-    if (!zone.Error.empty()) status += term::dimStyle(" — " + ctx.outText(zone.Error));
+    std::string status = term::renderStatus(ctx.palette(), ctx.outLine(zone.Status));
+    if (!zone.Error.empty()) status += ctx.palette().dim(" — " + ctx.outText(zone.Error));
     rows.push_back({ctx.outLine(zone.Zone), status});
   }
-  ctx.out() << '\n' << term::styledTable({"ZONE", "STATUS"}, rows) << '\n';
-  term::tableFooter(ctx.out(), static_cast<std::int64_t>(zones.size()), "zone");
+  ctx.out() << '\n' << term::styledTable(ctx.palette(), {"ZONE", "STATUS"}, rows) << '\n';
+  term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(zones.size()), "zone");
   ctx.out() << '\n';
 }
 
@@ -48,7 +48,7 @@ void runRecords(Context& ctx, const std::string& zone) {
     return;
   }
   if (records.empty()) {
-    ctx.out() << term::dimStyle("  No records") << '\n';
+    ctx.out() << ctx.palette().dim("  No records") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -56,11 +56,13 @@ void runRecords(Context& ctx, const std::string& zone) {
     // The ID is what `dns delete` takes.
     rows.push_back({ctx.outLine(record.ID), ctx.outLine(record.Name), ctx.outLine(record.Type),
                     ctx.outLine(record.Content), std::to_string(record.TTL),
-                    record.Managed ? term::dimStyle("system") : ""});
+                    record.Managed ? ctx.palette().dim("system") : ""});
   }
   ctx.out() << '\n'
-            << term::styledTable({"ID", "NAME", "TYPE", "CONTENT", "TTL", "MANAGED"}, rows) << '\n';
-  term::tableFooter(ctx.out(), static_cast<std::int64_t>(records.size()), "record");
+            << term::styledTable(ctx.palette(), {"ID", "NAME", "TYPE", "CONTENT", "TTL", "MANAGED"},
+                                 rows)
+            << '\n';
+  term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(records.size()), "record");
   ctx.out() << '\n';
 }
 
@@ -85,9 +87,10 @@ void runAddRecord(Context& ctx, const AddRecordOptions& opts) {
     printJSON(ctx, record);
     return;
   }
-  term::success(ctx.out(), fmt::format("Record added: {} {} {}", ctx.outLine(record.Name),
-                                       term::boldStyle(ctx.outLine(record.Type)),
-                                       ctx.outLine(record.Content)));
+  term::success(
+      ctx.out(), ctx.palette(),
+      fmt::format("Record added: {} {} {}", ctx.outLine(record.Name),
+                  ctx.palette().bold(ctx.outLine(record.Type)), ctx.outLine(record.Content)));
 }
 
 void runDeleteRecord(Context& ctx, const std::string& zone, const std::string& recordId) {
@@ -99,7 +102,7 @@ void runDeleteRecord(Context& ctx, const std::string& zone, const std::string& r
     printJSON(ctx, result);
     return;
   }
-  term::success(ctx.out(), "Record deleted");
+  term::success(ctx.out(), ctx.palette(), "Record deleted");
 }
 
 }  // namespace

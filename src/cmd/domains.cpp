@@ -25,11 +25,13 @@ void runDomainAdd(Context& ctx, const std::string& service, const std::string& d
     return;
   }
   ctx.out() << '\n';
-  term::success(ctx.out(),
-                fmt::format("Domain {} added to {}", term::boldStyle(ctx.outLine(added.Domain)),
-                            term::boldStyle(ctx.outLine(service))));
-  term::kv(ctx.out(), "Status", term::renderStatus(ctx.outLine(added.Status)));
-  if (!added.Message.empty()) term::kv(ctx.out(), "Note", ctx.outText(added.Message));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Domain {} added to {}", ctx.palette().bold(ctx.outLine(added.Domain)),
+                            ctx.palette().bold(ctx.outLine(service))));
+  term::kv(ctx.out(), ctx.palette(), "Status",
+           term::renderStatus(ctx.palette(), ctx.outLine(added.Status)));
+  if (!added.Message.empty())
+    term::kv(ctx.out(), ctx.palette(), "Note", ctx.outText(added.Message));
   ctx.out() << '\n';
 }
 
@@ -42,7 +44,7 @@ void runDomainRemove(Context& ctx, const std::string& service) {
     printJSON(ctx, removed);
     return;
   }
-  term::success(ctx.out(), ctx.outText(removed.Message));
+  term::success(ctx.out(), ctx.palette(), ctx.outText(removed.Message));
 }
 
 }  // namespace

@@ -47,22 +47,23 @@ void exitReported() {
   throw Failure("", true);
 }
 
-void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
+void printFailure(std::ostream& err, const term::Palette& palette, const std::string& message,
+                  bool jsonMode, bool errIsTerminal,
                   const std::optional<std::string>& executablePath, const std::string* hintSource,
                   bool keyRefused) {
   std::vector<std::string> hints =
-      upgradeHintLines(hintSource ? *hintSource : message, executablePath);
+      upgradeHintLines(palette, hintSource ? *hintSource : message, executablePath);
   if (jsonMode) {
     nlohmann::json object;  // sorted keys: "error" before "update_hint"
     object["error"] = message;
     if (!hints.empty()) object["update_hint"] = hints;
     err << sys::encodeJSON(object) << '\n';
   } else {
-    err << term::errorStyle("  ✕ ") << term::forStream(shownFailureText(message), errIsTerminal)
+    err << palette.error("  ✕ ") << term::forStream(shownFailureText(message), errIsTerminal)
         << '\n';
     for (const std::string& line : hints) err << line << '\n';
     for (const std::string& line :
-         rejectedKeyHintLines(hintSource ? *hintSource : message, keyRefused)) {
+         rejectedKeyHintLines(palette, hintSource ? *hintSource : message, keyRefused)) {
       err << line << '\n';
     }
   }
@@ -75,27 +76,29 @@ bool looksLikeSchemaMismatch(const std::string& message) {
                      [&](std::string_view marker) { return text.find(marker) != text.npos; });
 }
 
-std::vector<std::string> upgradeHintLines(const std::string& message,
+std::vector<std::string> upgradeHintLines(const term::Palette& palette, const std::string& message,
                                           const std::optional<std::string>& executablePath) {
   if (!looksLikeSchemaMismatch(message)) return {};
   std::vector<std::string> lines = {
-      "", term::warnStyle("  Hint:") + " your CLI may be older than the API schema."};
-  for (std::string& line : updateInstructionLines(detectInstallMethod(executablePath), "latest")) {
+      "", palette.warn("  Hint:") + " your CLI may be older than the API schema."};
+  for (std::string& line :
+       updateInstructionLines(palette, detectInstallMethod(executablePath), "latest")) {
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
-std::vector<std::string> rejectedKeyHintLines(const std::string& message, bool keyRefused) {
+std::vector<std::string> rejectedKeyHintLines(const term::Palette& palette,
+                                              const std::string& message, bool keyRefused) {
   // A refused key is answered with status 401, or with the UNAUTHENTICATED code in the body.
   if (!keyRefused && message.find("returned error 401:") == std::string::npos &&
       message.find("\"UNAUTHENTICATED\"") == std::string::npos) {
     return {};
   }
   return {"",
-          term::warnStyle("  Hint:") +
+          palette.warn("  Hint:") +
               " the platform rejected the API key (expired, revoked or mistyped).",
-          "  Log in again: " + term::boldStyle("orvex login")};
+          "  Log in again: " + palette.bold("orvex login")};
 }
 
 }  // namespace orvex::cmd

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sys/error.h"
+#include "term/style.h"
 
 namespace orvex::cmd {
 
@@ -71,15 +72,17 @@ inline void orFatal(const Status& status, const std::string& prefix = "") {
 // the platform's words: on a terminal its control characters are made visible. The hints are
 // judged on `hintSource` when given; they name the upgrade for the install at `executablePath`.
 // `keyRefused` adds the login hint whatever the text says.
-void printFailure(std::ostream& err, const std::string& message, bool jsonMode, bool errIsTerminal,
+void printFailure(std::ostream& err, const term::Palette& palette, const std::string& message,
+                  bool jsonMode, bool errIsTerminal,
                   const std::optional<std::string>& executablePath,
                   const std::string* hintSource = nullptr, bool keyRefused = false);
 
-std::vector<std::string> upgradeHintLines(const std::string& message,
+std::vector<std::string> upgradeHintLines(const term::Palette& palette, const std::string& message,
                                           const std::optional<std::string>& executablePath);
 bool looksLikeSchemaMismatch(const std::string& message);
 // The hint after a failure whose platform answer refused the API key (`keyRefused`, or a text
 // that shows it); none otherwise.
-std::vector<std::string> rejectedKeyHintLines(const std::string& message, bool keyRefused);
+std::vector<std::string> rejectedKeyHintLines(const term::Palette& palette,
+                                              const std::string& message, bool keyRefused);
 
 }  // namespace orvex::cmd

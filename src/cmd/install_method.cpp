@@ -41,25 +41,25 @@ UpgradeCommand updateCommand(const std::string& method, const std::string& versi
   return {};
 }
 
-std::vector<std::string> updateInstructionLines(const std::string& method,
+std::vector<std::string> updateInstructionLines(const term::Palette& palette,
+                                                const std::string& method,
                                                 const std::string& version) {
   if (method == "npm") {
-    return {"  Run: " +
-            term::boldStyle("npm install -g " + std::string(kNpmPackage) + "@" + version)};
+    return {"  Run: " + palette.bold("npm install -g " + std::string(kNpmPackage) + "@" + version)};
   }
   if (method == "homebrew") {
-    return {"  Run: " + term::boldStyle(std::string("brew upgrade ") + kBrewFormula)};
+    return {"  Run: " + palette.bold(std::string("brew upgrade ") + kBrewFormula)};
   }
   // "latest" names no tag of its own; the releases page's latest view stands in for it.
   std::string page = version == "latest"
                          ? std::string(settings::kGitHubURL) + "/brimlab/cli/releases/latest"
                          : std::string(settings::kGitHubURL) + kReleasePagePath + "v" + version;
   return {"  Install the latest version:",
-          "    " + term::accentStyle(std::string("brew install ") + kBrewFormula),
-          "    " + term::dimStyle("or"),
-          "    " + term::accentStyle(std::string("npx ") + kNpmPackage + "@latest"),
-          "    " + term::dimStyle("or download from"),
-          "    " + term::accentStyle(page)};
+          "    " + palette.accent(std::string("brew install ") + kBrewFormula),
+          "    " + palette.dim("or"),
+          "    " + palette.accent(std::string("npx ") + kNpmPackage + "@latest"),
+          "    " + palette.dim("or download from"),
+          "    " + palette.accent(page)};
 }
 
 }  // namespace orvex::cmd

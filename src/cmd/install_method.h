@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "term/style.h"
+
 namespace orvex::cmd {
 
 // "npm", "homebrew" or "binary" for the program at `executablePath` (also looked at with its
@@ -18,7 +20,8 @@ struct UpgradeCommand {
   std::vector<std::string> args;
 };
 UpgradeCommand updateCommand(const std::string& method, const std::string& version);
-std::vector<std::string> updateInstructionLines(const std::string& method,
+std::vector<std::string> updateInstructionLines(const term::Palette& palette,
+                                                const std::string& method,
                                                 const std::string& version);
 
 }  // namespace orvex::cmd

@@ -51,12 +51,13 @@ std::string webBaseURL(const config::Resolved& resolved) {
 [[noreturn]] void loginCancelled(const Context& ctx, term::FormError why) {
   if (why != term::FormError::NotATerminal || ctx.jsonOutput) fatal("Login cancelled");
   ctx.out().flush();
-  printFailure(ctx.err(), "Login cancelled", false, ctx.errIsTerminal, ctx.executablePath);
+  printFailure(ctx.err(), ctx.palette(), "Login cancelled", false, ctx.errIsTerminal,
+               ctx.executablePath);
   ctx.err() << "\n"
-            << term::warnStyle("  Hint:")
+            << ctx.palette().warn("  Hint:")
             << " standard input is not a terminal, so the login cannot ask.\n"
-            << "  Log in with: " << term::boldStyle("orvex login --api-key KEY") << ", or set "
-            << term::boldStyle("ORVEX_API_KEY") << "\n"
+            << "  Log in with: " << ctx.palette().bold("orvex login --api-key KEY") << ", or set "
+            << ctx.palette().bold("ORVEX_API_KEY") << "\n"
             << std::flush;
   exitReported();
 }
@@ -64,8 +65,9 @@ std::string webBaseURL(const config::Resolved& resolved) {
 // Asks for the key in a one-line input; ends the run when the form cannot run or is aborted.
 std::string promptForKey(const Context& ctx) {
   ctx.out() << "\n"
-            << term::dimStyle("  Create an API key at: ")
-            << term::accentStyle(ctx.outText(webBaseURL(ctx.resolvedConfig)) + "/account/api-keys")
+            << ctx.palette().dim("  Create an API key at: ")
+            << ctx.palette().accent(ctx.outText(webBaseURL(ctx.resolvedConfig)) +
+                                    "/account/api-keys")
             << "\n\n"
             << std::flush;
   term::TextInput input;
@@ -94,6 +96,7 @@ std::string browserLogin(Context& ctx, const LoginOptions& opts) {
   }
   auth::OAuthLoginOptions options;
   options.out = &ctx.out();
+  options.palette = ctx.palette();
   options.transport = ctx.httpTransport();
   options.in = ctx.inDescriptor;
   options.openBrowser = [&ctx](const std::string& url) { ctx.openBrowser(url); };
@@ -129,8 +132,9 @@ void runLogin(Context& ctx, const LoginOptions& opts) {
                       : config::SaveLocal(update, *ctx.environment),
           "Failed to save");
   if (ctx.jsonOutput) return;
-  term::success(ctx.out(), opts.global ? "Logged in — saved to ~/.config/orvex/config"
-                                       : "Logged in — saved to .orvex (project-local)");
+  term::success(ctx.out(), ctx.palette(),
+                opts.global ? "Logged in — saved to ~/.config/orvex/config"
+                            : "Logged in — saved to .orvex (project-local)");
 }
 
 }  // namespace

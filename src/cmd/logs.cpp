@@ -74,10 +74,10 @@ std::optional<term::Instant> parseLogTime(std::string_view text,
 }
 
 // Only errors and warnings are tagged; "warning", "info" and an empty level are not.
-std::string levelTag(std::string_view level) {
+std::string levelTag(const term::Palette& palette, std::string_view level) {
   std::string lower = term::lowerASCII(level);
-  if (lower == "err" || lower == "error") return term::errorStyle("[ERR] ");
-  if (lower == "warn") return term::warnStyle("[WRN] ");
+  if (lower == "err" || lower == "error") return palette.error("[ERR] ");
+  if (lower == "warn") return palette.warn("[WRN] ");
   return "";
 }
 
@@ -112,12 +112,12 @@ void runLogs(Context& ctx, const cli::Command& command, const LogsOptions& opts)
     return;
   }
   if (result.Entries.empty()) {
-    ctx.out() << term::dimStyle("  No logs") << '\n';
+    ctx.out() << ctx.palette().dim("  No logs") << '\n';
     return;
   }
   printLogEntries(ctx, result.Entries, "");
   if (result.HasMore) {
-    ctx.out() << term::dimStyle(fmt::format("\n  ... more available — use -n {}", lines + 100))
+    ctx.out() << ctx.palette().dim(fmt::format("\n  ... more available — use -n {}", lines + 100))
               << '\n';
   }
 }
@@ -226,8 +226,8 @@ sdk::Pending<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client,
 void printLogEntries(const Context& ctx, const std::vector<sdk::LogEntry>& entries,
                      std::string_view prefix) {
   for (const sdk::LogEntry& entry : entries) {
-    ctx.out() << prefix << term::dimStyle(ctx.outText(entry.Timestamp)) << ' '
-              << levelTag(entry.Level) << logMessage(ctx, entry.Message) << '\n';
+    ctx.out() << prefix << ctx.palette().dim(ctx.outText(entry.Timestamp)) << ' '
+              << levelTag(ctx.palette(), entry.Level) << logMessage(ctx, entry.Message) << '\n';
   }
 }
 
@@ -240,12 +240,12 @@ void fetchAndPrintLogs(const Context& ctx, const sdk::Client& client, const std:
 void printLogsSection(const Context& ctx, const Result<sdk::LogsResult>& result,
                       const std::string& title) {
   if (!result) {
-    ctx.out() << "\n  " << term::errorStyle("!") << ' '
-              << term::dimStyle(title + ": " + ctx.outText(result.error().message())) << '\n';
+    ctx.out() << "\n  " << ctx.palette().error("!") << ' '
+              << ctx.palette().dim(title + ": " + ctx.outText(result.error().message())) << '\n';
     return;
   }
   if (result->Entries.empty()) return;
-  ctx.out() << '\n' << term::boldStyle("  " + title) << '\n';
+  ctx.out() << '\n' << ctx.palette().bold("  " + title) << '\n';
   printLogEntries(ctx, result->Entries, "  ");
 }
 

@@ -40,10 +40,11 @@ std::size_t spreadIndex(std::size_t i, std::size_t n, std::size_t m) {
   return (2 * i * (n - 1) + (m - 1)) / (2 * (m - 1));
 }
 
-std::string formatMetricValueAt(const std::vector<metricSample>& samples, std::size_t row,
+std::string formatMetricValueAt(const term::Palette& palette,
+                                const std::vector<metricSample>& samples, std::size_t row,
                                 std::size_t rows, metricFormatter format) {
   const metricSample* sample = sampleAtRelativeIndex(samples, row, rows);
-  return sample ? format(sample->value) : term::dimStyle("—");
+  return sample ? format(sample->value) : palette.dim("—");
 }
 
 struct MetricsOptions {
@@ -60,9 +61,9 @@ void runMetrics(Context& ctx, const MetricsOptions& opts) {
     printJSON(ctx, metrics);
     return;
   }
-  ctx.out() << "\n  " << term::titleStyle(ctx.outLine(service->Name)) << '\n';
+  ctx.out() << "\n  " << ctx.palette().title(ctx.outLine(service->Name)) << '\n';
   if (!printMetricsSection(ctx, rangeWord, metrics))
-    ctx.out() << term::dimStyle("  No metrics") << '\n';
+    ctx.out() << ctx.palette().dim("  No metrics") << '\n';
   ctx.out() << '\n';
 }
 
@@ -115,8 +116,8 @@ void fetchAndPrintMetrics(const Context& ctx, const sdk::Client& client,
 void printMetricsResult(const Context& ctx,
                         const Result<std::pair<sdk::ServiceMetrics, std::string>>& fetched) {
   if (!fetched) {
-    ctx.out() << "\n  " << term::errorStyle("!") << ' '
-              << term::dimStyle(ctx.outText(fetched.error().message())) << '\n';
+    ctx.out() << "\n  " << ctx.palette().error("!") << ' '
+              << ctx.palette().dim(ctx.outText(fetched.error().message())) << '\n';
     return;
   }
   printMetricsSection(ctx, fetched->second, fetched->first);
@@ -134,14 +135,14 @@ bool printMetricsSection(const Context& ctx, const std::string& rangeWord,
   if (count == 0) return false;
   auto [earliest, latest] = metricWindowBounds(cpu, memory, received, transmitted);
 
-  ctx.out() << "\n  " << term::boldStyle("Metrics") << "  "
-            << term::dimStyle(fmt::format("({}, up to {} points)", rangeWord, kMetricMaxPoints))
+  ctx.out() << "\n  " << ctx.palette().bold("Metrics") << "  "
+            << ctx.palette().dim(fmt::format("({}, up to {} points)", rangeWord, kMetricMaxPoints))
             << '\n';
   if (!earliest.empty() && !latest.empty()) {
     ctx.out() << fmt::format("  {:<10} {} -> {}  {}\n", "Window",
-                             term::dimStyle(ctx.outText(term::fmtTime(earliest))),
-                             term::dimStyle(ctx.outText(term::fmtTime(latest))),
-                             term::dimStyle(fmt::format("({} samples)", count)));
+                             ctx.palette().dim(ctx.outText(term::fmtTime(earliest))),
+                             ctx.palette().dim(ctx.outText(term::fmtTime(latest))),
+                             ctx.palette().dim(fmt::format("({} samples)", count)));
   }
   printMetricSeries(ctx, "CPU", cpu, formatCPU, metrics.CPULimitVCPUs);
   printMetricSeries(ctx, "Memory", memory, formatMemory, metrics.MemoryLimitMB);
@@ -184,10 +185,10 @@ void printMetricSeries(const Context& ctx, std::string_view label,
   metricStatsResult stats = metricStats(samples);
   if (limit && *limit > 0) {
     ctx.out() << fmt::format("  {:<10} current {}  {} of limit\n", label, format(stats.last),
-                             term::dimStyle(fmt::format("{:.1f}%", stats.last / *limit * 100)));
+                             ctx.palette().dim(fmt::format("{:.1f}%", stats.last / *limit * 100)));
     ctx.out() << fmt::format("  {:<10} avg {}  min {}  peak {}  {}\n", "", format(stats.average),
                              format(stats.minimum), format(stats.maximum),
-                             term::dimStyle(fmt::format("(limit {})", format(*limit))));
+                             ctx.palette().dim(fmt::format("(limit {})", format(*limit))));
   } else {
     ctx.out() << fmt::format("  {:<10} current {}\n", label, format(stats.last));
     ctx.out() << fmt::format("  {:<10} avg {}  min {}  peak {}\n", "", format(stats.average),
@@ -204,16 +205,19 @@ void printMetricHistoryTable(const Context& ctx, const std::string& rangeWord,
   if (rows == 0) return;
   std::vector<std::vector<std::string>> table;
   for (std::size_t row : selectEvenIndices(rows, kMetricHistoryRows)) {
-    table.push_back({formatMetricTimeLabel(ctx, sampleAtRelativeIndex(cpu, row, rows), rangeWord),
-                     formatMetricValueAt(cpu, row, rows, formatCPUCell),
-                     formatMetricValueAt(memory, row, rows, formatMemory),
-                     formatMetricValueAt(received, row, rows, formatBytesPerSecond),
-                     formatMetricValueAt(transmitted, row, rows, formatBytesPerSecond)});
+    table.push_back(
+        {formatMetricTimeLabel(ctx, sampleAtRelativeIndex(cpu, row, rows), rangeWord),
+         formatMetricValueAt(ctx.palette(), cpu, row, rows, formatCPUCell),
+         formatMetricValueAt(ctx.palette(), memory, row, rows, formatMemory),
+         formatMetricValueAt(ctx.palette(), received, row, rows, formatBytesPerSecond),
+         formatMetricValueAt(ctx.palette(), transmitted, row, rows, formatBytesPerSecond)});
   }
   if (table.empty()) return;
   ctx.out() << '\n'
-            << term::boldStyle("  History") << '\n'
-            << term::styledTable({"TIME", "CPU", "MEMORY", "NET RX", "NET TX"}, table) << '\n';
+            << ctx.palette().bold("  History") << '\n'
+            << term::styledTable(ctx.palette(), {"TIME", "CPU", "MEMORY", "NET RX", "NET TX"},
+                                 table)
+            << '\n';
 }
 
 metricStatsResult metricStats(const std::vector<metricSample>& samples) {
@@ -277,7 +281,7 @@ const metricSample* sampleAtRelativeIndex(const std::vector<metricSample>& sampl
 
 std::string formatMetricTimeLabel(const Context& ctx, const metricSample* sample,
                                   std::string_view rangeWord) {
-  if (!sample) return term::dimStyle("—");
+  if (!sample) return ctx.palette().dim("—");
   std::optional<term::Instant> instant = term::parseRFC3339Instant(sample->timestamp);
   if (!instant) return ctx.outText(sample->timestamp);
   std::tm local = term::localTime(instant->seconds);

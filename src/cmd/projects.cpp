@@ -25,7 +25,7 @@ void runProjectList(Context& ctx, const cli::Command& command) {
     return;
   }
   if (projects.empty()) {
-    ctx.out() << term::dimStyle("  No projects") << '\n';
+    ctx.out() << ctx.palette().dim("  No projects") << '\n';
   } else {
     auto& rows = ctx.keep(std::vector<std::vector<std::string>>());
     rows.reserve(projects.size());
@@ -33,11 +33,11 @@ void runProjectList(Context& ctx, const cli::Command& command) {
       rows.push_back({ctx.outLine(p.Name), ctx.outLine(p.Slug)});
     }
     ctx.out() << '\n';
-    term::writeTable(ctx.out(), {"NAME", "SLUG"}, rows);
+    term::writeTable(ctx.out(), ctx.palette(), {"NAME", "SLUG"}, rows);
     ctx.out() << '\n';
-    term::tableFooter(ctx.out(), static_cast<int>(projects.size()), "project");
+    term::tableFooter(ctx.out(), ctx.palette(), static_cast<int>(projects.size()), "project");
   }
-  printSubcommands(ctx.out(), command);
+  printSubcommands(ctx.out(), ctx.palette(), command);
 }
 
 struct CreateOptions {
@@ -51,9 +51,10 @@ void runProjectCreate(Context& ctx, const CreateOptions& opts) {
     printJSON(ctx, project);
     return;
   }
-  term::success(ctx.out(),
-                fmt::format("Project created: {} ({})", term::boldStyle(ctx.outLine(project.Name)),
-                            ctx.outLine(project.Slug)));
+  term::success(
+      ctx.out(), ctx.palette(),
+      fmt::format("Project created: {} ({})", ctx.palette().bold(ctx.outLine(project.Name)),
+                  ctx.outLine(project.Slug)));
 }
 
 struct DeleteOptions {
@@ -63,8 +64,8 @@ struct DeleteOptions {
 
 void runProjectDelete(Context& ctx, const DeleteOptions& opts) {
   if (!opts.yes && !ctx.jsonOutput) {
-    std::string question =
-        fmt::format("Delete project {} and all its services? [y/N] ", term::boldStyle(opts.slug));
+    std::string question = fmt::format("Delete project {} and all its services? [y/N] ",
+                                       ctx.palette().bold(opts.slug));
     if (!confirmDeletion(ctx, question)) return;
   }
   sdk::Client client = ctx.newClient();
@@ -76,7 +77,8 @@ void runProjectDelete(Context& ctx, const DeleteOptions& opts) {
     printJSON(ctx, result);
     return;
   }
-  term::success(ctx.out(), fmt::format("Project {} deleted", term::boldStyle(opts.slug)));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Project {} deleted", ctx.palette().bold(opts.slug)));
 }
 
 }  // namespace

@@ -36,10 +36,11 @@ void runRepoCreate(Context& ctx, const RepoCreateOptions& opts) {
   }
   std::string remote = ctx.outText(repo.GitRemote);
   ctx.out() << '\n';
-  term::success(ctx.out(), "Repository created: " + term::boldStyle(ctx.outLine(repo.Name)));
-  term::kv(ctx.out(), "Remote", term::accentStyle(remote));
+  term::success(ctx.out(), ctx.palette(),
+                "Repository created: " + ctx.palette().bold(ctx.outLine(repo.Name)));
+  term::kv(ctx.out(), ctx.palette(), "Remote", ctx.palette().accent(remote));
   ctx.out() << '\n'
-            << term::dimStyle("  Push your code:") << '\n'
+            << ctx.palette().dim("  Push your code:") << '\n'
             << "  git remote add orvex " << remote << '\n'
             << "  git push orvex main\n\n";
 }
@@ -58,8 +59,9 @@ void runRepoToken(Context& ctx, const RepoTokenOptions& opts) {
     return;
   }
   ctx.out() << '\n';
-  term::kv(ctx.out(), "Remote", term::accentStyle(ctx.outText(token.GitRemote)));
-  term::kv(ctx.out(), "Expires", term::dimStyle(ctx.outText(term::fmtTime(token.ExpiresAt))));
+  term::kv(ctx.out(), ctx.palette(), "Remote", ctx.palette().accent(ctx.outText(token.GitRemote)));
+  term::kv(ctx.out(), ctx.palette(), "Expires",
+           ctx.palette().dim(ctx.outText(term::fmtTime(token.ExpiresAt))));
   ctx.out() << '\n';
 }
 

@@ -56,7 +56,8 @@ void preRun(cli::RunContext& runContext, cli::Command& command, const std::vecto
   for (const std::string& warning : context.resolvedConfig.Warnings) {
     if (std::find(printed.begin(), printed.end(), warning) != printed.end()) continue;
     printed.push_back(warning);
-    context.err() << "  " << term::warnStyle("Warning:") << ' ' << context.errText(warning) << '\n';
+    context.err() << "  " << context.palette().warn("Warning:") << ' ' << context.errText(warning)
+                  << '\n';
   }
 
   if (contextUseOf(command) == ContextUse::Quiet) return;
@@ -188,8 +189,9 @@ int runTree(Context& context, cli::Command& root, const std::vector<std::string>
   } catch (const Failure& failure) {
     context.out().flush();  // what the command printed comes before its failure
     if (!failure.reported()) {
-      printFailure(context.err(), failure.message(), context.jsonOutput, context.errIsTerminal,
-                   context.executablePath, &failure.hintSource(), failure.keyRefused());
+      printFailure(context.err(), context.palette(), failure.message(), context.jsonOutput,
+                   context.errIsTerminal, context.executablePath, &failure.hintSource(),
+                   failure.keyRefused());
     }
     return 1;
   }
@@ -223,13 +225,13 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
   context.errIsTerminal = isatty(STDERR_FILENO) == 1;
   context.executablePath = sys::executablePath();
   readTerminalFacts(context);
-  // Styles render with the process-wide level, set here once before any other thread runs.
-  term::setColorLevel(context.colorLevel);
   sys::setInterruptCleanup(term::restoreTerminal);
   sys::installInterruptHandler();
 
   context.width = sys::terminalColumns(STDOUT_FILENO);
-  context.setForms(term::FormIO::standard());
+  term::FormIO forms = term::FormIO::standard();
+  forms.palette = context.palette();
+  context.setForms(forms);
   std::optional<sys::ScaledClock> fastClock;
   if (std::optional<std::int64_t> factor = testTimeScale(*context.environment)) {
     context.clock = &fastClock.emplace(sys::systemClock(), *factor);
@@ -243,8 +245,8 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
     status = runTree(context, *root, args);
   } catch (const std::exception& e) {
     // A fault of the program itself: still a failure with a message, never an abort.
-    printFailure(context.err(), std::string("internal error: ") + e.what(), context.jsonOutput,
-                 context.errIsTerminal, context.executablePath);
+    printFailure(context.err(), context.palette(), std::string("internal error: ") + e.what(),
+                 context.jsonOutput, context.errIsTerminal, context.executablePath);
   }
   // The output is out once flushed; the records, the tree and this context are left for the
   // kernel to take back.
@@ -263,23 +265,24 @@ cli::ArgsRule rangeArgs(int min, int max) {
   return countRule(min, max);
 }
 
-void printSubcommands(std::ostream& out, const cli::Command& command) {
-  out << '\n' << term::boldStyle("  Commands") << '\n';
+void printSubcommands(std::ostream& out, const term::Palette& palette,
+                      const cli::Command& command) {
+  out << '\n' << palette.bold("  Commands") << '\n';
   for (const auto& child : command.commands()) {
     if (child->hidden) continue;
-    out << "    " << term::padRight(term::accentStyle(child->name()), 20) << ' '
-        << term::dimStyle(child->shortDescription) << '\n';
+    out << "    " << term::padRight(palette.accent(child->name()), 20) << ' '
+        << palette.dim(child->shortDescription) << '\n';
   }
   if (!command.examples.empty()) {
-    out << '\n' << term::boldStyle("  Examples") << '\n';
+    out << '\n' << palette.bold("  Examples") << '\n';
     std::istringstream lines(command.examples);
     for (std::string line; std::getline(lines, line);) {
-      out << "    " << (line.rfind('#', 0) == 0 ? term::dimStyle(line) : line) << '\n';
+      out << "    " << (line.rfind('#', 0) == 0 ? palette.dim(line) : line) << '\n';
     }
   }
   out << '\n'
-      << term::dimStyle(fmt::format("  Use \"orvex {} <command> --help\" for more information.",
-                                    command.name()))
+      << palette.dim(fmt::format("  Use \"orvex {} <command> --help\" for more information.",
+                                 command.name()))
       << "\n\n";
 }
 

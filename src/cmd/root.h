@@ -45,6 +45,6 @@ cli::ArgsRule maxArgs(int n);
 cli::ArgsRule rangeArgs(int min, int max);
 
 // The subcommand list and examples of a group command, printed after a list's table.
-void printSubcommands(std::ostream& out, const cli::Command& command);
+void printSubcommands(std::ostream& out, const term::Palette& palette, const cli::Command& command);
 
 }  // namespace orvex::cmd

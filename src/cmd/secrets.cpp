@@ -63,7 +63,7 @@ void runSecretImport(Context& ctx, const ImportOptions& opts) {
   // Someone at a terminal would otherwise see the command wait with no word of what it wants.
   if (opts.file.empty() && ctx.inIsTerminal) {
     ctx.err() << "  "
-              << term::dimStyle(
+              << ctx.palette().dim(
                      "Reading KEY=VALUE lines until end of input (Ctrl-D on a line of "
                      "its own)")
               << '\n';
@@ -80,8 +80,9 @@ void runSecretImport(Context& ctx, const ImportOptions& opts) {
     return;
   }
   ctx.out() << '\n';
-  term::success(ctx.out(), fmt::format("Imported {} variable(s) into {}", set.vars.size(),
-                                       term::boldStyle(ctx.outLine(opts.service))));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Imported {} variable(s) into {}", set.vars.size(),
+                            ctx.palette().bold(ctx.outLine(opts.service))));
   ctx.out() << '\n';
 }
 
@@ -103,8 +104,9 @@ void runSecretSet(Context& ctx, const std::string& service, const Args& pairs, b
     return;
   }
   ctx.out() << '\n';
-  term::success(ctx.out(), fmt::format("Set {} variable(s) on {}", set.vars.size(),
-                                       term::boldStyle(ctx.outLine(service))));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Set {} variable(s) on {}", set.vars.size(),
+                            ctx.palette().bold(ctx.outLine(service))));
   ctx.out() << '\n';
 }
 
@@ -116,15 +118,16 @@ void runSecretList(Context& ctx, const std::string& name) {
     return;
   }
   if (service->EnvVars.empty()) {
-    ctx.out() << term::dimStyle("  No environment variables") << '\n';
+    ctx.out() << ctx.palette().dim("  No environment variables") << '\n';
     return;
   }
   ctx.out() << '\n';
   for (const sdk::EnvVar& var : service->EnvVars) {
-    ctx.out() << "  " << term::boldStyle(ctx.outLine(var.Key)) << '=' << ctx.outText(var.Value)
+    ctx.out() << "  " << ctx.palette().bold(ctx.outLine(var.Key)) << '=' << ctx.outText(var.Value)
               << '\n';
   }
-  term::tableFooter(ctx.out(), static_cast<std::int64_t>(service->EnvVars.size()), "variable");
+  term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(service->EnvVars.size()),
+                    "variable");
   ctx.out() << '\n';
 }
 
@@ -145,8 +148,9 @@ void runSecretDelete(Context& ctx, const std::string& service, const Args& keys)
     return;
   }
   ctx.out() << '\n';
-  term::success(ctx.out(), fmt::format("Removed {} variable(s) from {}", keys.size(),
-                                       term::boldStyle(ctx.outLine(service))));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Removed {} variable(s) from {}", keys.size(),
+                            ctx.palette().bold(ctx.outLine(service))));
   ctx.out() << '\n';
 }
 
@@ -160,8 +164,9 @@ void runSecretUnset(Context& ctx, const std::string& service, const std::string&
     return;
   }
   ctx.out() << '\n';
-  term::success(ctx.out(), fmt::format("Removed {} from {}", term::boldStyle(ctx.outLine(key)),
-                                       term::boldStyle(ctx.outLine(service))));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Removed {} from {}", ctx.palette().bold(ctx.outLine(key)),
+                            ctx.palette().bold(ctx.outLine(service))));
   ctx.out() << '\n';
 }
 

@@ -35,7 +35,7 @@ std::string_view firstChars(std::string_view text, std::size_t count) {
 }
 
 std::string failureLine(const Context& ctx, const std::string& text) {
-  return "  " + term::errorStyle("!") + ' ' + term::dimStyle(ctx.outText(text));
+  return "  " + ctx.palette().error("!") + ' ' + ctx.palette().dim(ctx.outText(text));
 }
 
 }  // namespace
@@ -63,32 +63,31 @@ Status validateInspectOptions(const inspectOptions& options) {
   return {};
 }
 
-std::string renderPortSummary(const PortSummary& port) {
+std::string renderPortSummary(const term::Palette& palette, const PortSummary& port) {
   std::string shape = fmt::format("{}/{}:{}", port.visibility, port.protocol, port.port);
-  std::string shownPublic =
-      port.publicEndpoint.empty() ? "—" : term::accentStyle(port.publicEndpoint);
+  std::string shownPublic = port.publicEndpoint.empty() ? "—" : palette.accent(port.publicEndpoint);
   return fmt::format("  {} {} public {}\n  {} {} internal {}",
-                     term::padChars(term::boldStyle(port.name), 10), term::padChars(shape, 12),
+                     term::padChars(palette.bold(port.name), 10), term::padChars(shape, 12),
                      shownPublic, term::padChars("", 10), term::padChars("", 12),
-                     term::dimStyle(port.internalEndpoint));
+                     palette.dim(port.internalEndpoint));
 }
 
 std::string renderServiceDetail(const Context& ctx, const sdk::Service& service, bool showEnv) {
   auto text = [&](std::string_view value) { return ctx.outText(value); };
-  term::Detail detail = term::newDetail(text(service.Name));
-  detail.kv("Status", term::renderStatus(text(service.Status)));
+  term::Detail detail = term::newDetail(ctx.palette(), text(service.Name));
+  detail.kv("Status", term::renderStatus(ctx.palette(), text(service.Status)));
   if (!service.ErrorMessage.empty())
-    detail.kv("Error", term::errorStyle(text(service.ErrorMessage)));
+    detail.kv("Error", ctx.palette().error(text(service.ErrorMessage)));
   std::vector<endpointPort> ports = orvexServicePorts(service.Ports);
   std::string endpoint = preferredServiceEndpoint(ports, service.CustomDomain);
-  if (!endpoint.empty()) detail.kv("Endpoint", term::accentStyle(text(endpoint)));
+  if (!endpoint.empty()) detail.kv("Endpoint", ctx.palette().accent(text(endpoint)));
   if (service.Source == "image") {
     if (!service.Image.empty()) detail.kv("Image", text(service.Image));
   } else {
     detail.kv("Repo", text(service.Repo));
     detail.kv("Branch", text(service.Branch));
     if (!service.CommitHash.empty())
-      detail.kv("Commit", term::dimStyle(text(firstChars(service.CommitHash, 12))));
+      detail.kv("Commit", ctx.palette().dim(text(firstChars(service.CommitHash, 12))));
     detail.kv("Git host", text(service.GitProvider));
   }
   detail.kv("Memory", text(service.Memory));
@@ -96,37 +95,37 @@ std::string renderServiceDetail(const Context& ctx, const sdk::Service& service,
   if (service.DestroyTimeoutSeconds > 0)
     detail.kv("Auto-destroy", fmt::format("{}s after deploy", service.DestroyTimeoutSeconds));
   if (!service.CustomDomain.empty()) {
-    std::string domain = term::accentStyle("https://" + text(service.CustomDomain));
+    std::string domain = ctx.palette().accent("https://" + text(service.CustomDomain));
     if (!service.CustomDomainStatus.empty())
-      domain += ' ' + term::renderStatus(text(service.CustomDomainStatus));
+      domain += ' ' + term::renderStatus(ctx.palette(), text(service.CustomDomainStatus));
     detail.kv("Domain", domain);
   }
   if (ports.empty()) {
-    detail.kv("Ports", term::dimStyle("worker (no listening ports)"));
+    detail.kv("Ports", ctx.palette().dim("worker (no listening ports)"));
   } else {
     detail.section("Ports");
     for (const endpointPort& p : ports) {
-      detail.line(renderPortSummary({.name = text(p.name),
-                                     .port = text(p.port),
-                                     .protocol = text(p.protocol),
-                                     .visibility = text(p.visibility),
-                                     .internalEndpoint = text(p.internalEndpoint),
-                                     .publicEndpoint = text(p.publicEndpoint)}));
+      detail.line(renderPortSummary(ctx.palette(), {.name = text(p.name),
+                                                    .port = text(p.port),
+                                                    .protocol = text(p.protocol),
+                                                    .visibility = text(p.visibility),
+                                                    .internalEndpoint = text(p.internalEndpoint),
+                                                    .publicEndpoint = text(p.publicEndpoint)}));
     }
   }
   if (!ctx.resolvedConfig.Project.empty()) detail.kv("Project", text(ctx.resolvedConfig.Project));
   if (!service.CreatedAt.empty())
-    detail.kv("Created", term::dimStyle(text(term::fmtTime(service.CreatedAt))));
+    detail.kv("Created", ctx.palette().dim(text(term::fmtTime(service.CreatedAt))));
   if (!service.UpdatedAt.empty())
-    detail.kv("Updated", term::dimStyle(text(term::fmtTime(service.UpdatedAt))));
+    detail.kv("Updated", ctx.palette().dim(text(term::fmtTime(service.UpdatedAt))));
   if (!service.EnvVars.empty()) {
     if (showEnv) {
       detail.section("Environment");
       for (const sdk::EnvVar& var : service.EnvVars)
-        detail.line(fmt::format("  {}={}", term::boldStyle(text(var.Key)), text(var.Value)));
+        detail.line(fmt::format("  {}={}", ctx.palette().bold(text(var.Key)), text(var.Value)));
     } else {
       std::size_t count = service.EnvVars.size();
-      detail.blank().line(term::dimStyle(
+      detail.blank().line(ctx.palette().dim(
           fmt::format("  {} env var{} (use --env to view)", count, count == 1 ? "" : "s")));
     }
   }
@@ -148,21 +147,22 @@ void printTemplateInfo(const Context& ctx,
   for (const sdk::TemplateInstance& instance : *instances) {
     for (const sdk::TemplateDeployedService& deployed : instance.Services) {
       if (deployed.ServiceID != serviceID) continue;
-      ctx.out() << '\n' << term::boldStyle("  Template") << '\n';
-      term::kv(ctx.out(), "Template", ctx.outLine(instance.TemplateSlug));
-      term::kv(ctx.out(), "Instance", ctx.outLine(instance.Name));
-      term::kv(ctx.out(), "Status", term::renderStatus(ctx.outLine(instance.Status)));
+      ctx.out() << '\n' << ctx.palette().bold("  Template") << '\n';
+      term::kv(ctx.out(), ctx.palette(), "Template", ctx.outLine(instance.TemplateSlug));
+      term::kv(ctx.out(), ctx.palette(), "Instance", ctx.outLine(instance.Name));
+      term::kv(ctx.out(), ctx.palette(), "Status",
+               term::renderStatus(ctx.palette(), ctx.outLine(instance.Status)));
       if (!instance.Outputs.empty()) {
-        ctx.out() << '\n' << term::boldStyle("  Outputs") << '\n';
+        ctx.out() << '\n' << ctx.palette().bold("  Outputs") << '\n';
         for (const sdk::TemplateDeployedOutput& output : instance.Outputs) {
-          ctx.out() << "  " << term::padChars(term::dimStyle(ctx.outLine(output.Label)), 20) << ' '
-                    << ctx.outText(output.Value) << '\n';
+          ctx.out() << "  " << term::padChars(ctx.palette().dim(ctx.outLine(output.Label)), 20)
+                    << ' ' << ctx.outText(output.Value) << '\n';
         }
       }
       return;
     }
   }
-  ctx.out() << '\n' << term::dimStyle("  Not deployed from a template") << '\n';
+  ctx.out() << '\n' << ctx.palette().dim("  Not deployed from a template") << '\n';
 }
 
 void fetchAndPrintTemplateInfo(const Context& ctx, const sdk::Client& client,
@@ -206,13 +206,13 @@ void inspectService(Context& ctx, const std::string& name, const inspectOptions&
   if (tips) {
     std::string shown = ctx.outLine(service->Name);
     ctx.out() << '\n'
-              << term::dimStyle(fmt::format(
+              << ctx.palette().dim(fmt::format(
                      "  Tip: orvex service {} --build-logs 20 --runtime-logs 50 --metrics 1h",
                      shown))
               << '\n'
-              << term::dimStyle(fmt::format("       orvex service {} --template   Show template "
-                                            "outputs (credentials, connection info)",
-                                            shown))
+              << ctx.palette().dim(fmt::format("       orvex service {} --template   Show template "
+                                               "outputs (credentials, connection info)",
+                                               shown))
               << '\n';
   }
   ctx.out() << '\n';

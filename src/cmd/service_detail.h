@@ -64,7 +64,7 @@ struct PortSummary {
 
 // Two lines for one port: name, visibility/protocol:port and the public endpoint (a dash when
 // there is none), then the internal endpoint. The texts are shown as given.
-std::string renderPortSummary(const PortSummary& port);
+std::string renderPortSummary(const term::Palette& palette, const PortSummary& port);
 
 // The template instances of the configured workspace and `project` (empty: no project), asked
 // for now and taken with get().

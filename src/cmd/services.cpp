@@ -119,21 +119,21 @@ std::string endpointOf(const sdk::Service& service) {
 }
 
 void printNoServices(Context& ctx) {
-  ctx.out() << term::dimStyle("  No services") << '\n';
+  ctx.out() << ctx.palette().dim("  No services") << '\n';
 }
 
 // The address cell of a listing: a dim dash when the service has none.
 std::string urlCell(const Context& ctx, const std::string& url) {
-  return url.empty() ? term::dimStyle("—") : ctx.outLine(url);
+  return url.empty() ? ctx.palette().dim("—") : ctx.outLine(url);
 }
 
 // A listing's table, its footer and the hints.
 void printServiceTable(Context& ctx, const std::vector<std::string>& headers,
                        const std::vector<std::vector<std::string>>& rows) {
   ctx.out() << '\n';
-  term::writeTable(ctx.out(), headers, rows);
+  term::writeTable(ctx.out(), ctx.palette(), headers, rows);
   ctx.out() << '\n';
-  term::tableFooter(ctx.out(), static_cast<std::int64_t>(rows.size()), "service");
+  term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(rows.size()), "service");
   serviceHints(ctx);
 }
 
@@ -164,8 +164,8 @@ void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std
   rows.reserve(services.size());
   for (const sdk::Service& s : services) {
     rows.push_back({ctx.outLine(s.Name), ctx.outLine(slugOf(slugs, s.ProjectID)),
-                    term::renderStatus(ctx.outLine(s.Status)), urlCell(ctx, endpointOf(s)),
-                    ctx.outLine(s.Memory), ctx.outLine(s.VCPUs)});
+                    term::renderStatus(ctx.palette(), ctx.outLine(s.Status)),
+                    urlCell(ctx, endpointOf(s)), ctx.outLine(s.Memory), ctx.outLine(s.VCPUs)});
   }
   printServiceTable(ctx, {"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"}, rows);
 }
@@ -223,7 +223,7 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
   table.reserve(rows.size());
   for (const svcRow& r : rows) {
     table.push_back({ctx.outLine(r.name), ctx.outLine(r.workspace), ctx.outLine(r.project),
-                     term::renderStatus(ctx.outLine(r.status)), urlCell(ctx, r.url),
+                     term::renderStatus(ctx.palette(), ctx.outLine(r.status)), urlCell(ctx, r.url),
                      ctx.outLine(r.memory), ctx.outLine(r.vcpus)});
   }
   printServiceTable(ctx, {"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"},
@@ -236,7 +236,7 @@ void serviceHints(Context& ctx) {
                            "  orvex deploy <name>        Deploy a new service",
                            "  orvex redeploy <name>      Rebuild and update a service",
                            "  orvex service --all        List across all workspaces"}) {
-    ctx.out() << term::dimStyle(line) << '\n';
+    ctx.out() << ctx.palette().dim(line) << '\n';
   }
   ctx.out() << '\n';
 }

@@ -100,37 +100,38 @@ void printDeployed(Context& ctx, const TemplateDeployOptions& opts,
                    const sdk::TemplateDeployResult& result) {
   auto shown = [&](std::string_view text) { return ctx.outLine(text); };
   ctx.out() << '\n';
-  term::success(ctx.out(),
-                fmt::format("Template {} deployed: {}", term::boldStyle(shown(opts.slug)),
-                            term::boldStyle(shown(opts.name))));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Template {} deployed: {}", ctx.palette().bold(shown(opts.slug)),
+                            ctx.palette().bold(shown(opts.name))));
   if (!result.Services.empty()) {
     std::vector<std::vector<std::string>> rows;
     for (const sdk::TemplateDeployedService& s : result.Services) {
-      std::string endpoint = term::dimStyle("—");
+      std::string endpoint = ctx.palette().dim("—");
       for (const sdk::TemplateServiceEndpoint& e : s.Endpoints) {
         if (!e.PublicEndpoint.empty()) {
-          endpoint = term::accentStyle(shown(e.PublicEndpoint));
+          endpoint = ctx.palette().accent(shown(e.PublicEndpoint));
           break;
         }
       }
-      rows.push_back({shown(s.Name), term::renderStatus(shown(s.Status)), endpoint});
+      rows.push_back({shown(s.Name), term::renderStatus(ctx.palette(), shown(s.Status)), endpoint});
     }
-    ctx.out() << '\n' << term::styledTable({"SERVICE", "STATUS", "ENDPOINT"}, rows) << '\n';
+    ctx.out() << '\n'
+              << term::styledTable(ctx.palette(), {"SERVICE", "STATUS", "ENDPOINT"}, rows) << '\n';
   }
   if (!result.Outputs.empty()) {
-    ctx.out() << '\n' << term::boldStyle("  Outputs") << '\n';
+    ctx.out() << '\n' << ctx.palette().bold("  Outputs") << '\n';
     for (const sdk::TemplateDeployedOutput& o : result.Outputs) {
-      ctx.out() << "  " << term::padChars(term::dimStyle(shown(o.Label)), 20) << ' '
+      ctx.out() << "  " << term::padChars(ctx.palette().dim(shown(o.Label)), 20) << ' '
                 << shown(o.Value) << '\n';
     }
   }
   if (!result.Services.empty()) {
     std::string first = shown(result.Services.front().Name);
     ctx.out() << '\n'
-              << term::dimStyle(fmt::format(
+              << ctx.palette().dim(fmt::format(
                      "  orvex service {}                     Check status and endpoints", first))
               << '\n'
-              << term::dimStyle(
+              << ctx.palette().dim(
                      fmt::format("  orvex service {} --runtime-logs 20   View logs", first))
               << '\n';
   }

@@ -36,7 +36,7 @@ void runTemplateInfo(Context& ctx, const std::string& slug) {
     return;
   }
   auto shown = [&](std::string_view text) { return ctx.outText(text); };
-  term::Detail detail = term::newDetail(shown(t.Name));
+  term::Detail detail = term::newDetail(ctx.palette(), shown(t.Name));
   detail.kv("Slug", shown(t.Slug))
       .kv("Description", shown(t.Description))
       .kv("Tags", shown(joinedTags(t.Tags)));
@@ -44,7 +44,7 @@ void runTemplateInfo(Context& ctx, const std::string& slug) {
     detail.section("Variables");
     for (const sdk::TemplateVariable& v : t.Variables) {
       detail.line(
-          column(term::accentStyle(shown(v.Key)), term::dimStyle(shown(variableSummary(v)))));
+          column(ctx.palette().accent(shown(v.Key)), ctx.palette().dim(shown(variableSummary(v)))));
       if (!v.DefaultValue.empty()) detail.line(column("", "default: " + shown(v.DefaultValue)));
     }
   }
@@ -52,21 +52,21 @@ void runTemplateInfo(Context& ctx, const std::string& slug) {
     detail.section("Services");
     for (const sdk::TemplateService& s : t.Services) {
       detail.line(
-          column(term::accentStyle(shown(s.Key)),
-                 fmt::format("{}  {}  {} vCPU", shown(s.Image), term::dimStyle(shown(s.Memory)),
-                             term::dimStyle(shown(s.VCPUs)))));
+          column(ctx.palette().accent(shown(s.Key)),
+                 fmt::format("{}  {}  {} vCPU", shown(s.Image), ctx.palette().dim(shown(s.Memory)),
+                             ctx.palette().dim(shown(s.VCPUs)))));
     }
   }
   ctx.out() << '\n' << detail.String() << "\n\n";
-  ctx.out() << term::dimStyle(
+  ctx.out() << ctx.palette().dim(
                    fmt::format("  orvex template deploy {} --name my{}", shown(slug), shown(slug)))
             << '\n';
   if (!t.Variables.empty()) {
     const sdk::TemplateVariable& first = t.Variables.front();
     std::string example = first.DefaultValue.empty() ? "value" : first.DefaultValue;
-    ctx.out() << term::dimStyle(fmt::format("  orvex template deploy {} --name my{} --var {}={}",
-                                            shown(slug), shown(slug), shown(first.Key),
-                                            shown(example)))
+    ctx.out() << ctx.palette().dim(fmt::format("  orvex template deploy {} --name my{} --var {}={}",
+                                               shown(slug), shown(slug), shown(first.Key),
+                                               shown(example)))
               << '\n';
   }
   ctx.out() << '\n';

@@ -26,7 +26,7 @@ void runTemplateList(Context& ctx, const std::string& search) {
     return;
   }
   if (templates.empty()) {
-    ctx.out() << term::dimStyle("  No templates found") << '\n';
+    ctx.out() << ctx.palette().dim("  No templates found") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -36,14 +36,16 @@ void runTemplateList(Context& ctx, const std::string& search) {
                     ctx.outLine(joinedTags(t.Tags))});
   }
   ctx.out() << '\n'
-            << term::dimStyle("  Deploy pre-configured stacks with a single command.") << "\n\n"
-            << term::styledTable({"SLUG", "NAME", "DESCRIPTION", "TAGS"}, rows) << '\n';
-  term::tableFooter(ctx.out(), static_cast<std::int64_t>(templates.size()), "template");
+            << ctx.palette().dim("  Deploy pre-configured stacks with a single command.") << "\n\n"
+            << term::styledTable(ctx.palette(), {"SLUG", "NAME", "DESCRIPTION", "TAGS"}, rows)
+            << '\n';
+  term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(templates.size()),
+                    "template");
   ctx.out() << '\n'
-            << term::dimStyle(
+            << ctx.palette().dim(
                    "  orvex template info <slug>        View template details and variables")
             << '\n'
-            << term::dimStyle("  orvex template deploy <slug>      Deploy a template") << "\n\n";
+            << ctx.palette().dim("  orvex template deploy <slug>      Deploy a template") << "\n\n";
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ void verifyUpgrade(Context& ctx, const std::string& method, const std::string& e
       reported ? "still reports " + ctx.errLine(*reported)
                : "cannot report its version (" + ctx.errLine(reported.error().message()) + ")";
   ctx.out().flush();
-  printFailure(ctx.err(),
+  printFailure(ctx.err(), ctx.palette(),
                fmt::format("Update failed: {} installed v{}, but {} {}", manager, latest,
                            ctx.errLine(program), problem),
                false, ctx.errIsTerminal, ctx.executablePath);
@@ -160,7 +160,8 @@ void verifyUpgrade(Context& ctx, const std::string& method, const std::string& e
 
 void printInstructions(const Context& ctx, const std::string& method, const std::string& latest) {
   ctx.out() << '\n';
-  for (const std::string& line : updateInstructionLines(method, latest)) ctx.out() << line << '\n';
+  for (const std::string& line : updateInstructionLines(ctx.palette(), method, latest))
+    ctx.out() << line << '\n';
   ctx.out() << '\n';
 }
 
@@ -260,7 +261,7 @@ Result<ghRelease> fetchLatestRelease(sys::Transport& transport, const std::strin
 
 void runUpdate(Context& ctx, const UpdateOptions& opts) {
   const std::string current = withoutV(opts.version);
-  if (!ctx.jsonOutput) ctx.out() << term::dimStyle("  Checking for updates...") << '\n';
+  if (!ctx.jsonOutput) ctx.out() << ctx.palette().dim("  Checking for updates...") << '\n';
   ghRelease release =
       orFatal(fetchLatestRelease(*ctx.httpTransport(), opts.releaseURL, opts.version, opts.timeout),
               "Failed to check for updates");
@@ -296,24 +297,25 @@ void runUpdate(Context& ctx, const UpdateOptions& opts) {
     return;
   }
   if (devBuild) {
-    ctx.out() << term::warnStyle("  ⚠ ") << "Running a dev build. Latest release is "
-              << term::boldStyle("v" + latest) << '\n';
+    ctx.out() << ctx.palette().warn("  ⚠ ") << "Running a dev build. Latest release is "
+              << ctx.palette().bold("v" + latest) << '\n';
     printInstructions(ctx, opts.installMethod, latest);
     return;
   }
   if (order == 0) {
-    term::success(ctx.out(), fmt::format("Already up to date ({})", opts.version));
+    term::success(ctx.out(), ctx.palette(), fmt::format("Already up to date ({})", opts.version));
     return;
   }
   if (order > 0) {
     // Newer than the newest release: installing that would be a downgrade.
-    term::success(ctx.out(), fmt::format("Ahead of the latest release ({}; latest is v{})",
-                                         opts.version, latest));
+    term::success(
+        ctx.out(), ctx.palette(),
+        fmt::format("Ahead of the latest release ({}; latest is v{})", opts.version, latest));
     return;
   }
 
-  ctx.out() << fmt::format("  Update available: {} → {}\n", term::dimStyle("v" + current),
-                           term::boldStyle("v" + latest));
+  ctx.out() << fmt::format("  Update available: {} → {}\n", ctx.palette().dim("v" + current),
+                           ctx.palette().bold("v" + latest));
   UpgradeCommand upgrade = updateCommand(opts.installMethod, latest);
   if (upgrade.program.empty()) {
     printInstructions(ctx, opts.installMethod, latest);
@@ -327,7 +329,7 @@ void runUpdate(Context& ctx, const UpdateOptions& opts) {
   argv.insert(argv.end(), upgrade.args.begin(), upgrade.args.end());
   orFatal(ctx.processes->run(argv), "Update failed");
   if (opts.executablePath) verifyUpgrade(ctx, opts.installMethod, *opts.executablePath, latest);
-  term::success(ctx.out(), fmt::format("Updated to v{}", latest));
+  term::success(ctx.out(), ctx.palette(), fmt::format("Updated to v{}", latest));
 }
 
 std::unique_ptr<cli::Command> newUpdateCommand() {

@@ -130,32 +130,32 @@ void addWorkspaces(const Context& ctx, term::Detail& detail, const Summary& summ
   for (const sdk::Workspace& ws : workspaces) width = std::max(width, ctx.outLine(ws.Slug).size());
   for (std::size_t i = 0; i < workspaces.size(); ++i) {
     std::string label =
-        ctx.outLine(workspaces[i].Slug) + (workspaces[i].IsDefault ? term::dimStyle("*") : "");
+        ctx.outLine(workspaces[i].Slug) + (workspaces[i].IsDefault ? ctx.palette().dim("*") : "");
     std::size_t length = codePoints(label);
     if (length < width) label.append(width - length, ' ');
-    detail.line("  " + label + "  " + term::dimStyle(ctx.outLine(workspaces[i].Role)));
+    detail.line("  " + label + "  " + ctx.palette().dim(ctx.outLine(workspaces[i].Role)));
     const std::optional<sdk::UsageBillBreakdown>& bill = summary.billing[i].data;
     if (!bill) continue;
     detail.line(fmt::format("    CPU {}  Mem {}  Egress {}", formatCents(bill->CPU.TotalCents),
                             formatCents(bill->Memory.TotalCents),
                             formatCents(bill->Egress.TotalCents)));
     detail.line(fmt::format("    Bill {}  {}", formatCents(bill->CurrentBillCents),
-                            term::dimStyle(ctx.outText(shortDate(bill->PeriodStart) + " – " +
-                                                       shortDate(bill->PeriodEnd)))));
+                            ctx.palette().dim(ctx.outText(shortDate(bill->PeriodStart) + " – " +
+                                                          shortDate(bill->PeriodEnd)))));
   }
 }
 
 void printSummary(const Context& ctx, const Summary& summary) {
   const sdk::AccountStatus& account = summary.account;
   const config::Resolved& resolved = ctx.resolvedConfig;
-  term::Detail detail = term::newDetail("Account");
+  term::Detail detail = term::newDetail(ctx.palette(), "Account");
   if (!account.Email.empty()) detail.kv("Email", ctx.outLine(account.Email));
   detail.kv("Plan",
             account.SubscriptionTier.empty() ? "free" : ctx.outLine(account.SubscriptionTier));
 
   detail.blank().section("Config");
   auto orDefault = [&](const std::string& value) {
-    return value.empty() ? term::dimStyle("(default)") : ctx.outLine(value);
+    return value.empty() ? ctx.palette().dim("(default)") : ctx.outLine(value);
   };
   detail.kv("Workspace", orDefault(resolved.Workspace));
   detail.kv("Project", orDefault(resolved.Project));
@@ -163,9 +163,9 @@ void printSummary(const Context& ctx, const Summary& summary) {
   if (!resolved.OAuthURL.empty()) detail.kv("OAuth URL", ctx.outLine(resolved.OAuthURL));
   if (!resolved.WebURL.empty()) detail.kv("Web URL", ctx.outLine(resolved.WebURL));
   detail.kv("Config Valid", summary.validation.Valid
-                                ? term::successStyle("yes")
-                                : term::errorStyle("no") + "  " +
-                                      term::dimStyle(ctx.outText(summary.validation.Error)));
+                                ? ctx.palette().success("yes")
+                                : ctx.palette().error("no") + "  " +
+                                      ctx.palette().dim(ctx.outText(summary.validation.Error)));
 
   if (summary.workspaces && !summary.workspaces->empty()) {
     detail.blank().section("Workspaces");
@@ -174,21 +174,21 @@ void printSummary(const Context& ctx, const Summary& summary) {
 
   detail.blank();
   if (account.HasGitHubApp) {
-    detail.kv("GitHub App",
-              term::successStyle("installed") + "  " + term::dimStyle("deploy from GitHub repos"));
+    detail.kv("GitHub App", ctx.palette().success("installed") + "  " +
+                                ctx.palette().dim("deploy from GitHub repos"));
   } else {
-    detail.kv("GitHub App", term::dimStyle("not installed") + "  " +
-                                term::dimStyle(fmt::format("install at {} to deploy GitHub repos",
-                                                           settings::kWebDomain)));
+    detail.kv("GitHub App", ctx.palette().dim("not installed") + "  " +
+                                ctx.palette().dim(fmt::format(
+                                    "install at {} to deploy GitHub repos", settings::kWebDomain)));
   }
   if (account.HasGitHubOAuth) {
     std::string user =
         account.GitHubUsername.empty() ? "" : " (" + ctx.outLine(account.GitHubUsername) + ")";
-    detail.kv("GitHub OAuth", term::successStyle("connected") + user + "  " +
-                                  term::dimStyle("agents can create GitHub repos"));
+    detail.kv("GitHub OAuth", ctx.palette().success("connected") + user + "  " +
+                                  ctx.palette().dim("agents can create GitHub repos"));
   } else {
-    detail.kv("GitHub OAuth", term::dimStyle("not connected") + "  " +
-                                  term::dimStyle("connect to let agents create GitHub repos"));
+    detail.kv("GitHub OAuth", ctx.palette().dim("not connected") + "  " +
+                                  ctx.palette().dim("connect to let agents create GitHub repos"));
   }
   if (!account.GitHubScopes.empty()) {
     detail.kv("OAuth Scopes",

@@ -44,18 +44,19 @@ void runWorkspaceList(Context& ctx, const cli::Command& command) {
     return;
   }
   if (workspaces.empty()) {
-    ctx.out() << term::dimStyle("  No workspaces") << '\n';
+    ctx.out() << ctx.palette().dim("  No workspaces") << '\n';
   } else {
     std::vector<std::vector<std::string>> rows;
     for (const sdk::Workspace& w : workspaces) {
       std::string name = ctx.outLine(w.Name);
-      if (w.IsDefault) name += term::dimStyle(" (default)");
+      if (w.IsDefault) name += ctx.palette().dim(" (default)");
       rows.push_back({name, ctx.outLine(w.Slug), ctx.outLine(w.Role)});
     }
-    ctx.out() << '\n' << term::styledTable({"NAME", "SLUG", "ROLE"}, rows) << '\n';
-    term::tableFooter(ctx.out(), static_cast<std::int64_t>(workspaces.size()), "workspace");
+    ctx.out() << '\n' << term::styledTable(ctx.palette(), {"NAME", "SLUG", "ROLE"}, rows) << '\n';
+    term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(workspaces.size()),
+                      "workspace");
   }
-  printSubcommands(ctx.out(), command);
+  printSubcommands(ctx.out(), ctx.palette(), command);
 }
 
 struct CreateOptions {
@@ -72,9 +73,10 @@ void runWorkspaceCreate(Context& ctx, const CreateOptions& opts) {
     printJSON(ctx, workspace);
     return;
   }
-  term::success(ctx.out(), fmt::format("Workspace created: {} ({})",
-                                       term::boldStyle(ctx.outLine(workspace.Name)),
-                                       ctx.outLine(workspace.Slug)));
+  term::success(
+      ctx.out(), ctx.palette(),
+      fmt::format("Workspace created: {} ({})", ctx.palette().bold(ctx.outLine(workspace.Name)),
+                  ctx.outLine(workspace.Slug)));
 }
 
 void runWorkspaceDelete(Context& ctx, const std::string& slug) {
@@ -85,7 +87,8 @@ void runWorkspaceDelete(Context& ctx, const std::string& slug) {
     printDone(ctx, "deleted", &slug);
     return;
   }
-  term::success(ctx.out(), fmt::format("Workspace {} deleted", term::boldStyle(ctx.outLine(slug))));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Workspace {} deleted", ctx.palette().bold(ctx.outLine(slug))));
 }
 
 // Who a member is, as far as the platform tells: display name, else user name, else the id.
@@ -103,18 +106,19 @@ void runWorkspaceMembers(Context& ctx, const std::string& slug) {
     return;
   }
   if (members.empty()) {
-    ctx.out() << term::dimStyle("  No members") << '\n';
+    ctx.out() << ctx.palette().dim("  No members") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
   for (const sdk::WorkspaceMember& m : members) {
     // The user ID is what `workspace remove-member` takes.
     rows.push_back({ctx.outLine(memberLabel(m)), ctx.outLine(m.UserID),
-                    m.Email.empty() ? term::dimStyle("—") : ctx.outLine(m.Email),
+                    m.Email.empty() ? ctx.palette().dim("—") : ctx.outLine(m.Email),
                     ctx.outLine(m.Role)});
   }
-  ctx.out() << '\n' << term::styledTable({"USER", "USER ID", "EMAIL", "ROLE"}, rows) << '\n';
-  term::tableFooter(ctx.out(), static_cast<std::int64_t>(members.size()), "member");
+  ctx.out() << '\n'
+            << term::styledTable(ctx.palette(), {"USER", "USER ID", "EMAIL", "ROLE"}, rows) << '\n';
+  term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(members.size()), "member");
   ctx.out() << '\n';
 }
 
@@ -132,9 +136,9 @@ void runWorkspaceInvite(Context& ctx, const InviteOptions& opts) {
     printJSON(ctx, invite);
     return;
   }
-  term::success(ctx.out(),
-                fmt::format("Invited {} to {} as {}", term::boldStyle(ctx.outLine(opts.user)),
-                            term::boldStyle(ctx.outLine(opts.slug)), ctx.outLine(opts.role)));
+  term::success(ctx.out(), ctx.palette(),
+                fmt::format("Invited {} to {} as {}", ctx.palette().bold(ctx.outLine(opts.user)),
+                            ctx.palette().bold(ctx.outLine(opts.slug)), ctx.outLine(opts.role)));
 }
 
 // Every invite the platform returns is shown, whatever its state.
@@ -148,7 +152,7 @@ void runWorkspaceInvites(Context& ctx, const std::string& slug) {
     return;
   }
   if (invites.empty()) {
-    ctx.out() << term::dimStyle("  No pending invites") << '\n';
+    ctx.out() << ctx.palette().dim("  No pending invites") << '\n';
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -156,17 +160,17 @@ void runWorkspaceInvites(Context& ctx, const std::string& slug) {
     std::vector<std::string> row = {ctx.outLine(i.ID)};
     if (mine) row.push_back(ctx.outLine(i.WorkspaceName));
     if (!mine) {
-      row.push_back(i.InviteeDisplayName.empty() ? term::dimStyle("—")
+      row.push_back(i.InviteeDisplayName.empty() ? ctx.palette().dim("—")
                                                  : ctx.outLine(i.InviteeDisplayName));
     }
     row.push_back(ctx.outLine(i.Role));
-    row.push_back(term::renderStatus(ctx.outLine(i.Status)));
+    row.push_back(term::renderStatus(ctx.palette(), ctx.outLine(i.Status)));
     rows.push_back(std::move(row));
   }
   std::vector<std::string> headers =
       mine ? std::vector<std::string>{"ID", "WORKSPACE", "ROLE", "STATUS"}
            : std::vector<std::string>{"ID", "INVITEE", "ROLE", "STATUS"};
-  ctx.out() << '\n' << term::styledTable(headers, rows) << "\n\n";
+  ctx.out() << '\n' << term::styledTable(ctx.palette(), headers, rows) << "\n\n";
 }
 
 // The three answers to an invite: one request, then its own word in JSON or its own line.
@@ -180,7 +184,7 @@ void runInviteAction(Context& ctx, InviteAction action, const std::string& invit
     printDone(ctx, jsonKey);
     return;
   }
-  term::success(ctx.out(), message);
+  term::success(ctx.out(), ctx.palette(), message);
 }
 
 void runWorkspaceRemoveMember(Context& ctx, const std::string& slug, const std::string& userId) {
@@ -191,7 +195,7 @@ void runWorkspaceRemoveMember(Context& ctx, const std::string& slug, const std::
     printDone(ctx, "removed");
     return;
   }
-  term::success(ctx.out(), "Member removed");
+  term::success(ctx.out(), ctx.palette(), "Member removed");
 }
 
 std::unique_ptr<Command> subcommand(const char* use, const char* shortDescription,

@@ -183,12 +183,12 @@ FormResult<std::string> selectOne(const FormIO& io, std::string_view title,
   KeyReader keys(io.in);
   std::size_t current = std::min(initial, choices.size() - 1);
   auto lines = [&] {
-    std::vector<std::string> out{"  " + boldStyle(title)};
+    std::vector<std::string> out{"  " + io.palette.bold(title)};
     for (std::size_t i = 0; i < choices.size(); ++i) {
-      out.push_back(i == current ? "  " + accentStyle("▸ " + choices[i].label)
+      out.push_back(i == current ? "  " + io.palette.accent("▸ " + choices[i].label)
                                  : "    " + choices[i].label);
     }
-    out.push_back("  " + dimStyle("↑/↓ move • enter select • esc cancel"));
+    out.push_back("  " + io.palette.dim("↑/↓ move • enter select • esc cancel"));
     return out;
   };
 
@@ -214,7 +214,8 @@ FormResult<std::string> selectOne(const FormIO& io, std::string_view title,
         if (key.text == "j") current = std::min(current + 1, choices.size() - 1);
         break;
       case KeyKind::Enter:
-        screen.finish("  " + boldStyle(title) + " " + accentStyle(choices[current].label));
+        screen.finish("  " + io.palette.bold(title) + " " +
+                      io.palette.accent(choices[current].label));
         return choices[current].value;
       case KeyKind::Abort:
       case KeyKind::Closed:
@@ -239,7 +240,7 @@ FormResult<std::string> inputText(const FormIO& io, const TextInput& input) {
   std::optional<std::string> error;
   bool validateAsTyped = false;  // after a refused Enter the message follows the edits
   bool pasting = false;
-  const std::string prompt = "  " + accentStyle(">") + " ";
+  const std::string prompt = "  " + io.palette.accent(">") + " ";
 
   auto shown = [&](std::string_view text) { return input.mask ? masked(text) : std::string(text); };
   auto check = [&]() -> bool {
@@ -248,10 +249,10 @@ FormResult<std::string> inputText(const FormIO& io, const TextInput& input) {
     return !error;
   };
   auto draw = [&] {
-    std::vector<std::string> lines{"  " + boldStyle(input.title)};
-    lines.push_back(prompt + (value.empty() ? dimStyle(input.placeholder) : shown(value)));
-    if (error) lines.push_back("  " + errorStyle("✕ " + *error));
-    lines.push_back("  " + dimStyle("enter submit • esc cancel"));
+    std::vector<std::string> lines{"  " + io.palette.bold(input.title)};
+    lines.push_back(prompt + (value.empty() ? io.palette.dim(input.placeholder) : shown(value)));
+    if (error) lines.push_back("  " + io.palette.error("✕ " + *error));
+    lines.push_back("  " + io.palette.dim("enter submit • esc cancel"));
     int column =
         displayWidth(prompt) + displayWidth(shown(std::string_view(value).substr(0, cursor)));
     screen.draw(lines, 1, column);
@@ -318,7 +319,7 @@ FormResult<std::string> inputText(const FormIO& io, const TextInput& input) {
         break;
       case KeyKind::Enter:
         if (check()) {
-          screen.finish("  " + boldStyle(input.title) + " " + shown(value));
+          screen.finish("  " + io.palette.bold(input.title) + " " + shown(value));
           return value;
         }
         validateAsTyped = true;

@@ -12,6 +12,7 @@
 #include <tl/expected.hpp>
 
 #include "sys/error.h"
+#include "term/style.h"
 
 namespace orvex::term {
 
@@ -29,6 +30,7 @@ using FormResult = tl::expected<T, FormError>;
 struct FormIO {
   int in = 0;
   int out = 1;
+  Palette palette{};  // what the form draws with
   // Standard input, and standard output when it is a terminal, else standard error.
   static FormIO standard();
 };

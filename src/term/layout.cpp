@@ -25,23 +25,23 @@ std::string spaces(int count) {
 
 }  // namespace
 
-std::string BoxStyle::render(std::string_view content) const {
+std::string BoxStyle::render(const Palette& palette, std::string_view content) const {
   std::vector<std::string_view> lines = splitLines(content);
   int width = 0;
   for (std::string_view line : lines) width = std::max(width, displayWidth(line));
   int inner = paddingLeft + width + paddingRight;
 
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about `"\n" + text` at -O3.
-  std::string side = border.render("│");
+  std::string side = palette(border, "│");
   std::string blankLine = side + spaces(inner) + side;
-  std::string out = border.render(std::string("╭") + repeat("─", inner) + "╮");
+  std::string out = palette(border, std::string("╭") + repeat("─", inner) + "╮");
   for (int i = 0; i < paddingTop; ++i) (out += '\n') += blankLine;
   for (std::string_view line : lines) {
     (out += '\n') +=
         side + spaces(paddingLeft) + padRight(line, width) + spaces(paddingRight) + side;
   }
   for (int i = 0; i < paddingBottom; ++i) (out += '\n') += blankLine;
-  (out += '\n') += border.render(std::string("╰") + repeat("─", inner) + "╯");
+  (out += '\n') += palette(border, std::string("╰") + repeat("─", inner) + "╯");
   return out;
 }
 
@@ -63,7 +63,7 @@ std::size_t lineCount(std::string_view cell) {
 
 }  // namespace
 
-void writeTable(std::ostream& out, const std::vector<std::string>& headers,
+void writeTable(std::ostream& out, const Palette& palette, const std::vector<std::string>& headers,
                 const std::vector<std::vector<std::string>>& rows) {
   std::size_t columns = headers.size();
   for (const auto& row : rows) columns = std::max(columns, row.size());
@@ -107,9 +107,9 @@ void writeTable(std::ostream& out, const std::vector<std::string>& headers,
       line += repeat("─", kPadLeft + widths[c] + kPadRight);
     }
     line += right;
-    text += borderStyle.render(line);
+    text += palette.border(line);
   };
-  const std::string bar = borderStyle.render("│");
+  const std::string bar = palette.border("│");
   // One table row: as many lines as its tallest cell. `measured` holds the widths of its
   // one-line cells, or is null.
   auto row = [&](const std::vector<std::string>& cells, const int* measured, const Style* style) {
@@ -132,7 +132,7 @@ void writeTable(std::ostream& out, const std::vector<std::string>& headers,
         }
         text.append(kPadLeft, ' ');
         if (style != nullptr) {
-          text += style->render(line);
+          text += palette(*style, line);
         } else {
           text += line;
         }
@@ -159,10 +159,10 @@ void writeTable(std::ostream& out, const std::vector<std::string>& headers,
   emit();
 }
 
-std::string styledTable(const std::vector<std::string>& headers,
+std::string styledTable(const Palette& palette, const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows) {
   std::ostringstream out;
-  writeTable(out, headers, rows);
+  writeTable(out, palette, headers, rows);
   return std::move(out).str();
 }
 

@@ -19,7 +19,7 @@ struct BoxStyle {
 
   // `content` (lines separated by "\n") framed: as wide as its widest line plus padding,
   // shorter lines filled with spaces. No line feed after the bottom border.
-  std::string render(std::string_view content) const;
+  std::string render(const Palette& palette, std::string_view content) const;
 };
 
 // The frame of a detail block: rounded border in #475569, 1 line of padding above and below,
@@ -34,11 +34,11 @@ inline constexpr BoxStyle boxStyle{borderStyle, 1, 1, 2, 2};
 // styles). A cell holding line breaks spans several lines. Without headers there is no header
 // row; without rows, no rule. Returns "" when there are no columns; otherwise the lines without
 // a final line feed.
-std::string styledTable(const std::vector<std::string>& headers,
+std::string styledTable(const Palette& palette, const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows);
 
 // The same table written straight to `out`, for tables too long to hold twice.
-void writeTable(std::ostream& out, const std::vector<std::string>& headers,
+void writeTable(std::ostream& out, const Palette& palette, const std::vector<std::string>& headers,
                 const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace orvex::term

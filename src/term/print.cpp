@@ -8,8 +8,8 @@
 namespace orvex::term {
 namespace {
 
-std::string keyValue(std::string_view key, std::string_view value) {
-  return dimStyle.render(padRight(key, kKeyWidth)) + "  " + std::string(value);
+std::string keyValue(const Palette& palette, std::string_view key, std::string_view value) {
+  return palette.dim(padRight(key, kKeyWidth)) + "  " + std::string(value);
 }
 
 }  // namespace
@@ -22,26 +22,27 @@ const statusDef* findStatus(std::string_view status) {
   return nullptr;
 }
 
-void success(std::ostream& out, std::string_view message) {
-  out << successStyle.render("  ✓ ") << message << '\n';
+void success(std::ostream& out, const Palette& palette, std::string_view message) {
+  out << palette.success("  ✓ ") << message << '\n';
 }
 
-void kv(std::ostream& out, std::string_view key, std::string_view value) {
-  out << "  " << keyValue(key, value) << '\n';
+void kv(std::ostream& out, const Palette& palette, std::string_view key, std::string_view value) {
+  out << "  " << keyValue(palette, key, value) << '\n';
 }
 
-void tableFooter(std::ostream& out, std::int64_t count, std::string_view noun) {
-  out << dimStyle.render(fmt::format("  {} {}{}", count, noun, count == 1 ? "" : "s")) << '\n';
+void tableFooter(std::ostream& out, const Palette& palette, std::int64_t count,
+                 std::string_view noun) {
+  out << palette.dim(fmt::format("  {} {}{}", count, noun, count == 1 ? "" : "s")) << '\n';
 }
 
-std::string renderStatus(std::string_view status) {
+std::string renderStatus(const Palette& palette, std::string_view status) {
   const statusDef* def = findStatus(status);
   if (def == nullptr) return std::string(status);
-  return Style().foreground(def->color).render(fmt::format("{} {}", def->dot, status));
+  return palette(Style().foreground(def->color), fmt::format("{} {}", def->dot, status));
 }
 
 Detail& Detail::kv(std::string_view key, std::string_view value) {
-  lines_.push_back(keyValue(key, value));
+  lines_.push_back(keyValue(palette_, key, value));
   return *this;
 }
 
@@ -57,21 +58,21 @@ Detail& Detail::blank() {
 
 Detail& Detail::section(std::string_view title) {
   lines_.emplace_back();
-  lines_.push_back(boldStyle.render(title));
+  lines_.push_back(palette_.bold(title));
   return *this;
 }
 
 std::string Detail::String() const {
-  std::string content = titleStyle.render(title_) + "\n\n";
+  std::string content = palette_.title(title_) + "\n\n";
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (i > 0) content += '\n';
     content += lines_[i];
   }
-  return boxStyle.render(content);
+  return boxStyle.render(palette_, content);
 }
 
-Detail newDetail(std::string title) {
-  return Detail(std::move(title));
+Detail newDetail(const Palette& palette, std::string title) {
+  return Detail(palette, std::move(title));
 }
 
 }  // namespace orvex::term

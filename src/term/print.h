@@ -48,22 +48,24 @@ const statusDef* findStatus(std::string_view status);
 inline constexpr int kKeyWidth = 14;
 
 // "  ✓ " in successStyle followed by `message`. Commands print none in JSON mode.
-void success(std::ostream& out, std::string_view message);
+void success(std::ostream& out, const Palette& palette, std::string_view message);
 
 // Two spaces, `key` padded to 14 columns in dimStyle, two spaces, `value` as given.
-void kv(std::ostream& out, std::string_view key, std::string_view value);
+void kv(std::ostream& out, const Palette& palette, std::string_view key, std::string_view value);
 
 // "  <count> <noun>" in dimStyle; the noun gets an "s" unless the count is exactly 1.
-void tableFooter(std::ostream& out, std::int64_t count, std::string_view noun);
+void tableFooter(std::ostream& out, const Palette& palette, std::int64_t count,
+                 std::string_view noun);
 
 // "<glyph> <status>" in the status's colour (the status in the case given), or the status
 // unchanged when the table does not know it (the empty text included).
-std::string renderStatus(std::string_view status);
+std::string renderStatus(const Palette& palette, std::string_view status);
 
-// A detail block under construction: a title and its lines, framed by boxStyle.
+// A detail block under construction: a title and its lines, framed by boxStyle, in the
+// palette it was started with.
 class Detail {
  public:
-  explicit Detail(std::string title) : title_(std::move(title)) {}
+  Detail(const Palette& palette, std::string title) : palette_(palette), title_(std::move(title)) {}
 
   // Appends `key` padded to 14 columns in dimStyle, two spaces and `value` (the box supplies
   // the margin).
@@ -80,11 +82,12 @@ class Detail {
   std::string String() const;
 
  private:
+  Palette palette_;
   std::string title_;
   std::vector<std::string> lines_;
 };
 
 // Starts a detail block with `title` and no lines.
-Detail newDetail(std::string title);
+Detail newDetail(const Palette& palette, std::string title);
 
 }  // namespace orvex::term

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <limits>
 
 #include <fmt/format.h>
@@ -11,8 +10,6 @@
 
 namespace orvex::term {
 namespace {
-
-std::atomic<ColorLevel> gLevel{ColorLevel::None};
 
 int squaredDistance(RGB a, RGB b) {
   int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
@@ -50,13 +47,6 @@ ColorLevel decideColorLevel(const ColorEnv& env) {
     return ColorLevel::Ansi256;
   }
   return ColorLevel::Basic16;
-}
-
-void setColorLevel(ColorLevel level) {
-  gLevel.store(level, std::memory_order_relaxed);
-}
-ColorLevel colorLevel() {
-  return gLevel.load(std::memory_order_relaxed);
 }
 
 int nearest256(RGB c) {

@@ -1,6 +1,6 @@
-// Text styles and the colour decision. Whether styles emit escape codes is decided once per
-// process (from standard output and the environment) and stored as the process-wide colour
-// level; borders, padding and alignment are plain characters and always apply.
+// Text styles and the colour decision. Whether styles emit escape codes is decided for each run
+// (from the terminals and the environment its context holds) and handed to whatever prints as
+// a Palette; borders, padding and alignment are plain characters and always apply.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +35,6 @@ ColorEnv readColorEnv(const std::function<std::string(const char*)>& variable,
 // ending in -direct: TrueColor; a TERM with 256color or another non-empty COLORTERM: Ansi256;
 // otherwise Basic16.
 ColorLevel decideColorLevel(const ColorEnv& env);
-
-// The process-wide level every style renders with. Starts at None (plain text); set it once at
-// start-up, before any other thread runs.
-void setColorLevel(ColorLevel level);
-ColorLevel colorLevel();
 
 struct RGB {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -90,12 +85,10 @@ class Style {
     return s;
   }
 
-  // The text wrapped in this style's codes at the process-wide level, or unchanged at None.
-  // Each line is wrapped on its own, so styled text can be framed line by line; a reset inside
-  // the text (from a nested style) re-applies this style after it.
-  std::string render(std::string_view text) const { return render(text, colorLevel()); }
+  // The text wrapped in this style's codes at `level`, or unchanged at None. Each line is
+  // wrapped on its own, so styled text can be framed line by line; a reset inside the text
+  // (from a nested style) re-applies this style after it.
   std::string render(std::string_view text, ColorLevel level) const;
-  std::string operator()(std::string_view text) const { return render(text); }
 
  private:
   RGB color_;
@@ -114,5 +107,31 @@ inline constexpr Style titleStyle = Style().bold().foreground("#7C3AED");  // de
 // The colour of table and box borders.
 inline constexpr std::string_view kBorderColor = "#475569";
 inline constexpr Style borderStyle = Style().foreground(kBorderColor);
+
+// The styles at one colour level, and the one way text is styled: a run's context hands out
+// its palette (`ctx.palette()`), and printers take one as an argument, so nothing below the
+// context decides colour on its own. `p.dim("...")` for the named styles above,
+// `p(style, "...")` for any other. The default renders plain text.
+class Palette {
+ public:
+  constexpr Palette() = default;
+  constexpr explicit Palette(ColorLevel level) : level_(level) {}
+  constexpr ColorLevel level() const { return level_; }
+
+  std::string operator()(const Style& style, std::string_view text) const {
+    return style.render(text, level_);
+  }
+  std::string success(std::string_view text) const { return (*this)(successStyle, text); }
+  std::string error(std::string_view text) const { return (*this)(errorStyle, text); }
+  std::string dim(std::string_view text) const { return (*this)(dimStyle, text); }
+  std::string bold(std::string_view text) const { return (*this)(boldStyle, text); }
+  std::string warn(std::string_view text) const { return (*this)(warnStyle, text); }
+  std::string accent(std::string_view text) const { return (*this)(accentStyle, text); }
+  std::string title(std::string_view text) const { return (*this)(titleStyle, text); }
+  std::string border(std::string_view text) const { return (*this)(borderStyle, text); }
+
+ private:
+  ColorLevel level_ = ColorLevel::None;
+};
 
 }  // namespace orvex::term

@@ -48,7 +48,7 @@ class UpdateE2ETest : public EmulatorTest {
                            .timeout = timeout});
       result.exitCode = 0;
     } catch (const cmd::Failure& failure) {
-      cmd::printFailure(err, failure.message(), false, false, std::nullopt);
+      cmd::printFailure(err, term::Palette(), failure.message(), false, false, std::nullopt);
       result.exitCode = 1;
     }
     result.out = out.str();

@@ -31,7 +31,6 @@ class InProcessTest : public ::testing::Test {
   static constexpr const char* kKey = "orx_test_key";
 
   InProcessTest() {
-    term::setColorLevel(term::ColorLevel::None);
     env.home = home.str();
     env.cwd = work.str();
     env.vars["ORVEX_API_KEY"] = kKey;
@@ -43,6 +42,7 @@ class InProcessTest : public ::testing::Test {
     std::ostringstream out, err;
     cmd::Context context(in, out, err);
     context.outIsTerminal = context.errIsTerminal = terminal;
+    context.colorLevel = colorLevel;
     context.inIsTerminal = inputIsTerminal;
     context.environment = &env;
     context.transport = platform;
@@ -53,6 +53,7 @@ class InProcessTest : public ::testing::Test {
 
   bool terminal = false;  // whether standard output and error count as terminals
   bool inputIsTerminal = false;
+  term::ColorLevel colorLevel = term::ColorLevel::None;  // what the run's styles render with
   TempDir home;
   TempDir work;
   FakeEnvironment env;

@@ -131,16 +131,4 @@ class CliTree {
   std::ostringstream out_, err_;
 };
 
-// Runs a test body at a given colour level and restores plain text afterwards.
-class ColorLevelGuard {
- public:
-  explicit ColorLevelGuard(term::ColorLevel level) : saved_(term::colorLevel()) {
-    term::setColorLevel(level);
-  }
-  ~ColorLevelGuard() { term::setColorLevel(saved_); }
-
- private:
-  term::ColorLevel saved_;
-};
-
 }  // namespace orvex::cli::testing

@@ -38,7 +38,7 @@ TEST(CliDispatch, HelpComesBeforeTheArgumentRuleAndTheHook) {
        {Strings{"exact", "--help"}, Strings{"exact", "a", "b", "-h"}, Strings{"help", "exact"}}) {
     testing::RunResult r = tree.run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, helpText(tree.find({"exact"})));
+    EXPECT_EQ(r.out, helpText(tree.find({"exact"}), {}));
     EXPECT_EQ(r.err, "");
   }
   // The help command itself runs like any command, hook included.
@@ -50,7 +50,7 @@ TEST(CliDispatch, FailedRuleShowsHelpThenAnEmptyLineAndFailsBeforeTheHook) {
   for (const Strings& args : {Strings{"exact"}, Strings{"exact", "a", "b"}}) {
     testing::RunResult r = tree.run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, helpText(tree.find({"exact"})) + "\n");
+    EXPECT_EQ(r.out, helpText(tree.find({"exact"}), {}) + "\n");
     EXPECT_EQ(r.err, "accepts 1 arg(s), received " + std::to_string(args.size() - 1) + "\n");
     EXPECT_TRUE(tree.calls.empty());
   }
@@ -62,7 +62,7 @@ TEST(CliDispatch, GroupWithoutHandlerShowsHelpWithoutTheHook) {
     testing::RunResult r = tree.run(args);
     EXPECT_EQ(r.status, 0);
     const Command& shown = args.empty() ? tree.root() : tree.find({"group"});
-    EXPECT_EQ(r.out, helpText(shown));
+    EXPECT_EQ(r.out, helpText(shown, {}));
     EXPECT_TRUE(tree.calls.empty());
   }
 }
@@ -147,7 +147,7 @@ TEST(CliDispatch, ManCommandIsHiddenAndWritesThePage) {
   testing::RunResult r = tree.run({"man"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, manPage(tree.root()));
-  EXPECT_FALSE(contains(helpText(tree.root()), "Generates manpages"));
+  EXPECT_FALSE(contains(helpText(tree.root(), {}), "Generates manpages"));
 }
 
 }  // namespace

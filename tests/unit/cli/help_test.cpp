@@ -16,7 +16,6 @@ namespace orvex::cli {
 namespace {
 
 using testing::CliTree;
-using testing::ColorLevelGuard;
 
 size_t position(const std::string& haystack, const std::string& needle) {
   size_t at = haystack.find(needle);
@@ -34,7 +33,7 @@ size_t column(const std::string& text, const std::string& needle) {
 TEST(CliHelp, RootListsCommandsInAttachmentOrderWithoutHiddenOnes) {
   CliTree tree;
   tree.run({});  // adds the built-in commands
-  std::string help = helpText(tree.root());
+  std::string help = helpText(tree.root(), {});
 
   size_t run = position(help, "    run ");
   size_t group = position(help, "    group ");
@@ -64,7 +63,7 @@ TEST(CliHelp, RootListsCommandsInAttachmentOrderWithoutHiddenOnes) {
 
 TEST(CliHelp, LeafShowsUsageAliasesFlagsGlobalFlagsAndExamplesAligned) {
   CliTree tree;
-  std::string help = helpText(tree.find({"run"}));
+  std::string help = helpText(tree.find({"run"}), {});
   EXPECT_NE(help.find("  Usage\n    app run [args...] [flags]\n"), std::string::npos) << help;
   EXPECT_NE(help.find("  Aliases\n    run, r\n"), std::string::npos) << help;
   EXPECT_NE(help.find("  Examples\n    # Run it\n    app run -n 5\n"), std::string::npos) << help;
@@ -92,7 +91,7 @@ TEST(CliHelp, LeafShowsUsageAliasesFlagsGlobalFlagsAndExamplesAligned) {
 
 TEST(CliHelp, ShadowedInheritedFlagIsNotListed) {
   CliTree tree;
-  std::string help = helpText(tree.find({"set"}));
+  std::string help = helpText(tree.find({"set"}), {});
   EXPECT_NE(help.find("Default workspace"), std::string::npos);
   EXPECT_EQ(help.find("Workspace slug"), std::string::npos);
 }
@@ -101,11 +100,10 @@ TEST(CliHelp, ColourOnlyAddsEscapeCodes) {
   CliTree tree;
   tree.run({});
   for (const Command* c : {&tree.root(), &tree.find({"run"})}) {
-    std::string plain = helpText(*c);
+    std::string plain = helpText(*c, {});
     EXPECT_EQ(plain.find('\x1b'), std::string::npos);
     for (term::ColorLevel level : {term::ColorLevel::Basic16, term::ColorLevel::TrueColor}) {
-      ColorLevelGuard colour(level);
-      std::string styled = helpText(*c);
+      std::string styled = helpText(*c, term::Palette(level));
       EXPECT_NE(styled.find('\x1b'), std::string::npos);
       EXPECT_EQ(term::stripEscapes(styled), plain);
     }
@@ -120,8 +118,7 @@ TEST(CliHelp, WideCharactersKeepTheColumn) {
   Command& wide = root.addCommand(std::make_unique<Command>());
   wide.use = "日本";
   wide.shortDescription = "Japanese";
-  ColorLevelGuard colour(term::ColorLevel::TrueColor);
-  std::string help = helpText(root);
+  std::string help = helpText(root, term::Palette(term::ColorLevel::TrueColor));
   auto widthBefore = [&](const std::string& needle) {
     size_t at = position(help, needle);
     size_t start = help.rfind('\n', at) + 1;
@@ -145,10 +142,10 @@ TEST(CliHelp, WrapsToTheTerminalWidthAtWordBoundaries) {
     for (std::string w; in >> w;) out.push_back(w);
     return out;
   };
-  std::string wide = helpText(run);
+  std::string wide = helpText(run, {});
   for (int width : {50, 70}) {
     SCOPED_TRACE(width);
-    std::string narrow = helpText(run, width);
+    std::string narrow = helpText(run, {}, width);
     EXPECT_EQ(words(narrow), words(wide));
     std::istringstream lines(narrow);
     for (std::string line; std::getline(lines, line);) {
@@ -162,16 +159,16 @@ TEST(CliHelp, WrapsToTheTerminalWidthAtWordBoundaries) {
     size_t next = narrow.find('\n', at) + 1;
     EXPECT_EQ(narrow.find_first_not_of(' ', next) - next, column);  // continuation indented
   }
-  EXPECT_EQ(helpText(run, 0), wide);
+  EXPECT_EQ(helpText(run, {}, 0), wide);
 }
 
 TEST(CliErrorBlock, PlainAndStyledForms) {
-  EXPECT_EQ(errorBlock("unknown flag: --x", term::ColorLevel::None),
+  EXPECT_EQ(errorBlock("unknown flag: --x", term::Palette()),
             "\n  ERROR\n  unknown flag: --x.\n\n  Try --help for usage.\n\n");
-  EXPECT_EQ(errorBlock("requires at least 2 arg(s), only received 1", term::ColorLevel::None),
+  EXPECT_EQ(errorBlock("requires at least 2 arg(s), only received 1", term::Palette()),
             "\n  ERROR\n  requires at least 2 arg(s), only received 1.\n\n");
 
-  std::string styled = errorBlock("unknown flag: --x", term::ColorLevel::TrueColor);
+  std::string styled = errorBlock("unknown flag: --x", term::Palette(term::ColorLevel::TrueColor));
   EXPECT_NE(styled.find("\x1b["), std::string::npos);
   EXPECT_EQ(term::stripEscapes(styled),
             "\n   ERROR \n  unknown flag: --x.\n\n  Try --help for usage.\n\n");

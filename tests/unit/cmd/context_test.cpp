@@ -61,20 +61,19 @@ TEST(ContextTest, ProjectSelection) {
 }
 
 TEST(UpgradeHintTest, SchemaMismatchMarkers) {
-  term::setColorLevel(term::ColorLevel::None);
+  const term::Palette plain;
   EXPECT_TRUE(looksLikeSchemaMismatch("input: Cannot Query Field \"x\" on type \"Y\"."));
   EXPECT_TRUE(looksLikeSchemaMismatch("returned error 422: {}"));
   EXPECT_FALSE(looksLikeSchemaMismatch("workspace not found"));
-  EXPECT_TRUE(upgradeHintLines("workspace not found", std::nullopt).empty());
+  EXPECT_TRUE(upgradeHintLines(plain, "workspace not found", std::nullopt).empty());
 
-  std::vector<std::string> hints = upgradeHintLines("Did you mean \"slug\"?", std::nullopt);
+  std::vector<std::string> hints = upgradeHintLines(plain, "Did you mean \"slug\"?", std::nullopt);
   ASSERT_GE(hints.size(), 3u);
   EXPECT_EQ(hints[0], "");
   EXPECT_EQ(hints[1], "  Hint: your CLI may be older than the API schema.");
   // The label's two spaces are part of it, in its colour.
-  term::setColorLevel(term::ColorLevel::TrueColor);
-  hints = upgradeHintLines("Did you mean \"slug\"?", std::nullopt);
-  term::setColorLevel(term::ColorLevel::None);
+  hints = upgradeHintLines(term::Palette(term::ColorLevel::TrueColor), "Did you mean \"slug\"?",
+                           std::nullopt);
   ASSERT_GE(hints.size(), 3u);
   EXPECT_EQ(hints[1], term::warnStyle.render("  Hint:", term::ColorLevel::TrueColor) +
                           " your CLI may be older than the API schema.");
@@ -140,10 +139,10 @@ TEST(UpgradeHintTest, InstallMethods) {
             (std::vector<std::string>{"upgrade", "brimlab/tap/orvex"}));
   EXPECT_EQ(updateCommand("binary", "x").program, "");
 
-  term::setColorLevel(term::ColorLevel::None);
-  EXPECT_EQ(updateInstructionLines("npm", "latest"),
+  const term::Palette plain;
+  EXPECT_EQ(updateInstructionLines(plain, "npm", "latest"),
             std::vector<std::string>{"  Run: npm install -g @brimlab/cli@latest"});
-  std::vector<std::string> binary = updateInstructionLines("binary", "0.2.0");
+  std::vector<std::string> binary = updateInstructionLines(plain, "binary", "0.2.0");
   ASSERT_EQ(binary.size(), 6u);
   EXPECT_EQ(binary[0], "  Install the latest version:");
   EXPECT_EQ(binary[1], "    brew install brimlab/tap/orvex");

@@ -12,9 +12,9 @@ namespace orvex::cmd {
 namespace {
 
 std::string printed(const std::string& message, bool json = false, bool keyRefused = false) {
-  term::setColorLevel(term::ColorLevel::None);
   std::ostringstream err;
-  printFailure(err, message, json, /*errIsTerminal=*/false, std::nullopt, nullptr, keyRefused);
+  printFailure(err, term::Palette(), message, json, /*errIsTerminal=*/false, std::nullopt, nullptr,
+               keyRefused);
   return err.str();
 }
 

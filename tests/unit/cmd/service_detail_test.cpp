@@ -130,19 +130,19 @@ TEST_F(ServiceDetailTest, DetailBlockRows) {
 }
 
 TEST_F(ServiceDetailTest, PortSummaries) {
-  EXPECT_EQ(cmd::renderPortSummary({.name = "web",
-                                    .port = "8080",
-                                    .protocol = "http",
-                                    .visibility = "public",
-                                    .internalEndpoint = "web.internal:8080",
-                                    .publicEndpoint = "https://web.example"}),
+  EXPECT_EQ(cmd::renderPortSummary({}, {.name = "web",
+                                        .port = "8080",
+                                        .protocol = "http",
+                                        .visibility = "public",
+                                        .internalEndpoint = "web.internal:8080",
+                                        .publicEndpoint = "https://web.example"}),
             "  web        public/http:8080 public https://web.example\n"
             "                          internal web.internal:8080");
-  EXPECT_EQ(cmd::renderPortSummary({.name = "pg",
-                                    .port = "5432",
-                                    .protocol = "tcp",
-                                    .visibility = "private",
-                                    .internalEndpoint = "pg.internal:5432"}),
+  EXPECT_EQ(cmd::renderPortSummary({}, {.name = "pg",
+                                        .port = "5432",
+                                        .protocol = "tcp",
+                                        .visibility = "private",
+                                        .internalEndpoint = "pg.internal:5432"}),
             "  pg         private/tcp:5432 public —\n"
             "                          internal pg.internal:5432");
 

@@ -276,13 +276,13 @@ TEST_F(ServiceListTest, AcrossWorkspacesOneRequestAfterTheOther) {
       std::string::npos)
       << r.out;
 
-  term::setColorLevel(term::ColorLevel::TrueColor);
+  colorLevel = term::ColorLevel::TrueColor;
   platform->respond("listWorkspaces", workspaces({"a"}));
   platform->respond("listServices", services({kWorker}));
   platform->respond("listProjects", projects());
   r = run({"service", "--all", "--json"});
   EXPECT_EQ(sys::parseJSON(r.out)[0]["url"], "—");
-  term::setColorLevel(term::ColorLevel::None);
+  colorLevel = term::ColorLevel::None;
 
   platform->respond("listWorkspaces", workspaces({"a", "b"}));
   platform->respond("listServices", services({}));

@@ -131,10 +131,9 @@ TEST_F(TemplateCommandsTest, InfoShowsVariablesServicesAndExamples) {
 // colour on the escape codes fill it, and no padding follows.
 TEST_F(TemplateCommandsTest, InfoFieldsCountTheStyledKey) {
   const auto level = term::ColorLevel::TrueColor;
-  term::setColorLevel(level);
+  colorLevel = level;
   expectCatalogue();
   InProcessResult r = run({"template", "info", "postgres"});
-  term::setColorLevel(term::ColorLevel::None);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const std::string& line : {
            "  " + term::accentStyle.render("storage_gi", level) + " " +

@@ -96,13 +96,15 @@ const std::string kBrewLink = "/home/linuxbrew/.linuxbrew/bin/orvex";
 class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    term::setColorLevel(term::ColorLevel::None);
     // The package managers upgrade where this program runs.
     processes.outputs[kNpmProgram] = "orvex version 0.2.0\n";
     processes.outputs[kBrewLink] = "orvex version 0.2.0\n";
   }
 
   // The arguments `name` was last started with, one per line, or "(not run)".
+  // What the run's styles render with.
+  term::ColorLevel colorLevel = term::ColorLevel::None;
+
   std::string argsOf(const std::string& name) const {
     for (auto argv = processes.started.rbegin(); argv != processes.started.rend(); ++argv) {
       if (argv->empty() || argv->front() != name) continue;
@@ -123,6 +125,7 @@ class UpdateTest : public ::testing::Test {
     ctx.transport = host;
     ctx.processes = &processes;
     ctx.jsonOutput = json;
+    ctx.colorLevel = colorLevel;
     UpdateOptions opts{.version = version,
                        .installMethod = method,
                        .executablePath = executable,
@@ -132,7 +135,8 @@ class UpdateTest : public ::testing::Test {
     try {
       cmd::runUpdate(ctx, opts);
     } catch (const cmd::Failure& failure) {
-      if (!failure.reported()) cmd::printFailure(err, failure.message(), json, false, std::nullopt);
+      if (!failure.reported())
+        cmd::printFailure(err, ctx.palette(), failure.message(), json, false, std::nullopt);
       status = 1;
     }
     return {status, out.str(), err.str()};
@@ -310,9 +314,8 @@ TEST_F(UpdateTest, NothingRunsUnlessTheReleaseIsNewer) {
 
 // The warning's two leading spaces are part of it, in its colour.
 TEST_F(UpdateTest, TheDevBuildWarningIsStyledWhole) {
-  term::setColorLevel(term::ColorLevel::TrueColor);
+  colorLevel = term::ColorLevel::TrueColor;
   Outcome r = update("dev", "npm");
-  term::setColorLevel(term::ColorLevel::None);
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string warning = term::warnStyle.render("  ⚠ ", term::ColorLevel::TrueColor) +
                               "Running a dev build. Latest release is ";

@@ -160,8 +160,9 @@ TEST_F(WhoamiTest, SparseAccountWithoutWorkspacesOrGitHub) {
 // codes, is part of that workspace's padded text, so its role can stand further right.
 TEST_F(WhoamiTest, TheDefaultMarkerIsPartOfItsWorkspacesPaddedText) {
   for (term::ColorLevel level : {term::ColorLevel::None, term::ColorLevel::TrueColor}) {
-    term::setColorLevel(level);
-    const std::string marker = term::dimStyle("*");
+    colorLevel = level;
+    const term::Palette palette(level);
+    const std::string marker = palette.dim("*");
     for (auto [first, second] : {std::pair{"longest", "ab"}, std::pair{"ab", "longest"}}) {
       answerAccount();
       answerWorkspaces({workspace(first, "owner", true), workspace(second, "member", false)});
@@ -174,14 +175,14 @@ TEST_F(WhoamiTest, TheDefaultMarkerIsPartOfItsWorkspacesPaddedText) {
         return text + std::string(length < 7 ? 7 - length : 0, ' ');
       };
       std::string defaultLine = padded(first + marker, std::string(first).size() + marker.size()) +
-                                "  " + term::dimStyle("owner");
+                                "  " + palette.dim("owner");
       std::string otherLine =
-          padded(second, std::string(second).size()) + "  " + term::dimStyle("member");
+          padded(second, std::string(second).size()) + "  " + palette.dim("member");
       EXPECT_NE(r.out.find("    " + defaultLine), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("    " + otherLine), std::string::npos) << r.out;
     }
   }
-  term::setColorLevel(term::ColorLevel::None);
+  colorLevel = term::ColorLevel::None;
   // Without colour: the marker's column is the only difference.
   answerAccount();
   answerWorkspaces({workspace("longest", "owner", true), workspace("ab", "member", false)});

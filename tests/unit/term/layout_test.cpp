@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "term/width.h"
-#include "unit/term/color_guard.h"
 
 namespace orvex::term {
 namespace {
@@ -18,8 +17,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(StyledTable, LaysOutByDisplayWidthAndPadsRaggedRows) {
-  ColorLevelGuard plain(ColorLevel::None);
-  std::string table = styledTable({"NAME", "SLUG"}, {{"日本", "jp", "extra"}, {"a"}});
+  const Palette plain;
+  std::string table = styledTable(plain, {"NAME", "SLUG"}, {{"日本", "jp", "extra"}, {"a"}});
   EXPECT_EQ(table,
             "╭───────┬───────┬────────╮\n"
             "│ NAME  │ SLUG  │        │\n"
@@ -30,14 +29,14 @@ TEST(StyledTable, LaysOutByDisplayWidthAndPadsRaggedRows) {
 }
 
 TEST(StyledTable, EdgeShapes) {
-  ColorLevelGuard plain(ColorLevel::None);
-  EXPECT_EQ(styledTable({}, {}), "");
+  const Palette plain;
+  EXPECT_EQ(styledTable(plain, {}, {}), "");
   // Headers only: no rule under them.
-  EXPECT_EQ(styledTable({"A"}, {}), "╭────╮\n│ A  │\n╰────╯");
+  EXPECT_EQ(styledTable(plain, {"A"}, {}), "╭────╮\n│ A  │\n╰────╯");
   // Rows only: no header row.
-  EXPECT_EQ(styledTable({}, {{"x", "yy"}}), "╭────┬─────╮\n│ x  │ yy  │\n╰────┴─────╯");
+  EXPECT_EQ(styledTable(plain, {}, {{"x", "yy"}}), "╭────┬─────╮\n│ x  │ yy  │\n╰────┴─────╯");
   // A cell with a line break makes its row two lines tall.
-  EXPECT_EQ(styledTable({"K", "V"}, {{"k", "one\ntwo"}}),
+  EXPECT_EQ(styledTable(plain, {"K", "V"}, {{"k", "one\ntwo"}}),
             "╭────┬──────╮\n"
             "│ K  │ V    │\n"
             "├────┼──────┤\n"
@@ -47,9 +46,10 @@ TEST(StyledTable, EdgeShapes) {
 }
 
 TEST(StyledTable, ColouredCellsKeepAlignment) {
-  ColorLevelGuard colour(ColorLevel::TrueColor);
-  std::string cell = accentStyle("●") + " active";
-  std::string table = styledTable({"NAME", "STATUS"}, {{"api", cell}, {"worker-long", "x"}});
+  const Palette colour(ColorLevel::TrueColor);
+  std::string cell = colour.accent("●") + " active";
+  std::string table =
+      styledTable(colour, {"NAME", "STATUS"}, {{"api", cell}, {"worker-long", "x"}});
   // Header text bold in #64748B, borders in #475569.
   EXPECT_NE(table.find("\x1b[1m\x1b[38;2;100;116;139mNAME\x1b[0m"), std::string::npos);
   EXPECT_EQ(table.rfind("\x1b[38;2;71;85;105m╭", 0), 0u);
@@ -60,8 +60,8 @@ TEST(StyledTable, ColouredCellsKeepAlignment) {
 }
 
 TEST(BoxStyle, FramesWithPaddingAtWidestLine) {
-  ColorLevelGuard plain(ColorLevel::None);
-  EXPECT_EQ(boxStyle.render("Title\n\nkey  日本語"),
+  const Palette plain;
+  EXPECT_EQ(boxStyle.render(plain, "Title\n\nkey  日本語"),
             "╭───────────────╮\n"
             "│               │\n"
             "│  Title        │\n"

@@ -10,21 +10,20 @@
 #include <sstream>
 
 #include "term/width.h"
-#include "unit/term/color_guard.h"
 
 namespace orvex::term {
 namespace {
 
 TEST(Printers, SuccessKvAndFooter) {
-  ColorLevelGuard plain(ColorLevel::None);
+  const Palette plain;
   std::ostringstream out;
-  success(out, "Project created: web (web-1)");
-  kv(out, "Status", "active");
-  kv(out, "A-twenty-char-key-xx", "v");  // longer than the column: kept whole
-  kv(out, "日本", "wide");
-  tableFooter(out, 1, "service");
-  tableFooter(out, 0, "project");
-  tableFooter(out, 3, "project");
+  success(out, plain, "Project created: web (web-1)");
+  kv(out, plain, "Status", "active");
+  kv(out, plain, "A-twenty-char-key-xx", "v");  // longer than the column: kept whole
+  kv(out, plain, "日本", "wide");
+  tableFooter(out, plain, 1, "service");
+  tableFooter(out, plain, 0, "project");
+  tableFooter(out, plain, 3, "project");
   EXPECT_EQ(out.str(),
             "  ✓ Project created: web (web-1)\n"
             "  Status          active\n"
@@ -36,10 +35,10 @@ TEST(Printers, SuccessKvAndFooter) {
 }
 
 TEST(Printers, StyledWhenColourIsOn) {
-  ColorLevelGuard colour(ColorLevel::TrueColor);
+  const Palette colour(ColorLevel::TrueColor);
   std::ostringstream out;
-  success(out, "done");
-  kv(out, "Key", "value");
+  success(out, colour, "done");
+  kv(out, colour, "Key", "value");
   EXPECT_EQ(out.str(),
             "\x1b[38;2;16;185;129m  ✓ \x1b[0mdone\n"
             "  \x1b[38;2;100;116;139mKey           \x1b[0m  value\n");
@@ -47,15 +46,15 @@ TEST(Printers, StyledWhenColourIsOn) {
 
 TEST(RenderStatus, GlyphAndColourFromTable) {
   {
-    ColorLevelGuard colour(ColorLevel::TrueColor);
-    EXPECT_EQ(renderStatus("Running"), "\x1b[38;2;16;185;129m● Running\x1b[0m");
-    EXPECT_EQ(renderStatus("DECLINED"), "\x1b[38;2;244;63;94m○ DECLINED\x1b[0m");
-    EXPECT_EQ(renderStatus("sleeping"), "sleeping");
-    EXPECT_EQ(renderStatus(""), "");
+    const Palette colour(ColorLevel::TrueColor);
+    EXPECT_EQ(renderStatus(colour, "Running"), "\x1b[38;2;16;185;129m● Running\x1b[0m");
+    EXPECT_EQ(renderStatus(colour, "DECLINED"), "\x1b[38;2;244;63;94m○ DECLINED\x1b[0m");
+    EXPECT_EQ(renderStatus(colour, "sleeping"), "sleeping");
+    EXPECT_EQ(renderStatus(colour, ""), "");
   }
-  ColorLevelGuard plain(ColorLevel::None);
-  EXPECT_EQ(renderStatus("building"), "◐ building");
-  EXPECT_EQ(renderStatus("queued"), "○ queued");
+  const Palette plain;
+  EXPECT_EQ(renderStatus(plain, "building"), "◐ building");
+  EXPECT_EQ(renderStatus(plain, "queued"), "○ queued");
 }
 
 // Every glyph keeps table columns aligned and every colour parses; lookups ignore case.
@@ -71,8 +70,8 @@ TEST(RenderStatus, TableEntriesAreDrawableAndFoundInAnyCase) {
 }
 
 TEST(DetailBlock, TitleBlankLineThenLinesInBox) {
-  ColorLevelGuard plain(ColorLevel::None);
-  Detail d = newDetail("myapi");
+  const Palette plain;
+  Detail d = newDetail(plain, "myapi");
   d.kv("Status", "● active").section("Ports").line("8080/tcp").blank();
   EXPECT_EQ(d.String(),
             "╭────────────────────────────╮\n"
@@ -89,13 +88,13 @@ TEST(DetailBlock, TitleBlankLineThenLinesInBox) {
 }
 
 TEST(DetailBlock, StylesTitleKeysAndSections) {
-  ColorLevelGuard colour(ColorLevel::Ansi256);
-  Detail d = newDetail("T");
+  const Palette colour(ColorLevel::Ansi256);
+  Detail d = newDetail(colour, "T");
   d.kv("K", "v").section("S");
   std::string s = d.String();
-  EXPECT_NE(s.find(titleStyle.render("T")), std::string::npos);
-  EXPECT_NE(s.find(dimStyle.render(padRight("K", kKeyWidth)) + "  v"), std::string::npos);
-  EXPECT_NE(s.find(boldStyle.render("S")), std::string::npos);
+  EXPECT_NE(s.find(colour.title("T")), std::string::npos);
+  EXPECT_NE(s.find(colour.dim(padRight("K", kKeyWidth)) + "  v"), std::string::npos);
+  EXPECT_NE(s.find(colour.bold("S")), std::string::npos);
 }
 
 struct Record {

@@ -96,13 +96,9 @@ TEST(StyleRender, WrapsEachLineAndReopensAfterNestedReset) {
             "\x1b[1ma \x1b[36min\x1b[0m\x1b[1m b\x1b[0m");
 }
 
-TEST(StyleRender, UsesProcessWideLevel) {
-  ColorLevel saved = colorLevel();
-  setColorLevel(ColorLevel::None);
-  EXPECT_EQ(errorStyle("x"), "x");
-  setColorLevel(ColorLevel::Ansi256);
-  EXPECT_EQ(errorStyle("x"), "\x1b[38;5;203mx\x1b[0m");
-  setColorLevel(saved);
+TEST(StyleRender, PaletteRendersAtItsLevel) {
+  EXPECT_EQ(Palette().error("x"), "x");
+  EXPECT_EQ(Palette(ColorLevel::Ansi256).error("x"), "\x1b[38;5;203mx\x1b[0m");
 }
 
 }  // namespace
