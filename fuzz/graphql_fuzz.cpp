@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sdk::Client client =
       sdk::NewClient({.apiKey = "orx_test_key",
                       .endpoint = "http://127.0.0.1/graphql",
-                      .httpClient = std::make_shared<FixedTransport>(std::move(response))});
+                      .transport = std::make_shared<FixedTransport>(std::move(response))});
   switch (data[1] % 6) {
     case 0:
       consume(client.ListServices("ws", "proj"));

@@ -44,7 +44,7 @@ sdk::Client Context::newClient() const {
                                       resolvedConfig.sourceOf(config::Setting::APIKey)));
   return sdk::NewClient({.apiKey = resolvedConfig.APIKey,
                          .endpoint = resolvedConfig.APIURL,
-                         .httpClient = api::newClientHeaderTransport(
+                         .transport = api::newClientHeaderTransport(
                              contextGate ? contextGate->hold(httpTransport()) : httpTransport())});
 }
 

@@ -46,9 +46,9 @@ sys::PendingResponse authTransport::Start(sys::HTTPRequest request) {
 
 Client NewClient(ClientOptions options) {
   if (options.apiKey.empty()) throw std::invalid_argument("orvex: APIKey is required");
-  sys::TransportPtr httpClient =
-      options.httpClient ? std::move(options.httpClient) : sys::DefaultTransport();
-  auto transport = std::make_shared<authTransport>(options.apiKey, std::move(httpClient));
+  sys::TransportPtr base =
+      options.transport ? std::move(options.transport) : sys::DefaultTransport();
+  auto transport = std::make_shared<authTransport>(options.apiKey, std::move(base));
   GraphQLClient gql(options.endpoint.empty() ? settings::kDefaultAPIURL : options.endpoint,
                     std::move(transport));
   return Client(std::move(gql),

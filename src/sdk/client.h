@@ -72,12 +72,12 @@ class Client;
 
 struct ClientOptions {
   std::string apiKey{};
-  std::string endpoint{};          // empty: the platform's default GraphQL endpoint
-  std::string execURL{};           // empty: the default exec endpoint
-  sys::TransportPtr httpClient{};  // null: the process-wide curl transport
+  std::string endpoint{};         // empty: the platform's default GraphQL endpoint
+  std::string execURL{};          // empty: the default exec endpoint
+  sys::TransportPtr transport{};  // null: the process-wide curl transport
 };
 
-// Builds a Client. The transport chain is authTransport over `httpClient`. An empty `apiKey`
+// Builds a Client. The transport chain is authTransport over `transport`. An empty `apiKey`
 // is a programming fault: it throws std::invalid_argument("orvex: APIKey is required")
 // (callers check the key first).
 Client NewClient(ClientOptions options);

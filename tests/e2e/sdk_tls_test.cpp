@@ -75,7 +75,7 @@ class SDKTLSTest : public ::testing::Test {
     return sdk::NewClient(
         {.apiKey = emulator_->apiKey(),
          .endpoint = emulator_->graphqlUrl(),
-         .httpClient = sys::NewCurlTransport(sys::CertificateSettingsFrom(variable))});
+         .transport = sys::NewCurlTransport(sys::CertificateSettingsFrom(variable))});
   }
   static int counter(const char* name) { return emulator_->counters()[name].get<int>(); }
 

@@ -203,7 +203,7 @@ TEST(ContextTest, TheGateHoldsOutputAndMutationsUntilTheCheckHasPassed) {
     // The SDK's client straight on the held transport: what it returns is what it was given.
     sdk::Client client = sdk::NewClient({.apiKey = "orx_k",
                                          .endpoint = ctx.resolvedConfig.APIURL,
-                                         .httpClient = ctx.contextGate->hold(platform)});
+                                         .transport = ctx.contextGate->hold(platform)});
 
     // The command run first, before anything else waits for the check.
     if (passes) {

@@ -110,7 +110,7 @@ std::string repeated(const std::string& item, std::size_t count) {
 Result<std::vector<Service>> listServicesAnswer(const std::string& body) {
   auto fake = std::make_shared<testing::FakeTransport>();
   fake->expect(200, body);
-  return NewClient({.apiKey = "k", .endpoint = "http://platform.test/graphql", .httpClient = fake})
+  return NewClient({.apiKey = "k", .endpoint = "http://platform.test/graphql", .transport = fake})
       .ListServices("", "");
 }
 

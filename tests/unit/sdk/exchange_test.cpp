@@ -21,7 +21,7 @@ constexpr const char* kEndpoint = "http://platform.test/graphql";
 
 struct ExchangeTest : ::testing::Test {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
-  Client client = NewClient({.apiKey = "orx_test_key", .endpoint = kEndpoint, .httpClient = fake});
+  Client client = NewClient({.apiKey = "orx_test_key", .endpoint = kEndpoint, .transport = fake});
 };
 
 TEST_F(ExchangeTest, OperationWithoutVariablesSendsOnlyQueryAndOperationName) {
@@ -283,15 +283,15 @@ TEST(ExchangeEffectTest, TheDeclaredEffectMarksTheRequest) {
 
 TEST(NewClientTest, DefaultsAndRequiredKey) {
   auto fake = std::make_shared<FakeTransport>();
-  Client client = NewClient({.apiKey = "k", .httpClient = fake});
+  Client client = NewClient({.apiKey = "k", .transport = fake});
   EXPECT_EQ(client.gql().endpoint(), settings::kDefaultAPIURL);
   EXPECT_EQ(client.ExecBaseURL(), settings::kDefaultExecURL);
   EXPECT_EQ(
-      NewClient({.apiKey = "k", .execURL = "wss://exec.test", .httpClient = fake}).ExecBaseURL(),
+      NewClient({.apiKey = "k", .execURL = "wss://exec.test", .transport = fake}).ExecBaseURL(),
       "wss://exec.test");
 
   try {
-    NewClient({.endpoint = kEndpoint, .httpClient = fake});
+    NewClient({.endpoint = kEndpoint, .transport = fake});
     ADD_FAILURE() << "an empty key was accepted";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "orvex: APIKey is required");

@@ -177,8 +177,8 @@ TEST(OperationsTest, EachMethodSendsItsOperationWithItsVariables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.operation);
     auto fake = std::make_shared<FakeTransport>();
-    Client client = NewClient(
-        {.apiKey = "key", .endpoint = "http://platform.test/graphql", .httpClient = fake});
+    Client client =
+        NewClient({.apiKey = "key", .endpoint = "http://platform.test/graphql", .transport = fake});
     // A null "data" decodes to the defaults: every method succeeds on it.
     fake->expect(200, R"({"data":null})");
     EXPECT_TRUE(c.call(client));
@@ -267,7 +267,7 @@ TEST(OperationsTest, DeclaredEffectsFitTheDocuments) {
 struct AnswerTest : ::testing::Test {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
   Client client =
-      NewClient({.apiKey = "key", .endpoint = "http://platform.test/graphql", .httpClient = fake});
+      NewClient({.apiKey = "key", .endpoint = "http://platform.test/graphql", .transport = fake});
 };
 
 TEST_F(AnswerTest, AccountStatusNullIsNoRecordAndNoFailure) {
