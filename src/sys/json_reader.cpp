@@ -377,6 +377,22 @@ bool JSONReader::string(std::string& out) {
   return readString(&out);
 }
 
+bool JSONReader::text(std::string_view& out) {
+  skipSpace();
+  if (failed_ || at_ >= text_.size() || text_[at_] != '"') return fail();
+  std::size_t end = at_ + 1;
+  while (end < text_.size() && isPlain(text_[end])) ++end;
+  if (end < text_.size() && text_[end] == '"') {
+    out = text_.substr(at_ + 1, end - at_ - 1);
+    at_ = end + 1;
+    return true;
+  }
+  textBuffer_.clear();
+  if (!readString(&textBuffer_)) return false;
+  out = textBuffer_;
+  return true;
+}
+
 bool JSONReader::open(char bracket) {
   skipSpace();
   if (failed_ || at_ >= text_.size() || text_[at_] != bracket || depth_ >= kMaxJSONDepth) {

@@ -73,6 +73,9 @@ class JSONReader {
   bool number(double& out);
   // The string's text, unescaped, replacing `out`.
   bool string(std::string& out);
+  // The string's text, unescaped, without a copy: a view into the JSON text when the string
+  // has nothing to unescape, else into the reader's own buffer. Valid until the next call.
+  bool text(std::string_view& out);
 
   // Objects: beginObject, then nextMember until it returns false; ok() tells whether that was
   // the end of the object or a failure. `key` stays valid until the next call.
@@ -130,8 +133,9 @@ class JSONReader {
   bool failed_ = false;
   bool exhausted_ = false;
   std::size_t allowance_ = SIZE_MAX;
-  bool first_ = false;     // no member or element read yet in the innermost container
-  std::string keyBuffer_;  // a key that had escapes, unescaped
+  bool first_ = false;      // no member or element read yet in the innermost container
+  std::string keyBuffer_;   // a key that had escapes, unescaped
+  std::string textBuffer_;  // a string text read with escapes, unescaped
 };
 
 }  // namespace orvex::sys

@@ -146,10 +146,16 @@ TEST(JSONReader, ReadsValuesAsTheFullDecoderDoes) {
   while (in.nextMember(key)) {
     keys.emplace_back(key);
     const Json& expected = tree.at(std::string(key));
-    if (key == "s" || key == "name") {
+    if (key == "s") {
       std::string value;
       ASSERT_TRUE(in.string(value));
       EXPECT_EQ(value, expected.get<std::string>());
+    } else if (key == "name") {
+      std::string_view value;
+      ASSERT_TRUE(in.text(value));
+      EXPECT_EQ(value, expected.get<std::string>());
+      EXPECT_GE(value.data(), text.data());  // nothing to unescape: a view into the text
+      EXPECT_LT(value.data(), text.data() + text.size());
     } else if (key == "i") {
       std::int64_t value = 0;
       ASSERT_TRUE(in.integer(value));
@@ -172,6 +178,16 @@ TEST(JSONReader, ReadsValuesAsTheFullDecoderDoes) {
   }
   EXPECT_TRUE(in.finish());
   EXPECT_EQ(keys, (std::vector<std::string>{"s", "name", "i", "u", "z", "f", "e", "b", "l", "o"}));
+
+  // A text with escapes comes unescaped from the reader's buffer.
+  JSONReader escaped(R"(["a\"\u00e9\n", "b"])");
+  std::string_view first, second;
+  ASSERT_TRUE(escaped.beginArray() && escaped.nextElement() && escaped.text(first));
+  EXPECT_EQ(first, "a\"\u00e9\n");
+  ASSERT_TRUE(escaped.nextElement() && escaped.text(second));
+  EXPECT_EQ(second, "b");
+  EXPECT_FALSE(escaped.nextElement());
+  EXPECT_TRUE(escaped.finish());
 }
 
 TEST(JSONReader, DeclinesAValueOfTheWrongKindAndStaysFailed) {
