@@ -46,7 +46,7 @@ bool shouldValidateContext(const cli::Command& command) {
 std::string projectListHint(const std::vector<sdk::Project>& projects) {
   if (projects.empty()) return "";
   std::vector<std::string> slugs;
-  for (const sdk::Project& p : projects) slugs.push_back(p.Slug);
+  for (const sdk::Project& p : projects) slugs.emplace_back(p.Slug);
   std::sort(slugs.begin(), slugs.end());
   return fmt::format("; available projects: {}", fmt::join(slugs, ", "));
 }

@@ -34,7 +34,7 @@ bool failed(const std::string& lowerStatus) {
 std::string deploymentFailure(const std::string& name, const sdk::Service& service) {
   std::string text =
       fmt::format("service {} deployment {}", cli::text::quote(name), service.Status);
-  if (!service.ErrorMessage.empty()) text += ": " + service.ErrorMessage;
+  if (!service.ErrorMessage.empty()) text += ": " + service.ErrorMessage.str();
   return text + fmt::format(". Run: orvex logs {} --build", name);
 }
 
@@ -169,7 +169,7 @@ Result<sdk::Service> waitForServiceActive(const Context& ctx, const sdk::Client&
       lastResult = text;
     } else if (found->has_value()) {
       const sdk::Service& service = **found;
-      std::string status = lowerCase(service.Status);
+      std::string status = lowerCase(service.Status.str());
       lastResult = service.Status;
       if (status != lastPrinted) {
         progress.line("  " + ctx.palette().dim("status") + ' ' +

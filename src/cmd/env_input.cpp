@@ -101,7 +101,7 @@ std::optional<std::vector<sdk::EnvVar>> collectEnvVars(const cli::Command& comma
   std::map<std::string, std::string> merged;
   for (const std::string& path : command.getTextList("env-file")) {
     for (sdk::EnvVar& var : orFatal(parseEnvFile(path)))
-      merged.insert_or_assign(std::move(var.Key), std::move(var.Value));
+      merged.insert_or_assign(var.Key.str(), var.Value.str());
   }
   for (const std::string& pair : command.getTextList("env")) {
     size_t eq = pair.find('=');

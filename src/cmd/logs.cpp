@@ -212,8 +212,8 @@ Result<logFilterOptions> logFiltersFromCommand(const Context& ctx, const cli::Co
 }
 
 sdk::Pending<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client,
-                                               const std::string& serviceID,
-                                               const std::string& logType, std::int64_t limit,
+                                               std::string_view serviceID, std::string_view logType,
+                                               std::int64_t limit,
                                                const logFilterOptions& filters) {
   return client.StartGetLogs({.ServiceID = serviceID,
                               .LogType = logType,

@@ -60,9 +60,8 @@ Result<logFilterOptions> logFiltersFromCommand(const Context& ctx, const cli::Co
 // One GetLogs request, sent now and its answer taken with get(); a limit of 0, like empty
 // filters, is left out of it.
 sdk::Pending<sdk::LogsResult> fetchServiceLogs(const sdk::Client& client,
-                                               const std::string& serviceID,
-                                               const std::string& logType, std::int64_t limit,
-                                               const logFilterOptions& filters);
+                                               std::string_view serviceID, std::string_view logType,
+                                               std::int64_t limit, const logFilterOptions& filters);
 
 // One line per entry: the prefix, the dim time stamp, "[ERR] " or "[WRN] " for error and
 // warning levels, and the message. On a terminal messages keep their colours, every other

@@ -73,7 +73,7 @@ std::vector<metricSample> orvexMetricSamples(const sdk::MetricSeries& series) {
   std::vector<metricSample> samples;
   samples.reserve(series.DataPoints.size());
   for (const sdk::MetricDataPoint& point : series.DataPoints) {
-    if (std::isfinite(point.Value)) samples.push_back({point.Timestamp, point.Value});
+    if (std::isfinite(point.Value)) samples.push_back({point.Timestamp.str(), point.Value});
   }
   return samples;
 }
@@ -91,7 +91,7 @@ metricRange resolveMetricTimeRange(std::string_view range) {
 }
 
 sdk::Pending<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
-    const sdk::Client& client, const std::string& serviceID, const std::string& range) {
+    const sdk::Client& client, std::string_view serviceID, const std::string& range) {
   using Fetched = std::pair<sdk::ServiceMetrics, std::string>;
   metricRange resolved = resolveMetricTimeRange(range);
   if (!resolved.found) {

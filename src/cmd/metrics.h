@@ -49,7 +49,7 @@ metricRange resolveMetricTimeRange(std::string_view range);
 // for now and taken with get(). Fails with "invalid metrics range \"…\" (use 1h, 6h, 24h, 7d,
 // 30d)" without any request, or with "metrics: " and the request's error.
 sdk::Pending<std::pair<sdk::ServiceMetrics, std::string>> fetchServiceMetrics(
-    const sdk::Client& client, const std::string& serviceID, const std::string& range);
+    const sdk::Client& client, std::string_view serviceID, const std::string& range);
 
 // The Metrics section for the detail view; a failure is one dim "! …" line, a service without
 // data prints nothing.

@@ -390,7 +390,7 @@ std::string withoutValues(std::string_view message, const std::vector<std::strin
 std::vector<std::string> valuesOf(const std::vector<sdk::EnvVar>& vars) {
   std::vector<std::string> values;
   values.reserve(vars.size());
-  for (const sdk::EnvVar& var : vars) values.push_back(var.Value);
+  for (const sdk::EnvVar& var : vars) values.emplace_back(var.Value);
   return values;
 }
 

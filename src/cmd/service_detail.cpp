@@ -139,7 +139,7 @@ sdk::Pending<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(
 
 void printTemplateInfo(const Context& ctx,
                        const Result<std::vector<sdk::TemplateInstance>>& instances,
-                       const std::string& serviceID) {
+                       std::string_view serviceID) {
   if (!instances) {
     ctx.out() << failureLine(ctx, "template info: " + instances.error().message()) << '\n';
     return;
@@ -182,7 +182,7 @@ void inspectService(Context& ctx, const std::string& name, const inspectOptions&
 
   // The sections do not depend on each other: they are all on their way at once and printed
   // in their fixed order as they would be one after the other.
-  const std::string& id = service->ID;
+  std::string_view id = service->ID;
   const logFilterOptions& filters = options.logFilters;
   std::optional<sdk::Pending<sdk::LogsResult>> buildLogs, runtimeLogs;
   std::optional<sdk::Pending<std::pair<sdk::ServiceMetrics, std::string>>> metrics;

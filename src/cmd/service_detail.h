@@ -75,7 +75,7 @@ sdk::Pending<std::vector<sdk::TemplateInstance>> fetchTemplateInstances(const Co
 // outputs, "Not deployed from a template", or a dim "! template info: …" line on failure.
 void printTemplateInfo(const Context& ctx,
                        const Result<std::vector<sdk::TemplateInstance>>& instances,
-                       const std::string& serviceID);
+                       std::string_view serviceID);
 // The same section, fetched first.
 void fetchAndPrintTemplateInfo(const Context& ctx, const sdk::Client& client,
                                const std::string& serviceID, const std::string& project);

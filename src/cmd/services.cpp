@@ -28,8 +28,8 @@ std::vector<endpointPort> orvexServicePorts(const std::vector<sdk::ServicePort>&
   std::vector<endpointPort> result;
   result.reserve(ports.size());
   for (const sdk::ServicePort& p : ports) {
-    result.push_back(
-        {p.Name, p.Port, p.Protocol, p.Visibility, p.InternalEndpoint, p.PublicEndpoint});
+    result.push_back({p.Name.str(), p.Port.str(), p.Protocol.str(), p.Visibility.str(),
+                      p.InternalEndpoint.str(), p.PublicEndpoint.str()});
   }
   return result;
 }
@@ -44,8 +44,8 @@ std::string firstPublicEndpointByProtocol(const std::vector<endpointPort>& ports
 }
 
 std::string preferredServiceEndpoint(const std::vector<endpointPort>& ports,
-                                     const std::string& customDomain) {
-  if (!customDomain.empty()) return "https://" + customDomain;
+                                     std::string_view customDomain) {
+  if (!customDomain.empty()) return "https://" + std::string(customDomain);
   for (const char* protocol : {"http", "tcp"}) {
     std::string endpoint = firstPublicEndpointByProtocol(ports, protocol);
     if (!endpoint.empty()) return endpoint;
@@ -104,13 +104,13 @@ std::map<std::string, std::string> projectSlugs(const std::vector<sdk::Project>&
 // The same for a workspace's projects as listed now; a failed list leaves the project cells
 // empty.
 std::map<std::string, std::string> projectSlugs(const sdk::Client& client,
-                                                const std::string& workspace) {
+                                                std::string_view workspace) {
   Result<std::vector<sdk::Project>> projects = client.ListProjects(workspace);
   return projects ? projectSlugs(*projects) : std::map<std::string, std::string>();
 }
 
-std::string slugOf(const std::map<std::string, std::string>& slugs, const std::string& id) {
-  auto it = slugs.find(id);
+std::string slugOf(const std::map<std::string, std::string>& slugs, std::string_view id) {
+  auto it = slugs.find(std::string(id));
   return it == slugs.end() ? "" : it->second;
 }
 
@@ -195,8 +195,8 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
     std::map<std::string, std::string> slugs = projectSlugs(client, ws.Slug);
     for (sdk::Service& s : *services) {
       std::string url = endpointOf(s);
-      rows.push_back({std::move(s.Name), ws.Slug, slugOf(slugs, s.ProjectID), std::move(s.Status),
-                      std::move(url), std::move(s.Memory), std::move(s.VCPUs)});
+      rows.push_back({s.Name.str(), ws.Slug.str(), slugOf(slugs, s.ProjectID), s.Status.str(),
+                      std::move(url), s.Memory.str(), s.VCPUs.str()});
     }
   }
   if (ctx.jsonOutput) {

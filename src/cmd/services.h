@@ -38,7 +38,7 @@ std::string firstPublicEndpointByProtocol(const std::vector<endpointPort>& ports
 // The one address shown for a service: its custom domain over https, else a public HTTP
 // endpoint, else a public TCP one, else any port's public endpoint; empty when there is none.
 std::string preferredServiceEndpoint(const std::vector<endpointPort>& ports,
-                                     const std::string& customDomain);
+                                     std::string_view customDomain);
 
 // The first service named exactly `name` in the configured workspace and project (empty ones
 // are sent as null). A missing service is no error here: callers say what fits them.

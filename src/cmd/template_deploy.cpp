@@ -57,8 +57,8 @@ void promptForMissing(Context& ctx, const sdk::Template& t,
     return ctx.jsonOutput ? ctx.errLine(text) : ctx.outLine(text);
   };
   for (const sdk::TemplateVariable& v : t.Variables) {
-    if (!v.Required || values.count(v.Key) != 0) continue;
-    const std::string& label = v.Name.empty() ? v.Key : v.Name;
+    if (!v.Required || values.count(v.Key.str()) != 0) continue;
+    const sys::InlineString& label = v.Name.empty() ? v.Key : v.Name;
     std::string prompt = "  " + shown(label);
     if (!v.Description.empty()) prompt += " (" + shown(v.Description) + ")";
     if (!v.DefaultValue.empty()) prompt += " [" + shown(v.DefaultValue) + "]";
@@ -77,8 +77,8 @@ void promptForMissing(Context& ctx, const sdk::Template& t,
     // the prompts follow each other on one line.
     if (ctx.inIsTerminal && (hidden || !ended)) prompts << '\n' << std::flush;
 
-    if (answer.empty()) answer = v.DefaultValue;
-    if (!answer.empty()) values[v.Key] = answer;
+    if (answer.empty()) answer = v.DefaultValue.str();
+    if (!answer.empty()) values[v.Key.str()] = answer;
   }
 }
 

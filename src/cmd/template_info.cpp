@@ -22,9 +22,9 @@ std::string column(const std::string& key, const std::string& rest) {
 }
 
 std::string variableSummary(const sdk::TemplateVariable& v) {
-  std::string text = v.Type;
+  std::string text = v.Type.str();
   if (v.Required) text += ", required";
-  if (!v.Name.empty()) text += " — " + v.Name;
+  if (!v.Name.empty()) text += " — " + v.Name.str();
   return text;
 }
 
@@ -63,7 +63,7 @@ void runTemplateInfo(Context& ctx, const std::string& slug) {
             << '\n';
   if (!t.Variables.empty()) {
     const sdk::TemplateVariable& first = t.Variables.front();
-    std::string example = first.DefaultValue.empty() ? "value" : first.DefaultValue;
+    std::string example = first.DefaultValue.empty() ? "value" : first.DefaultValue.str();
     ctx.out() << ctx.palette().dim(fmt::format("  orvex template deploy {} --name my{} --var {}={}",
                                                shown(slug), shown(slug), shown(first.Key),
                                                shown(example)))

@@ -222,7 +222,7 @@ void runWhoami(Context& ctx) {
   // its slot empty.
   if (summary.workspaces) {
     for (const sdk::Workspace& ws : *summary.workspaces) {
-      summary.billing.push_back({ws.Slug, std::nullopt});
+      summary.billing.push_back({ws.Slug.str(), std::nullopt});
     }
     sdk::fanOut<sdk::UsageBillBreakdown>(
         summary.billing.size(),

@@ -23,7 +23,7 @@ Result<std::string> resolveWorkspaceID(const sdk::Client& client, const std::str
   Result<std::vector<sdk::Workspace>> workspaces = client.ListWorkspaces();
   if (!workspaces) return tl::unexpected(workspaces.error());
   for (const sdk::Workspace& workspace : *workspaces) {
-    if (workspace.Slug == slug) return workspace.ID;
+    if (workspace.Slug == slug) return workspace.ID.str();
   }
   return fail(fmt::format("workspace {} not found", cli::text::quote(slug)));
 }
@@ -92,7 +92,7 @@ void runWorkspaceDelete(Context& ctx, const std::string& slug) {
 }
 
 // Who a member is, as far as the platform tells: display name, else user name, else the id.
-std::string memberLabel(const sdk::WorkspaceMember& member) {
+std::string_view memberLabel(const sdk::WorkspaceMember& member) {
   if (!member.DisplayName.empty()) return member.DisplayName;
   if (!member.Username.empty()) return member.Username;
   return member.UserID;

@@ -8,9 +8,9 @@
 
 namespace orvex::sdk {
 
-std::optional<std::string> optStr(const std::string& text) {
+std::optional<std::string> optStr(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  return text;
+  return std::string(text);
 }
 
 std::optional<std::int64_t> optInt(std::int64_t number) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sdk/graphql_client.h"
@@ -50,7 +51,7 @@ struct WorkspaceMember;
 struct ZoneRecord;
 
 // Empty text is no value (sent as JSON null).
-std::optional<std::string> optStr(const std::string& text);
+std::optional<std::string> optStr(std::string_view text);
 // 0 is no value (sent as JSON null).
 std::optional<std::int64_t> optInt(std::int64_t number);
 
@@ -119,10 +120,9 @@ class Client {
   Pending<std::optional<AccountStatus>> StartGetAccountStatus() const;
   Pending<UsageBillBreakdown> StartGetUsageBillBreakdown(const std::string& workspaceSlug) const;
   Pending<std::vector<Workspace>> StartListWorkspaces() const;
-  Pending<std::vector<Project>> StartListProjects(const std::string& workspaceSlug) const;
+  Pending<std::vector<Project>> StartListProjects(std::string_view workspaceSlug) const;
   Pending<LogsResult> StartGetLogs(const LogsInput& input) const;
-  Pending<ServiceMetrics> StartGetMetrics(const std::string& serviceId,
-                                          const std::string& timeRange,
+  Pending<ServiceMetrics> StartGetMetrics(std::string_view serviceId, const std::string& timeRange,
                                           std::int64_t maxDataPoints) const;
   Pending<std::vector<TemplateInstance>> StartListTemplateInstances(
       const std::string& projectSlug, const std::string& projectId,
@@ -145,7 +145,7 @@ class Client {
   Status RevokeInvite(const std::string& inviteId) const;
 
   // Projects.
-  Result<std::vector<Project>> ListProjects(const std::string& workspaceSlug) const;
+  Result<std::vector<Project>> ListProjects(std::string_view workspaceSlug) const;
   Result<Project> CreateProject(const std::string& name, const std::string& workspaceSlug) const;
   Status DeleteProject(const std::string& projectSlug, const std::string& workspaceSlug) const;
 
@@ -153,8 +153,8 @@ class Client {
   Result<CreateServiceResult> CreateService(const CreateServiceInput& input) const;
   Result<UpdateServiceResult> UpdateService(const UpdateServiceInput& input) const;
   Result<DeleteServiceResult> DeleteService(const ServiceRef& service, const Scope& scope) const;
-  Result<std::vector<Service>> ListServices(const std::string& workspaceSlug,
-                                            const std::string& projectSlug) const;
+  Result<std::vector<Service>> ListServices(std::string_view workspaceSlug,
+                                            std::string_view projectSlug) const;
 
   // Repositories.
   Result<CreateRepoResult> CreateRepo(const CreateRepoInput& input) const;
@@ -193,7 +193,7 @@ class Client {
 
   // Logs, metrics, exec, secrets. 0 data points is sent as null.
   Result<LogsResult> GetLogs(const LogsInput& input) const;
-  Result<ServiceMetrics> GetMetrics(const std::string& serviceId, const std::string& timeRange,
+  Result<ServiceMetrics> GetMetrics(std::string_view serviceId, const std::string& timeRange,
                                     std::int64_t maxDataPoints) const;
   Result<ExecResult> Exec(const ServiceRef& service, const Scope& scope,
                           const std::string& command) const;

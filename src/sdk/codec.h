@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sdk/records/record.h"
+#include "sys/inline_string.h"
 #include "sys/json.h"
 #include "sys/json_reader.h"
 #include "sys/json_writer.h"
@@ -77,10 +78,21 @@ inline void Decoding::charge(std::size_t bytes) {
   allowance -= bytes;
 }
 
-// The bytes a text of `length` takes beyond its record, as the library allocates them.
-inline std::size_t textBytes(std::size_t length) {
-  return length < sizeof(std::string) / 2 ? 0 : length + 1;
+// The bytes a text of `length` takes beyond its record, as a record's text (Text) or a
+// std::string allocates them.
+template <typename Text>
+std::size_t textBytes(std::size_t length) {
+  if constexpr (std::is_same_v<Text, sys::InlineString>) {
+    return sys::InlineString::heapBytes(length);
+  } else {
+    return length < sizeof(std::string) / 2 ? 0 : length + 1;
+  }
 }
+
+// The types a JSON text decodes into.
+template <typename T>
+inline constexpr bool kIsText =
+    std::is_same_v<T, std::string> || std::is_same_v<T, sys::InlineString>;
 
 // "number overflow parsing '<token>'", as the JSON library words it, quoting the start only.
 inline std::string hugeNumberText(std::string_view token) {
@@ -140,10 +152,10 @@ void decodeValue(const sys::Json& json, T& out, Decoding& decoding) {
   if (json.is_null()) return;
   if constexpr (std::is_same_v<T, sys::Json>) {
     out = json;
-  } else if constexpr (std::is_same_v<T, std::string>) {
+  } else if constexpr (kIsText<T>) {
     if (!json.is_string()) mismatch(json, "text");
     const auto& text = json.template get_ref<const std::string&>();
-    decoding.charge(textBytes(text.size()));
+    decoding.charge(textBytes<T>(text.size()));
     out = text;
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!json.is_boolean()) mismatch(json, "boolean");
@@ -197,9 +209,11 @@ void decodeValue(const sys::Json& json, T& out, Decoding& decoding) {
 // Encodes one value: records through their to_json, absent optionals as null.
 template <typename T>
 sys::Json encodeValue(const T& value) {
-  if constexpr (std::is_same_v<T, sys::Json> || std::is_same_v<T, std::string> ||
-                std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
-                std::is_same_v<T, double>) {
+  if constexpr (std::is_same_v<T, sys::InlineString>) {
+    return sys::Json(value.view());
+  } else if constexpr (std::is_same_v<T, sys::Json> || std::is_same_v<T, std::string> ||
+                       std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
+                       std::is_same_v<T, double>) {
     return sys::Json(value);
   } else if constexpr (IsOptional<T>::value) {
     return value ? encodeValue(*value) : sys::Json(nullptr);
@@ -216,7 +230,7 @@ sys::Json encodeValue(const T& value) {
 
 template <typename T>
 bool isEmpty(const T& value) {
-  if constexpr (std::is_same_v<T, std::string> || IsVector<T>::value) {
+  if constexpr (kIsText<T> || IsVector<T>::value) {
     return value.empty();
   } else if constexpr (std::is_same_v<T, bool>) {
     return !value;
@@ -273,7 +287,7 @@ void decodeRecord(const sys::Json& json, R& record, const Fields& fields, Decodi
 // Writes one value as encodeValue's tree would be written, straight to `out`.
 template <typename T>
 void writeValue(sys::JSONWriter& out, const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
+  if constexpr (kIsText<T>) {
     out.string(value);
   } else if constexpr (std::is_same_v<T, bool>) {
     out.boolean(value);
@@ -340,7 +354,13 @@ bool readValue(sys::JSONReader& in, T& out) {
   if constexpr (std::is_same_v<T, sys::Json>) {
     return false;
   } else if constexpr (std::is_same_v<T, std::string>) {
-    return in.string(out) && in.allow(textBytes(out.capacity()));
+    return in.string(out) && in.allow(textBytes<std::string>(out.capacity()));
+  } else if constexpr (std::is_same_v<T, sys::InlineString>) {
+    // The view points into the body, or into the reader's buffer until its next string.
+    std::string_view text;
+    if (!in.text(text) || !in.allow(textBytes<T>(text.size()))) return false;
+    out = text;
+    return true;
   } else if constexpr (std::is_same_v<T, bool>) {
     return in.boolean(out);
   } else if constexpr (std::is_same_v<T, std::int64_t>) {

@@ -92,7 +92,8 @@ GraphQLError decodeError(sys::Json& json, codec::Decoding& decoding) {
     for (std::size_t i = 0; i < it->size(); ++i) {
       const auto& element = (*it)[i];
       if (element.is_string()) {
-        decoding.charge(codec::textBytes(element.get_ref<const std::string&>().size()));
+        decoding.charge(
+            codec::textBytes<std::string>(element.get_ref<const std::string&>().size()));
         error.Path.emplace_back(element.get<std::string>());
       } else if (element.is_number_integer()) {
         error.Path.emplace_back(element.get<std::int64_t>());

@@ -101,13 +101,13 @@ Status Client::RevokeInvite(const std::string& inviteId) const {
 
 // ---- Projects ----
 
-Pending<std::vector<Project>> Client::StartListProjects(const std::string& workspaceSlug) const {
+Pending<std::vector<Project>> Client::StartListProjects(std::string_view workspaceSlug) const {
   return start<ProjectConnection>(gql_, kListProjectsOperation,
                                   variables({{"ws", value(optStr(workspaceSlug))}}))
       .map([](ProjectConnection&& list) { return std::move(list.Nodes); });
 }
 
-Result<std::vector<Project>> Client::ListProjects(const std::string& workspaceSlug) const {
+Result<std::vector<Project>> Client::ListProjects(std::string_view workspaceSlug) const {
   return StartListProjects(workspaceSlug).get();
 }
 
@@ -146,8 +146,8 @@ Result<DeleteServiceResult> Client::DeleteService(const ServiceRef& service,
                                               {"ws", value(optStr(scope.workspace))}}));
 }
 
-Result<std::vector<Service>> Client::ListServices(const std::string& workspaceSlug,
-                                                  const std::string& projectSlug) const {
+Result<std::vector<Service>> Client::ListServices(std::string_view workspaceSlug,
+                                                  std::string_view projectSlug) const {
   return send<ServiceConnection>(gql_, kListServicesOperation,
                                  variables({{"ws", value(optStr(workspaceSlug))},
                                             {"proj", value(optStr(projectSlug))}}))
@@ -274,7 +274,7 @@ Result<LogsResult> Client::GetLogs(const LogsInput& input) const {
   return StartGetLogs(input).get();
 }
 
-Pending<ServiceMetrics> Client::StartGetMetrics(const std::string& serviceId,
+Pending<ServiceMetrics> Client::StartGetMetrics(std::string_view serviceId,
                                                 const std::string& timeRange,
                                                 std::int64_t maxDataPoints) const {
   return start<ServiceMetrics>(gql_, kGetServiceMetricsOperation,
@@ -283,8 +283,7 @@ Pending<ServiceMetrics> Client::StartGetMetrics(const std::string& serviceId,
                                           {"maxDataPoints", value(optInt(maxDataPoints))}}));
 }
 
-Result<ServiceMetrics> Client::GetMetrics(const std::string& serviceId,
-                                          const std::string& timeRange,
+Result<ServiceMetrics> Client::GetMetrics(std::string_view serviceId, const std::string& timeRange,
                                           std::int64_t maxDataPoints) const {
   return StartGetMetrics(serviceId, timeRange, maxDataPoints).get();
 }

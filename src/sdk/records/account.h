@@ -12,15 +12,15 @@ namespace orvex::sdk {
 
 // The signed-in user.
 struct AccountStatus {
-  std::string ID;
-  std::string Email;
-  std::string DisplayName;
-  std::string Username;
-  std::string GitHubUsername;  // empty when no GitHub account is linked
+  sys::InlineString ID;
+  sys::InlineString Email;
+  sys::InlineString DisplayName;
+  sys::InlineString Username;
+  sys::InlineString GitHubUsername;  // empty when no GitHub account is linked
   bool HasGitHubOAuth = false;
   bool HasGitHubApp = false;
-  std::string DefaultWorkspace;
-  std::string SubscriptionTier;
+  sys::InlineString DefaultWorkspace;
+  sys::InlineString SubscriptionTier;
   std::vector<std::string> GitHubScopes;
 };
 inline auto fieldsOf(const AccountStatus&) {
@@ -41,9 +41,9 @@ ORVEX_SDK_JSON(AccountStatus);
 
 // One billed resource.
 struct UsageLineItem {
-  std::string Quantity;
-  std::string UnitPrice;
-  std::string Unit;
+  sys::InlineString Quantity;
+  sys::InlineString UnitPrice;
+  sys::InlineString Unit;
   std::int64_t TotalCents = 0;
 };
 inline auto fieldsOf(const UsageLineItem&) {
@@ -61,12 +61,12 @@ struct UsageBillBreakdown {
   UsageLineItem Memory;
   UsageLineItem CPU;
   UsageLineItem Egress;
-  std::string Subtotal;
+  sys::InlineString Subtotal;
   std::int64_t IncludedUsageCents = 0;
   std::int64_t PlanFeeCents = 0;
   std::int64_t CurrentBillCents = 0;
-  std::string PeriodStart;
-  std::string PeriodEnd;
+  sys::InlineString PeriodStart;
+  sys::InlineString PeriodEnd;
 };
 inline auto fieldsOf(const UsageBillBreakdown&) {
   return std::tuple{

@@ -11,13 +11,13 @@ namespace orvex::sdk {
 
 struct ChatMessage {
   std::int64_t Seq = 0;
-  std::string MessageID;
-  std::string SenderID;
-  std::string SenderName;
-  std::string Channel;
-  std::string Content;
-  std::string Metadata;  // one text value, as the platform sends it
-  std::string CreatedAt;
+  sys::InlineString MessageID;
+  sys::InlineString SenderID;
+  sys::InlineString SenderName;
+  sys::InlineString Channel;
+  sys::InlineString Content;
+  sys::InlineString Metadata;  // one text value, as the platform sends it
+  sys::InlineString CreatedAt;
 };
 inline auto fieldsOf(const ChatMessage&) {
   return std::tuple{
@@ -45,7 +45,7 @@ ORVEX_SDK_JSON(ReadChatResult);
 
 struct SendChatResult {
   std::int64_t Seq = 0;
-  std::string MessageID;
+  sys::InlineString MessageID;
 };
 inline auto fieldsOf(const SendChatResult&) {
   return std::tuple{

@@ -11,11 +11,11 @@
 namespace orvex::sdk {
 
 struct DNSZone {
-  std::string ID;
-  std::string Zone;  // the domain name
-  std::string Status;
-  std::string Error;
-  std::string CreatedAt;
+  sys::InlineString ID;
+  sys::InlineString Zone;  // the domain name
+  sys::InlineString Status;
+  sys::InlineString Error;
+  sys::InlineString CreatedAt;
 };
 inline auto fieldsOf(const DNSZone&) {
   return std::tuple{
@@ -29,13 +29,13 @@ inline auto fieldsOf(const DNSZone&) {
 ORVEX_SDK_JSON(DNSZone);
 
 struct ZoneRecord {
-  std::string ID;
-  std::string Name;
-  std::string Type;
-  std::string Content;
+  sys::InlineString ID;
+  sys::InlineString Name;
+  sys::InlineString Type;
+  sys::InlineString Content;
   std::int64_t TTL = 0;  // seconds
   bool Managed = false;  // maintained by the platform itself
-  std::string CreatedAt;
+  sys::InlineString CreatedAt;
 };
 inline auto fieldsOf(const ZoneRecord&) {
   return std::tuple{
@@ -51,10 +51,10 @@ inline auto fieldsOf(const ZoneRecord&) {
 ORVEX_SDK_JSON(ZoneRecord);
 
 struct AddDomainResult {
-  std::string ServiceID;
-  std::string Domain;
-  std::string Status;
-  std::string Message;
+  sys::InlineString ServiceID;
+  sys::InlineString Domain;
+  sys::InlineString Status;
+  sys::InlineString Message;
 };
 inline auto fieldsOf(const AddDomainResult&) {
   return std::tuple{
@@ -67,8 +67,8 @@ inline auto fieldsOf(const AddDomainResult&) {
 ORVEX_SDK_JSON(AddDomainResult);
 
 struct RemoveDomainResult {
-  std::string ServiceID;
-  std::string Message;
+  sys::InlineString ServiceID;
+  sys::InlineString Message;
 };
 inline auto fieldsOf(const RemoveDomainResult&) {
   return std::tuple{

@@ -14,8 +14,8 @@ namespace orvex::sdk {
 // not a failure of the call.
 struct ExecResult {
   std::int64_t ExitCode = 0;
-  std::string Stdout;
-  std::string Stderr;
+  sys::InlineString Stdout;
+  sys::InlineString Stderr;
 };
 inline auto fieldsOf(const ExecResult&) {
   return std::tuple{

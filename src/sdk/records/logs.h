@@ -10,12 +10,12 @@
 namespace orvex::sdk {
 
 struct LogsInput {
-  std::string ServiceID;   // always written
-  std::string LogType;     // always written; "BUILD" or "RUNTIME"
-  std::string StartTime;   // left out when empty
-  std::string EndTime;     // left out when empty
-  std::string Query;       // left out when empty
-  std::int64_t Limit = 0;  // left out when 0
+  sys::InlineString ServiceID;  // always written
+  sys::InlineString LogType;    // always written; "BUILD" or "RUNTIME"
+  sys::InlineString StartTime;  // left out when empty
+  sys::InlineString EndTime;    // left out when empty
+  sys::InlineString Query;      // left out when empty
+  std::int64_t Limit = 0;       // left out when 0
 };
 inline auto fieldsOf(const LogsInput&) {
   return std::tuple{
@@ -30,10 +30,10 @@ inline auto fieldsOf(const LogsInput&) {
 ORVEX_SDK_JSON(LogsInput);
 
 struct LogEntry {
-  std::string Timestamp;
-  std::string Level;
-  std::string Message;
-  std::string Attributes;  // one text value, as the platform sends it
+  sys::InlineString Timestamp;
+  sys::InlineString Level;
+  sys::InlineString Message;
+  sys::InlineString Attributes;  // one text value, as the platform sends it
 };
 inline auto fieldsOf(const LogEntry&) {
   return std::tuple{

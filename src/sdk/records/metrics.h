@@ -18,7 +18,7 @@ inline constexpr const char* kMetricTimeRangeSevenDays = "SEVEN_DAYS";
 inline constexpr const char* kMetricTimeRangeThirtyDays = "THIRTY_DAYS";
 
 struct MetricDataPoint {
-  std::string Timestamp;
+  sys::InlineString Timestamp;
   double Value = 0;
 };
 inline auto fieldsOf(const MetricDataPoint&) {
@@ -30,7 +30,7 @@ inline auto fieldsOf(const MetricDataPoint&) {
 ORVEX_SDK_JSON(MetricDataPoint);
 
 struct MetricSeries {
-  std::string Metric;
+  sys::InlineString Metric;
   std::vector<MetricDataPoint> DataPoints;  // in the order the platform sends them
 };
 inline auto fieldsOf(const MetricSeries&) {

@@ -9,11 +9,11 @@
 namespace orvex::sdk {
 
 struct Project {
-  std::string ID;
-  std::string Name;
-  std::string Slug;
-  std::string CreatedAt;
-  std::string UpdatedAt;
+  sys::InlineString ID;
+  sys::InlineString Name;
+  sys::InlineString Slug;
+  sys::InlineString CreatedAt;
+  sys::InlineString UpdatedAt;
 };
 inline auto fieldsOf(const Project&) {
   return std::tuple{
@@ -38,8 +38,8 @@ inline auto fieldsOf(const ProjectConnection&) {
 ORVEX_SDK_JSON(ProjectConnection);
 
 struct CreateProjectInput {
-  std::string Name;
-  std::string WorkspaceSlug;  // left out when empty
+  sys::InlineString Name;
+  sys::InlineString WorkspaceSlug;  // left out when empty
 };
 inline auto fieldsOf(const CreateProjectInput&) {
   return std::tuple{

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "sys/inline_string.h"
 #include "sys/json_fwd.h"
 
 namespace orvex::sdk {

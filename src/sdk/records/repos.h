@@ -10,11 +10,11 @@ namespace orvex::sdk {
 
 // GraphQL type RepoCreateInput.
 struct CreateRepoInput {
-  std::string Name;
-  std::string Host;           // left out when empty; "orvex" or "github"
-  std::string Description;    // left out when empty
-  std::string Project;        // left out when empty
-  std::string WorkspaceSlug;  // left out when empty
+  sys::InlineString Name;
+  sys::InlineString Host;           // left out when empty; "orvex" or "github"
+  sys::InlineString Description;    // left out when empty
+  sys::InlineString Project;        // left out when empty
+  sys::InlineString WorkspaceSlug;  // left out when empty
 };
 inline auto fieldsOf(const CreateRepoInput&) {
   return std::tuple{
@@ -28,10 +28,10 @@ inline auto fieldsOf(const CreateRepoInput&) {
 ORVEX_SDK_JSON(CreateRepoInput);
 
 struct CreateRepoResult {
-  std::string Name;
-  std::string GitRemote;  // carries a push token
-  std::string ExpiresAt;  // when that token expires
-  std::string Message;
+  sys::InlineString Name;
+  sys::InlineString GitRemote;  // carries a push token
+  sys::InlineString ExpiresAt;  // when that token expires
+  sys::InlineString Message;
 };
 inline auto fieldsOf(const CreateRepoResult&) {
   return std::tuple{
@@ -45,9 +45,9 @@ ORVEX_SDK_JSON(CreateRepoResult);
 
 // GraphQL type RepoGetTokenInput.
 struct GetRepoTokenInput {
-  std::string Name;
-  std::string Host;           // left out when empty
-  std::string WorkspaceSlug;  // left out when empty
+  sys::InlineString Name;
+  sys::InlineString Host;           // left out when empty
+  sys::InlineString WorkspaceSlug;  // left out when empty
 };
 inline auto fieldsOf(const GetRepoTokenInput&) {
   return std::tuple{
@@ -59,8 +59,8 @@ inline auto fieldsOf(const GetRepoTokenInput&) {
 ORVEX_SDK_JSON(GetRepoTokenInput);
 
 struct GetRepoTokenResult {
-  std::string GitRemote;
-  std::string ExpiresAt;
+  sys::InlineString GitRemote;
+  sys::InlineString ExpiresAt;
 };
 inline auto fieldsOf(const GetRepoTokenResult&) {
   return std::tuple{

@@ -10,13 +10,13 @@
 namespace orvex::sdk {
 
 struct SetSecretsInput {
-  std::string Name;             // left out when empty
-  std::string ServiceID;        // left out when empty
-  std::string Project;          // left out when empty
-  std::string ProjectID;        // left out when empty
-  std::string WorkspaceSlug;    // left out when empty
-  std::vector<EnvVar> EnvVars;  // always written; null when there are none
-  bool Replace = false;         // left out when false; true removes variables not given
+  sys::InlineString Name;           // left out when empty
+  sys::InlineString ServiceID;      // left out when empty
+  sys::InlineString Project;        // left out when empty
+  sys::InlineString ProjectID;      // left out when empty
+  sys::InlineString WorkspaceSlug;  // left out when empty
+  std::vector<EnvVar> EnvVars;      // always written; null when there are none
+  bool Replace = false;             // left out when false; true removes variables not given
 };
 inline auto fieldsOf(const SetSecretsInput&) {
   return std::tuple{
@@ -32,12 +32,12 @@ inline auto fieldsOf(const SetSecretsInput&) {
 ORVEX_SDK_JSON(SetSecretsInput);
 
 struct DeleteSecretsInput {
-  std::string Name;               // left out when empty
-  std::string ServiceID;          // left out when empty
-  std::string Project;            // left out when empty
-  std::string ProjectID;          // left out when empty
-  std::string WorkspaceSlug;      // left out when empty
-  std::vector<std::string> Keys;  // always written; null when there are none
+  sys::InlineString Name;           // left out when empty
+  sys::InlineString ServiceID;      // left out when empty
+  sys::InlineString Project;        // left out when empty
+  sys::InlineString ProjectID;      // left out when empty
+  sys::InlineString WorkspaceSlug;  // left out when empty
+  std::vector<std::string> Keys;    // always written; null when there are none
 };
 inline auto fieldsOf(const DeleteSecretsInput&) {
   return std::tuple{
@@ -53,9 +53,9 @@ ORVEX_SDK_JSON(DeleteSecretsInput);
 
 // The answer of both secrets mutations.
 struct SetSecretsResult {
-  std::string ServiceID;
-  std::string Name;
-  std::string Status;
+  sys::InlineString ServiceID;
+  sys::InlineString Name;
+  sys::InlineString Status;
 };
 inline auto fieldsOf(const SetSecretsResult&) {
   return std::tuple{

@@ -12,8 +12,8 @@
 namespace orvex::sdk {
 
 struct EnvVar {
-  std::string Key;
-  std::string Value;
+  sys::InlineString Key;
+  sys::InlineString Value;
 };
 inline auto fieldsOf(const EnvVar&) {
   return std::tuple{
@@ -25,12 +25,12 @@ ORVEX_SDK_JSON(EnvVar);
 
 // One exposed port of a running service, as reported (the port number is text here).
 struct ServicePort {
-  std::string Name;
-  std::string Port;
-  std::string Protocol;
-  std::string Visibility;
-  std::string InternalEndpoint;
-  std::string PublicEndpoint;
+  sys::InlineString Name;
+  sys::InlineString Port;
+  sys::InlineString Protocol;
+  sys::InlineString Visibility;
+  sys::InlineString InternalEndpoint;
+  sys::InlineString PublicEndpoint;
 };
 inline auto fieldsOf(const ServicePort&) {
   return std::tuple{
@@ -45,36 +45,36 @@ inline auto fieldsOf(const ServicePort&) {
 ORVEX_SDK_JSON(ServicePort);
 
 struct Service {
-  std::string ID;
-  std::string ProjectID;
-  std::string Name;
-  std::string Subdomain;
-  std::string Source;  // "repo" or "image"
-  std::string Repo;
-  std::string Image;
-  std::string Branch;
-  std::string Status;  // "building", "deploying", "active", "running", "failed", ...
-  std::string ErrorMessage;
+  sys::InlineString ID;
+  sys::InlineString ProjectID;
+  sys::InlineString Name;
+  sys::InlineString Subdomain;
+  sys::InlineString Source;  // "repo" or "image"
+  sys::InlineString Repo;
+  sys::InlineString Image;
+  sys::InlineString Branch;
+  sys::InlineString Status;  // "building", "deploying", "active", "running", "failed", ...
+  sys::InlineString ErrorMessage;
   std::vector<EnvVar> EnvVars;
   std::vector<ServicePort> Ports;
-  std::string GitProvider;
-  std::string CommitHash;
-  std::string Memory;  // "256Mi"
-  std::string VCPUs;   // "0.25"
-  std::string CustomDomain;
-  std::string CustomDomainStatus;
-  std::string BuildPack;
-  std::string BuildCommand;
-  std::string StartCommand;
-  std::string PublishDirectory;
-  std::string RootDirectory;
-  std::string DockerfilePath;
+  sys::InlineString GitProvider;
+  sys::InlineString CommitHash;
+  sys::InlineString Memory;  // "256Mi"
+  sys::InlineString VCPUs;   // "0.25"
+  sys::InlineString CustomDomain;
+  sys::InlineString CustomDomainStatus;
+  sys::InlineString BuildPack;
+  sys::InlineString BuildCommand;
+  sys::InlineString StartCommand;
+  sys::InlineString PublishDirectory;
+  sys::InlineString RootDirectory;
+  sys::InlineString DockerfilePath;
   bool TeardownEnabled = false;
   std::optional<std::int64_t> TeardownOverlapSeconds;   // null when the platform sends none
   std::optional<std::int64_t> TeardownDrainingSeconds;  // null when the platform sends none
   std::int64_t DestroyTimeoutSeconds = 0;               // 0: persistent
-  std::string CreatedAt;
-  std::string UpdatedAt;
+  sys::InlineString CreatedAt;
+  sys::InlineString UpdatedAt;
 };
 inline auto fieldsOf(const Service&) {
   return std::tuple{
@@ -114,10 +114,10 @@ ORVEX_SDK_JSON(Service);
 
 // A port to expose; all four fields are always written.
 struct ServicePortInput {
-  std::string Name;
+  sys::InlineString Name;
   std::int64_t Port = 0;
-  std::string Protocol;
-  std::string Visibility;
+  sys::InlineString Protocol;
+  sys::InlineString Visibility;
 };
 inline auto fieldsOf(const ServicePortInput&) {
   return std::tuple{
@@ -130,8 +130,8 @@ inline auto fieldsOf(const ServicePortInput&) {
 ORVEX_SDK_JSON(ServicePortInput);
 
 struct VolumeSpec {
-  std::string Name;
-  std::string MountPath;
+  sys::InlineString Name;
+  sys::InlineString MountPath;
   std::int64_t SizeGi = 0;  // left out when 0
 };
 inline auto fieldsOf(const VolumeSpec&) {
@@ -144,10 +144,10 @@ inline auto fieldsOf(const VolumeSpec&) {
 ORVEX_SDK_JSON(VolumeSpec);
 
 struct BucketMountInput {
-  std::string Name;
-  std::string MountPath;          // left out when empty
-  std::string Mode;               // left out when empty
-  std::string Prefix;             // left out when empty
+  sys::InlineString Name;
+  sys::InlineString MountPath;    // left out when empty
+  sys::InlineString Mode;         // left out when empty
+  sys::InlineString Prefix;       // left out when empty
   std::int64_t SyncInterval = 0;  // left out when 0
 };
 inline auto fieldsOf(const BucketMountInput&) {
@@ -164,25 +164,25 @@ ORVEX_SDK_JSON(BucketMountInput);
 // Every field is left out when empty (empty text, 0, false, empty list, absent value); the
 // two teardown durations are left out only when absent, so a present 0 is sent.
 struct CreateServiceInput {
-  std::string Name;
-  std::string Subdomain;
-  std::string Source;
-  std::string Repo;
-  std::string Image;
-  std::string Host;  // "orvex" or "github"
-  std::string Branch;
-  std::string Project;
-  std::string WorkspaceSlug;
-  std::string BuildPack;
+  sys::InlineString Name;
+  sys::InlineString Subdomain;
+  sys::InlineString Source;
+  sys::InlineString Repo;
+  sys::InlineString Image;
+  sys::InlineString Host;  // "orvex" or "github"
+  sys::InlineString Branch;
+  sys::InlineString Project;
+  sys::InlineString WorkspaceSlug;
+  sys::InlineString BuildPack;
   std::vector<ServicePortInput> Ports;
   std::vector<EnvVar> EnvVars;
-  std::string Memory;
-  std::string VCPUs;
-  std::string BuildCommand;
-  std::string StartCommand;
-  std::string PublishDirectory;
-  std::string RootDirectory;
-  std::string DockerfilePath;
+  sys::InlineString Memory;
+  sys::InlineString VCPUs;
+  sys::InlineString BuildCommand;
+  sys::InlineString StartCommand;
+  sys::InlineString PublishDirectory;
+  sys::InlineString RootDirectory;
+  sys::InlineString DockerfilePath;
   std::vector<std::string> Regions;
   std::vector<VolumeSpec> Volumes;
   std::optional<BucketMountInput> Bucket;
@@ -227,26 +227,26 @@ ORVEX_SDK_JSON(CreateServiceInput);
 // left out when absent (or, for lists, empty) and written when present, even as "" or 0, so
 // only the settings that change are sent.
 struct UpdateServiceInput {
-  std::string Name;
-  std::string ServiceID;
-  std::string Project;
-  std::string ProjectID;
-  std::string WorkspaceSlug;
-  std::optional<std::string> Source;
-  std::optional<std::string> Image;
-  std::optional<std::string> Repo;
-  std::optional<std::string> Host;
-  std::optional<std::string> Branch;
-  std::optional<std::string> BuildPack;
-  std::optional<std::string> Memory;
-  std::optional<std::string> VCPUs;
+  sys::InlineString Name;
+  sys::InlineString ServiceID;
+  sys::InlineString Project;
+  sys::InlineString ProjectID;
+  sys::InlineString WorkspaceSlug;
+  std::optional<sys::InlineString> Source;
+  std::optional<sys::InlineString> Image;
+  std::optional<sys::InlineString> Repo;
+  std::optional<sys::InlineString> Host;
+  std::optional<sys::InlineString> Branch;
+  std::optional<sys::InlineString> BuildPack;
+  std::optional<sys::InlineString> Memory;
+  std::optional<sys::InlineString> VCPUs;
   std::vector<ServicePortInput> Ports;
   std::vector<EnvVar> EnvVars;
-  std::optional<std::string> BuildCommand;
-  std::optional<std::string> StartCommand;
-  std::optional<std::string> PublishDirectory;
-  std::optional<std::string> RootDirectory;
-  std::optional<std::string> DockerfilePath;
+  std::optional<sys::InlineString> BuildCommand;
+  std::optional<sys::InlineString> StartCommand;
+  std::optional<sys::InlineString> PublishDirectory;
+  std::optional<sys::InlineString> RootDirectory;
+  std::optional<sys::InlineString> DockerfilePath;
   std::vector<VolumeSpec> Volumes;
   std::optional<BucketMountInput> Bucket;
   std::optional<std::int64_t> DestroyTimeoutSeconds;
@@ -287,10 +287,10 @@ inline auto fieldsOf(const UpdateServiceInput&) {
 ORVEX_SDK_JSON(UpdateServiceInput);
 
 struct CreateServiceResult {
-  std::string ServiceID;
-  std::string Name;
-  std::string Status;
-  std::string Repo;
+  sys::InlineString ServiceID;
+  sys::InlineString Name;
+  sys::InlineString Status;
+  sys::InlineString Repo;
   std::vector<ServicePort> Ports;
 };
 inline auto fieldsOf(const CreateServiceResult&) {
@@ -305,9 +305,9 @@ inline auto fieldsOf(const CreateServiceResult&) {
 ORVEX_SDK_JSON(CreateServiceResult);
 
 struct UpdateServiceResult {
-  std::string ServiceID;
-  std::string Name;
-  std::string Status;
+  sys::InlineString ServiceID;
+  sys::InlineString Name;
+  sys::InlineString Status;
 };
 inline auto fieldsOf(const UpdateServiceResult&) {
   return std::tuple{
@@ -319,9 +319,9 @@ inline auto fieldsOf(const UpdateServiceResult&) {
 ORVEX_SDK_JSON(UpdateServiceResult);
 
 struct DeleteServiceResult {
-  std::string ServiceID;
-  std::string Name;
-  std::string Message;  // the platform's sentence about the deletion
+  sys::InlineString ServiceID;
+  sys::InlineString Name;
+  sys::InlineString Message;  // the platform's sentence about the deletion
 };
 inline auto fieldsOf(const DeleteServiceResult&) {
   return std::tuple{

@@ -10,13 +10,13 @@
 namespace orvex::sdk {
 
 struct TemplateVariable {
-  std::string Key;
-  std::string Type;
-  std::string Name;
-  std::string Description;
+  sys::InlineString Key;
+  sys::InlineString Type;
+  sys::InlineString Name;
+  sys::InlineString Description;
   bool Required = false;
   bool Sensitive = false;
-  std::string DefaultValue;
+  sys::InlineString DefaultValue;
   std::vector<std::string> Options;
 };
 inline auto fieldsOf(const TemplateVariable&) {
@@ -34,12 +34,12 @@ inline auto fieldsOf(const TemplateVariable&) {
 ORVEX_SDK_JSON(TemplateVariable);
 
 struct TemplateService {
-  std::string Key;
-  std::string Name;
-  std::string Source;
-  std::string Image;
-  std::string Memory;
-  std::string VCPUs;
+  sys::InlineString Key;
+  sys::InlineString Name;
+  sys::InlineString Source;
+  sys::InlineString Image;
+  sys::InlineString Memory;
+  sys::InlineString VCPUs;
 };
 inline auto fieldsOf(const TemplateService&) {
   return std::tuple{
@@ -51,10 +51,10 @@ inline auto fieldsOf(const TemplateService&) {
 ORVEX_SDK_JSON(TemplateService);
 
 struct TemplateOutput {
-  std::string Key;
-  std::string Label;
-  std::string Description;
-  std::string Kind;
+  sys::InlineString Key;
+  sys::InlineString Label;
+  sys::InlineString Description;
+  sys::InlineString Kind;
   bool Sensitive = false;
 };
 inline auto fieldsOf(const TemplateOutput&) {
@@ -69,11 +69,11 @@ inline auto fieldsOf(const TemplateOutput&) {
 ORVEX_SDK_JSON(TemplateOutput);
 
 struct Template {
-  std::string Slug;
-  std::string Name;
-  std::string Description;
+  sys::InlineString Slug;
+  sys::InlineString Name;
+  sys::InlineString Description;
   std::vector<std::string> Tags;
-  std::string Icon;
+  sys::InlineString Icon;
   std::vector<TemplateVariable> Variables;
   std::vector<TemplateService> Services;
   std::vector<TemplateOutput> Outputs;
@@ -93,12 +93,12 @@ inline auto fieldsOf(const Template&) {
 ORVEX_SDK_JSON(Template);
 
 struct TemplateServiceEndpoint {
-  std::string Name;
-  std::string Port;  // text, as in ServicePort
-  std::string Protocol;
-  std::string Visibility;
-  std::string InternalEndpoint;
-  std::string PublicEndpoint;
+  sys::InlineString Name;
+  sys::InlineString Port;  // text, as in ServicePort
+  sys::InlineString Protocol;
+  sys::InlineString Visibility;
+  sys::InlineString InternalEndpoint;
+  sys::InlineString PublicEndpoint;
 };
 inline auto fieldsOf(const TemplateServiceEndpoint&) {
   return std::tuple{
@@ -113,10 +113,10 @@ inline auto fieldsOf(const TemplateServiceEndpoint&) {
 ORVEX_SDK_JSON(TemplateServiceEndpoint);
 
 struct TemplateDeployedService {
-  std::string ServiceID;
-  std::string Key;
-  std::string Name;
-  std::string Status;
+  sys::InlineString ServiceID;
+  sys::InlineString Key;
+  sys::InlineString Name;
+  sys::InlineString Status;
   std::vector<TemplateServiceEndpoint> Endpoints;
 };
 inline auto fieldsOf(const TemplateDeployedService&) {
@@ -131,12 +131,12 @@ inline auto fieldsOf(const TemplateDeployedService&) {
 ORVEX_SDK_JSON(TemplateDeployedService);
 
 struct TemplateDeployedOutput {
-  std::string Key;
-  std::string Label;
-  std::string Description;
-  std::string Kind;
+  sys::InlineString Key;
+  sys::InlineString Label;
+  sys::InlineString Description;
+  sys::InlineString Kind;
   bool Sensitive = false;
-  std::string Value;
+  sys::InlineString Value;
 };
 inline auto fieldsOf(const TemplateDeployedOutput&) {
   return std::tuple{
@@ -152,14 +152,14 @@ ORVEX_SDK_JSON(TemplateDeployedOutput);
 
 // One deployed template.
 struct TemplateInstance {
-  std::string ID;
-  std::string TemplateSlug;
-  std::string ProjectID;
-  std::string Name;
-  std::string Status;
+  sys::InlineString ID;
+  sys::InlineString TemplateSlug;
+  sys::InlineString ProjectID;
+  sys::InlineString Name;
+  sys::InlineString Status;
   std::vector<TemplateDeployedService> Services;
   std::vector<TemplateDeployedOutput> Outputs;
-  std::string CreatedAt;
+  sys::InlineString CreatedAt;
 };
 inline auto fieldsOf(const TemplateInstance&) {
   return std::tuple{
@@ -176,8 +176,8 @@ inline auto fieldsOf(const TemplateInstance&) {
 ORVEX_SDK_JSON(TemplateInstance);
 
 struct TemplateVariableValue {
-  std::string Key;
-  std::string Value;
+  sys::InlineString Key;
+  sys::InlineString Value;
 };
 inline auto fieldsOf(const TemplateVariableValue&) {
   return std::tuple{
@@ -188,10 +188,10 @@ inline auto fieldsOf(const TemplateVariableValue&) {
 ORVEX_SDK_JSON(TemplateVariableValue);
 
 struct TemplateDeployInput {
-  std::string Template;
-  std::string Name;                              // always written
-  std::string WorkspaceSlug;                     // left out when empty
-  std::string Project;                           // left out when empty
+  sys::InlineString Template;
+  sys::InlineString Name;                        // always written
+  sys::InlineString WorkspaceSlug;               // left out when empty
+  sys::InlineString Project;                     // left out when empty
   std::vector<std::string> Regions;              // left out when empty
   std::vector<TemplateVariableValue> Variables;  // left out when empty
 };
@@ -208,8 +208,8 @@ inline auto fieldsOf(const TemplateDeployInput&) {
 ORVEX_SDK_JSON(TemplateDeployInput);
 
 struct TemplateDeployResult {
-  std::string TemplateInstanceID;
-  std::string ProjectID;
+  sys::InlineString TemplateInstanceID;
+  sys::InlineString ProjectID;
   std::vector<TemplateDeployedService> Services;
   std::vector<TemplateDeployedOutput> Outputs;
 };

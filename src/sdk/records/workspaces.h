@@ -10,12 +10,12 @@
 namespace orvex::sdk {
 
 struct Workspace {
-  std::string ID;  // GraphQL ID: the argument of delete, invite and remove-member
-  std::string Name;
-  std::string Slug;
+  sys::InlineString ID;  // GraphQL ID: the argument of delete, invite and remove-member
+  sys::InlineString Name;
+  sys::InlineString Slug;
   bool IsDefault = false;
-  std::string Role;  // the user's role in it
-  std::string CreatedAt;
+  sys::InlineString Role;  // the user's role in it
+  sys::InlineString CreatedAt;
 };
 inline auto fieldsOf(const Workspace&) {
   return std::tuple{
@@ -27,14 +27,14 @@ inline auto fieldsOf(const Workspace&) {
 ORVEX_SDK_JSON(Workspace);
 
 struct WorkspaceMember {
-  std::string ID;
-  std::string UserID;  // the argument of RemoveWorkspaceMember
-  std::string Email;
-  std::string Username;
-  std::string DisplayName;
-  std::string AvatarURL;
-  std::string Role;
-  std::string JoinedAt;
+  sys::InlineString ID;
+  sys::InlineString UserID;  // the argument of RemoveWorkspaceMember
+  sys::InlineString Email;
+  sys::InlineString Username;
+  sys::InlineString DisplayName;
+  sys::InlineString AvatarURL;
+  sys::InlineString Role;
+  sys::InlineString JoinedAt;
 };
 inline auto fieldsOf(const WorkspaceMember&) {
   return std::tuple{
@@ -51,15 +51,15 @@ inline auto fieldsOf(const WorkspaceMember&) {
 ORVEX_SDK_JSON(WorkspaceMember);
 
 struct WorkspaceInvite {
-  std::string ID;  // the argument of accept, decline and revoke
-  std::string WorkspaceID;
-  std::string WorkspaceName;
-  std::string WorkspaceSlug;
-  std::string InviterDisplayName;
-  std::string InviteeDisplayName;
-  std::string Role;
-  std::string Status;  // "pending", "accepted", "declined", "revoked", ...
-  std::string CreatedAt;
+  sys::InlineString ID;  // the argument of accept, decline and revoke
+  sys::InlineString WorkspaceID;
+  sys::InlineString WorkspaceName;
+  sys::InlineString WorkspaceSlug;
+  sys::InlineString InviterDisplayName;
+  sys::InlineString InviteeDisplayName;
+  sys::InlineString Role;
+  sys::InlineString Status;  // "pending", "accepted", "declined", "revoked", ...
+  sys::InlineString CreatedAt;
 };
 inline auto fieldsOf(const WorkspaceInvite&) {
   return std::tuple{

@@ -178,6 +178,50 @@ TEST(AnswerMemory, TheReaderChargesRoomAndTextsAsItBuildsThem) {
   }
 }
 
+// A record's text is charged only for what it takes on the heap: nothing up to the inline
+// capacity, its characters and NUL past it; the same on the reader and on the tree, whether or
+// not the text has escapes to undo.
+TEST(AnswerMemory, RecordTextsAreChargedOnlyForTheirHeapBytes) {
+  constexpr std::size_t kInline = sys::InlineString::kInlineCapacity;
+  const std::string full(kInline, 'x');
+  const struct {
+    std::string json;
+    std::size_t heap;  // what the decoded text allocates
+  } cases[] = {
+      {R"("2025-01-06T09:00:00Z")", 0},         {'"' + full + '"', 0},
+      {R"("\u0041)" + full.substr(1) + '"', 0}, {'"' + full + "y\"", kInline + 2},
+      {R"("\u0041)" + full + '"', kInline + 2}, {'"' + std::string(500, 'z') + '"', 501},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const sys::Json json = *sys::decodeJSON(c.json);
+    const std::string expected = json.get<std::string>();
+    for (std::size_t limit : {c.heap, c.heap - 1}) {
+      if (limit == SIZE_MAX) continue;  // nothing to charge: no limit below it
+      const bool fits = limit == c.heap;
+      SCOPED_TRACE(limit);
+      sys::JSONReader in(c.json);
+      in.limitMemory(limit);
+      sys::InlineString read;
+      EXPECT_EQ(codec::readValue(in, read), fits);
+      EXPECT_EQ(in.exhausted(), !fits);
+      if (fits) {
+        EXPECT_EQ(read, expected);
+      }
+
+      codec::Decoding decoding{limit};
+      sys::InlineString decoded;
+      if (fits) {
+        codec::decodeValue(json, decoded, decoding);
+        EXPECT_EQ(decoded, expected);
+        EXPECT_EQ(decoding.allowance, 0u);
+      } else {
+        EXPECT_THROW(codec::decodeValue(json, decoded, decoding), codec::Exhausted);
+      }
+    }
+  }
+}
+
 // Large answers of real records stay well within the allowance, on either path.
 TEST(AnswerMemory, RealLargeAnswersFit) {
   std::string projects;
