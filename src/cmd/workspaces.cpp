@@ -174,7 +174,7 @@ void runWorkspaceInvites(Context& ctx, const std::string& slug) {
 }
 
 // The three answers to an invite: one request, then its own word in JSON or its own line.
-using InviteAction = Status (sdk::Client::*)(const std::string&) const;
+using InviteAction = Status (sdk::Client::*)(std::string_view) const;
 
 void runInviteAction(Context& ctx, InviteAction action, const std::string& inviteId,
                      const char* jsonKey, const char* message) {

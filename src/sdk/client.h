@@ -113,41 +113,41 @@ class Client {
 
   // Account and billing. An absent record means the platform answered null.
   Result<std::optional<AccountStatus>> GetAccountStatus() const;
-  Result<UsageBillBreakdown> GetUsageBillBreakdown(const std::string& workspaceSlug) const;
+  Result<UsageBillBreakdown> GetUsageBillBreakdown(std::string_view workspaceSlug) const;
 
   // Reads that go out side by side with others: each sends its request and returns at once;
   // the answer is waited for and decoded when the Pending is taken.
   Pending<std::optional<AccountStatus>> StartGetAccountStatus() const;
-  Pending<UsageBillBreakdown> StartGetUsageBillBreakdown(const std::string& workspaceSlug) const;
+  Pending<UsageBillBreakdown> StartGetUsageBillBreakdown(std::string_view workspaceSlug) const;
   Pending<std::vector<Workspace>> StartListWorkspaces() const;
   Pending<std::vector<Project>> StartListProjects(std::string_view workspaceSlug) const;
   Pending<LogsResult> StartGetLogs(const LogsInput& input) const;
-  Pending<ServiceMetrics> StartGetMetrics(std::string_view serviceId, const std::string& timeRange,
+  Pending<ServiceMetrics> StartGetMetrics(std::string_view serviceId, std::string_view timeRange,
                                           std::int64_t maxDataPoints) const;
   Pending<std::vector<TemplateInstance>> StartListTemplateInstances(
-      const std::string& projectSlug, const std::string& projectId,
-      const std::string& workspaceSlug) const;
+      std::string_view projectSlug, std::string_view projectId,
+      std::string_view workspaceSlug) const;
 
   // Workspaces, members and invites. Workspaces are named by identifier for delete, invite and
   // remove-member, by slug for the member and invite lists.
   Result<std::vector<Workspace>> ListWorkspaces() const;
-  Result<Workspace> CreateWorkspace(const std::string& name, const std::string& slug,
-                                    const std::string& description) const;
-  Status DeleteWorkspace(const std::string& workspaceId) const;
-  Result<std::vector<WorkspaceMember>> ListWorkspaceMembers(const std::string& workspaceSlug) const;
-  Result<WorkspaceInvite> InviteToWorkspace(const std::string& workspaceId, const std::string& user,
-                                            const std::string& role) const;
-  Status RemoveWorkspaceMember(const std::string& workspaceId, const std::string& userId) const;
+  Result<Workspace> CreateWorkspace(std::string_view name, std::string_view slug,
+                                    std::string_view description) const;
+  Status DeleteWorkspace(std::string_view workspaceId) const;
+  Result<std::vector<WorkspaceMember>> ListWorkspaceMembers(std::string_view workspaceSlug) const;
+  Result<WorkspaceInvite> InviteToWorkspace(std::string_view workspaceId, std::string_view user,
+                                            std::string_view role) const;
+  Status RemoveWorkspaceMember(std::string_view workspaceId, std::string_view userId) const;
   Result<std::vector<WorkspaceInvite>> ListMyInvites() const;
-  Result<std::vector<WorkspaceInvite>> ListWorkspaceInvites(const std::string& workspaceSlug) const;
-  Status AcceptInvite(const std::string& inviteId) const;
-  Status DeclineInvite(const std::string& inviteId) const;
-  Status RevokeInvite(const std::string& inviteId) const;
+  Result<std::vector<WorkspaceInvite>> ListWorkspaceInvites(std::string_view workspaceSlug) const;
+  Status AcceptInvite(std::string_view inviteId) const;
+  Status DeclineInvite(std::string_view inviteId) const;
+  Status RevokeInvite(std::string_view inviteId) const;
 
   // Projects.
   Result<std::vector<Project>> ListProjects(std::string_view workspaceSlug) const;
-  Result<Project> CreateProject(const std::string& name, const std::string& workspaceSlug) const;
-  Status DeleteProject(const std::string& projectSlug, const std::string& workspaceSlug) const;
+  Result<Project> CreateProject(std::string_view name, std::string_view workspaceSlug) const;
+  Status DeleteProject(std::string_view projectSlug, std::string_view workspaceSlug) const;
 
   // Services. Empty arguments of DeleteService and ListServices are sent as null.
   Result<CreateServiceResult> CreateService(const CreateServiceInput& input) const;
@@ -158,45 +158,43 @@ class Client {
 
   // Repositories.
   Result<CreateRepoResult> CreateRepo(const CreateRepoInput& input) const;
-  Result<GetRepoTokenResult> GetRepoToken(const std::string& name, const std::string& host,
-                                          const std::string& workspaceSlug) const;
+  Result<GetRepoTokenResult> GetRepoToken(std::string_view name, std::string_view host,
+                                          std::string_view workspaceSlug) const;
 
   // Templates.
-  Result<std::vector<Template>> ListTemplates(const std::string& search) const;
+  Result<std::vector<Template>> ListTemplates(std::string_view search) const;
   Result<TemplateDeployResult> DeployTemplate(const TemplateDeployInput& input) const;
-  Result<std::vector<TemplateInstance>> ListTemplateInstances(
-      const std::string& projectSlug, const std::string& projectId,
-      const std::string& workspaceSlug) const;
+  Result<std::vector<TemplateInstance>> ListTemplateInstances(std::string_view projectSlug,
+                                                              std::string_view projectId,
+                                                              std::string_view workspaceSlug) const;
 
   // DNS and custom domains. A time to live of 0 is sent as null.
-  Result<std::vector<DNSZone>> ListDNSZones(const std::string& workspaceSlug) const;
-  Result<std::vector<ZoneRecord>> ListDNSRecords(const std::string& zone,
-                                                 const std::string& workspaceSlug) const;
-  Result<ZoneRecord> AddDNSRecord(const NewDNSRecord& record,
-                                  const std::string& workspaceSlug) const;
-  Status DeleteDNSRecord(const std::string& zone, const std::string& recordId,
-                         const std::string& workspaceSlug) const;
-  Result<AddDomainResult> AddDomain(const std::string& serviceName, const std::string& domain,
-                                    const std::string& projectSlug,
-                                    const std::string& workspaceSlug) const;
-  Result<RemoveDomainResult> RemoveDomain(const std::string& serviceName,
-                                          const std::string& projectSlug,
-                                          const std::string& workspaceSlug) const;
+  Result<std::vector<DNSZone>> ListDNSZones(std::string_view workspaceSlug) const;
+  Result<std::vector<ZoneRecord>> ListDNSRecords(std::string_view zone,
+                                                 std::string_view workspaceSlug) const;
+  Result<ZoneRecord> AddDNSRecord(const NewDNSRecord& record, std::string_view workspaceSlug) const;
+  Status DeleteDNSRecord(std::string_view zone, std::string_view recordId,
+                         std::string_view workspaceSlug) const;
+  Result<AddDomainResult> AddDomain(std::string_view serviceName, std::string_view domain,
+                                    std::string_view projectSlug,
+                                    std::string_view workspaceSlug) const;
+  Result<RemoveDomainResult> RemoveDomain(std::string_view serviceName,
+                                          std::string_view projectSlug,
+                                          std::string_view workspaceSlug) const;
 
   // Chat. The channel is a project slug; empty means the workspace channel. A cursor or limit
   // of 0 is sent as null.
-  Result<SendChatResult> SendChatMessage(const std::string& workspaceSlug,
-                                         const std::string& channel,
-                                         const std::string& content) const;
-  Result<ReadChatResult> ReadChat(const std::string& workspaceSlug, const std::string& channel,
+  Result<SendChatResult> SendChatMessage(std::string_view workspaceSlug, std::string_view channel,
+                                         std::string_view content) const;
+  Result<ReadChatResult> ReadChat(std::string_view workspaceSlug, std::string_view channel,
                                   std::int64_t cursor, std::int64_t limit) const;
 
   // Logs, metrics, exec, secrets. 0 data points is sent as null.
   Result<LogsResult> GetLogs(const LogsInput& input) const;
-  Result<ServiceMetrics> GetMetrics(std::string_view serviceId, const std::string& timeRange,
+  Result<ServiceMetrics> GetMetrics(std::string_view serviceId, std::string_view timeRange,
                                     std::int64_t maxDataPoints) const;
   Result<ExecResult> Exec(const ServiceRef& service, const Scope& scope,
-                          const std::string& command) const;
+                          std::string_view command) const;
   Status SetSecrets(const SetSecretsInput& input) const;
   Status DeleteSecrets(const DeleteSecretsInput& input) const;
 

@@ -212,8 +212,8 @@ sys::Json encodeValue(const T& value) {
   if constexpr (std::is_same_v<T, sys::InlineString>) {
     return sys::Json(value.view());
   } else if constexpr (std::is_same_v<T, sys::Json> || std::is_same_v<T, std::string> ||
-                       std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
-                       std::is_same_v<T, double>) {
+                       std::is_same_v<T, std::string_view> || std::is_same_v<T, bool> ||
+                       std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
     return sys::Json(value);
   } else if constexpr (IsOptional<T>::value) {
     return value ? encodeValue(*value) : sys::Json(nullptr);

@@ -26,12 +26,12 @@ Result<std::optional<AccountStatus>> Client::GetAccountStatus() const {
 }
 
 Pending<UsageBillBreakdown> Client::StartGetUsageBillBreakdown(
-    const std::string& workspaceSlug) const {
+    std::string_view workspaceSlug) const {
   return start<UsageBillBreakdown>(gql_, kGetUsageBillBreakdownOperation,
                                    variables({{"ws", value(optStr(workspaceSlug))}}));
 }
 
-Result<UsageBillBreakdown> Client::GetUsageBillBreakdown(const std::string& workspaceSlug) const {
+Result<UsageBillBreakdown> Client::GetUsageBillBreakdown(std::string_view workspaceSlug) const {
   return StartGetUsageBillBreakdown(workspaceSlug).get();
 }
 
@@ -46,33 +46,32 @@ Result<std::vector<Workspace>> Client::ListWorkspaces() const {
   return StartListWorkspaces().get();
 }
 
-Result<Workspace> Client::CreateWorkspace(const std::string& name, const std::string& slug,
-                                          const std::string& description) const {
+Result<Workspace> Client::CreateWorkspace(std::string_view name, std::string_view slug,
+                                          std::string_view description) const {
   return send<Workspace>(
       gql_, kCreateWorkspaceOperation,
       variables({{"name", name}, {"slug", slug}, {"description", value(optStr(description))}}));
 }
 
-Status Client::DeleteWorkspace(const std::string& workspaceId) const {
+Status Client::DeleteWorkspace(std::string_view workspaceId) const {
   return perform<bool>(gql_, kDeleteWorkspaceOperation, variables({{"id", workspaceId}}));
 }
 
 Result<std::vector<WorkspaceMember>> Client::ListWorkspaceMembers(
-    const std::string& workspaceSlug) const {
+    std::string_view workspaceSlug) const {
   return send<std::vector<WorkspaceMember>>(gql_, kListWorkspaceMembersOperation,
                                             variables({{"slug", workspaceSlug}}));
 }
 
-Result<WorkspaceInvite> Client::InviteToWorkspace(const std::string& workspaceId,
-                                                  const std::string& user,
-                                                  const std::string& role) const {
+Result<WorkspaceInvite> Client::InviteToWorkspace(std::string_view workspaceId,
+                                                  std::string_view user,
+                                                  std::string_view role) const {
   return send<WorkspaceInvite>(
       gql_, kInviteToWorkspaceOperation,
       variables({{"id", workspaceId}, {"user", user}, {"role", value(optStr(role))}}));
 }
 
-Status Client::RemoveWorkspaceMember(const std::string& workspaceId,
-                                     const std::string& userId) const {
+Status Client::RemoveWorkspaceMember(std::string_view workspaceId, std::string_view userId) const {
   return perform<bool>(gql_, kRemoveWorkspaceMemberOperation,
                        variables({{"wsId", workspaceId}, {"userId", userId}}));
 }
@@ -82,20 +81,20 @@ Result<std::vector<WorkspaceInvite>> Client::ListMyInvites() const {
 }
 
 Result<std::vector<WorkspaceInvite>> Client::ListWorkspaceInvites(
-    const std::string& workspaceSlug) const {
+    std::string_view workspaceSlug) const {
   return send<std::vector<WorkspaceInvite>>(gql_, kListWorkspaceInvitesOperation,
                                             variables({{"slug", workspaceSlug}}));
 }
 
-Status Client::AcceptInvite(const std::string& inviteId) const {
+Status Client::AcceptInvite(std::string_view inviteId) const {
   return perform<bool>(gql_, kAcceptInviteOperation, variables({{"id", inviteId}}));
 }
 
-Status Client::DeclineInvite(const std::string& inviteId) const {
+Status Client::DeclineInvite(std::string_view inviteId) const {
   return perform<bool>(gql_, kDeclineInviteOperation, variables({{"id", inviteId}}));
 }
 
-Status Client::RevokeInvite(const std::string& inviteId) const {
+Status Client::RevokeInvite(std::string_view inviteId) const {
   return perform<bool>(gql_, kRevokeInviteOperation, variables({{"id", inviteId}}));
 }
 
@@ -112,14 +111,12 @@ Result<std::vector<Project>> Client::ListProjects(std::string_view workspaceSlug
 }
 
 // An empty workspace slug is left out of the input object rather than sent as null.
-Result<Project> Client::CreateProject(const std::string& name,
-                                      const std::string& workspaceSlug) const {
+Result<Project> Client::CreateProject(std::string_view name, std::string_view workspaceSlug) const {
   return send<Project>(gql_, kCreateProjectOperation,
                        variables({{"input", value(CreateProjectInput{name, workspaceSlug})}}));
 }
 
-Status Client::DeleteProject(const std::string& projectSlug,
-                             const std::string& workspaceSlug) const {
+Status Client::DeleteProject(std::string_view projectSlug, std::string_view workspaceSlug) const {
   return perform<bool>(gql_, kDeleteProjectOperation,
                        variables({{"slug", projectSlug}, {"ws", value(optStr(workspaceSlug))}}));
 }
@@ -160,14 +157,14 @@ Result<CreateRepoResult> Client::CreateRepo(const CreateRepoInput& input) const 
   return send<CreateRepoResult>(gql_, kCreateRepoOperation, variables({{"input", value(input)}}));
 }
 
-Result<GetRepoTokenResult> Client::GetRepoToken(const std::string& name, const std::string& host,
-                                                const std::string& workspaceSlug) const {
+Result<GetRepoTokenResult> Client::GetRepoToken(std::string_view name, std::string_view host,
+                                                std::string_view workspaceSlug) const {
   return send<GetRepoTokenResult>(
       gql_, kGetRepoTokenOperation,
       variables({{"input", value(GetRepoTokenInput{name, host, workspaceSlug})}}));
 }
 
-Result<std::vector<Template>> Client::ListTemplates(const std::string& search) const {
+Result<std::vector<Template>> Client::ListTemplates(std::string_view search) const {
   return send<std::vector<Template>>(gql_, kListTemplatesOperation,
                                      variables({{"search", value(optStr(search))}}));
 }
@@ -178,8 +175,8 @@ Result<TemplateDeployResult> Client::DeployTemplate(const TemplateDeployInput& i
 }
 
 Pending<std::vector<TemplateInstance>> Client::StartListTemplateInstances(
-    const std::string& projectSlug, const std::string& projectId,
-    const std::string& workspaceSlug) const {
+    std::string_view projectSlug, std::string_view projectId,
+    std::string_view workspaceSlug) const {
   return start<std::vector<TemplateInstance>>(gql_, kListTemplateInstancesOperation,
                                               variables({{"project", value(optStr(projectSlug))},
                                                          {"projectId", value(optStr(projectId))},
@@ -187,27 +184,27 @@ Pending<std::vector<TemplateInstance>> Client::StartListTemplateInstances(
 }
 
 Result<std::vector<TemplateInstance>> Client::ListTemplateInstances(
-    const std::string& projectSlug, const std::string& projectId,
-    const std::string& workspaceSlug) const {
+    std::string_view projectSlug, std::string_view projectId,
+    std::string_view workspaceSlug) const {
   return StartListTemplateInstances(projectSlug, projectId, workspaceSlug).get();
 }
 
 // ---- DNS and custom domains ----
 
-Result<std::vector<DNSZone>> Client::ListDNSZones(const std::string& workspaceSlug) const {
+Result<std::vector<DNSZone>> Client::ListDNSZones(std::string_view workspaceSlug) const {
   return send<std::vector<DNSZone>>(gql_, kListDNSZonesOperation,
                                     variables({{"ws", value(optStr(workspaceSlug))}}));
 }
 
-Result<std::vector<ZoneRecord>> Client::ListDNSRecords(const std::string& zone,
-                                                       const std::string& workspaceSlug) const {
+Result<std::vector<ZoneRecord>> Client::ListDNSRecords(std::string_view zone,
+                                                       std::string_view workspaceSlug) const {
   return send<std::vector<ZoneRecord>>(
       gql_, kListDNSRecordsOperation,
       variables({{"zone", zone}, {"ws", value(optStr(workspaceSlug))}}));
 }
 
 Result<ZoneRecord> Client::AddDNSRecord(const NewDNSRecord& record,
-                                        const std::string& workspaceSlug) const {
+                                        std::string_view workspaceSlug) const {
   return send<ZoneRecord>(gql_, kAddDNSRecordOperation,
                           variables({{"zone", record.zone},
                                      {"name", record.name},
@@ -217,16 +214,16 @@ Result<ZoneRecord> Client::AddDNSRecord(const NewDNSRecord& record,
                                      {"ws", value(optStr(workspaceSlug))}}));
 }
 
-Status Client::DeleteDNSRecord(const std::string& zone, const std::string& recordId,
-                               const std::string& workspaceSlug) const {
+Status Client::DeleteDNSRecord(std::string_view zone, std::string_view recordId,
+                               std::string_view workspaceSlug) const {
   return perform<bool>(
       gql_, kDeleteDNSRecordOperation,
       variables({{"zone", zone}, {"recordId", recordId}, {"ws", value(optStr(workspaceSlug))}}));
 }
 
-Result<AddDomainResult> Client::AddDomain(const std::string& serviceName, const std::string& domain,
-                                          const std::string& projectSlug,
-                                          const std::string& workspaceSlug) const {
+Result<AddDomainResult> Client::AddDomain(std::string_view serviceName, std::string_view domain,
+                                          std::string_view projectSlug,
+                                          std::string_view workspaceSlug) const {
   return send<AddDomainResult>(gql_, kAddDomainOperation,
                                variables({{"name", serviceName},
                                           {"domain", domain},
@@ -234,9 +231,9 @@ Result<AddDomainResult> Client::AddDomain(const std::string& serviceName, const 
                                           {"ws", value(optStr(workspaceSlug))}}));
 }
 
-Result<RemoveDomainResult> Client::RemoveDomain(const std::string& serviceName,
-                                                const std::string& projectSlug,
-                                                const std::string& workspaceSlug) const {
+Result<RemoveDomainResult> Client::RemoveDomain(std::string_view serviceName,
+                                                std::string_view projectSlug,
+                                                std::string_view workspaceSlug) const {
   return send<RemoveDomainResult>(gql_, kRemoveDomainOperation,
                                   variables({{"name", serviceName},
                                              {"project", value(optStr(projectSlug))},
@@ -245,18 +242,17 @@ Result<RemoveDomainResult> Client::RemoveDomain(const std::string& serviceName,
 
 // ---- Chat; a cursor of 0 is sent as null, so the first page is the one without a cursor ----
 
-Result<SendChatResult> Client::SendChatMessage(const std::string& workspaceSlug,
-                                               const std::string& channel,
-                                               const std::string& content) const {
+Result<SendChatResult> Client::SendChatMessage(std::string_view workspaceSlug,
+                                               std::string_view channel,
+                                               std::string_view content) const {
   return send<SendChatResult>(
       gql_, kSendChatMessageOperation,
       variables(
           {{"ws", workspaceSlug}, {"channel", value(optStr(channel))}, {"content", content}}));
 }
 
-Result<ReadChatResult> Client::ReadChat(const std::string& workspaceSlug,
-                                        const std::string& channel, std::int64_t cursor,
-                                        std::int64_t limit) const {
+Result<ReadChatResult> Client::ReadChat(std::string_view workspaceSlug, std::string_view channel,
+                                        std::int64_t cursor, std::int64_t limit) const {
   return send<ReadChatResult>(gql_, kReadChatOperation,
                               variables({{"ws", workspaceSlug},
                                          {"channel", value(optStr(channel))},
@@ -275,7 +271,7 @@ Result<LogsResult> Client::GetLogs(const LogsInput& input) const {
 }
 
 Pending<ServiceMetrics> Client::StartGetMetrics(std::string_view serviceId,
-                                                const std::string& timeRange,
+                                                std::string_view timeRange,
                                                 std::int64_t maxDataPoints) const {
   return start<ServiceMetrics>(gql_, kGetServiceMetricsOperation,
                                variables({{"serviceId", serviceId},
@@ -283,14 +279,14 @@ Pending<ServiceMetrics> Client::StartGetMetrics(std::string_view serviceId,
                                           {"maxDataPoints", value(optInt(maxDataPoints))}}));
 }
 
-Result<ServiceMetrics> Client::GetMetrics(std::string_view serviceId, const std::string& timeRange,
+Result<ServiceMetrics> Client::GetMetrics(std::string_view serviceId, std::string_view timeRange,
                                           std::int64_t maxDataPoints) const {
   return StartGetMetrics(serviceId, timeRange, maxDataPoints).get();
 }
 
 // A command that fails inside the service is no failure here: its exit code says so.
 Result<ExecResult> Client::Exec(const ServiceRef& service, const Scope& scope,
-                                const std::string& command) const {
+                                std::string_view command) const {
   return send<ExecResult>(gql_, kExecServiceOperation,
                           variables({{"serviceId", value(optStr(service.id))},
                                      {"name", value(optStr(service.name))},

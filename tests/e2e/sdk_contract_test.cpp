@@ -69,19 +69,18 @@ TEST_F(SDKContractTest, EveryOperationValidatesAndDecodes) {
   auto members = must(demo.ListWorkspaceMembers("scratch"), "ListWorkspaceMembers");
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(members[0].Username, "demo");
-  auto invite =
-      must(demo.InviteToWorkspace(scratch.ID.str(), "bob", "member"), "InviteToWorkspace");
+  auto invite = must(demo.InviteToWorkspace(scratch.ID, "bob", "member"), "InviteToWorkspace");
   EXPECT_EQ(invite.Status, "pending");
   auto invites = must(demo.ListWorkspaceInvites("scratch"), "ListWorkspaceInvites");
   EXPECT_TRUE(any(invites, [&](const sdk::WorkspaceInvite& i) { return i.ID == invite.ID; }));
-  must(demo.RevokeInvite(invite.ID.str()), "RevokeInvite");
-  must(demo.DeleteWorkspace(scratch.ID.str()), "DeleteWorkspace");
+  must(demo.RevokeInvite(invite.ID), "RevokeInvite");
+  must(demo.DeleteWorkspace(scratch.ID), "DeleteWorkspace");
 
   auto mine = must(demo.ListMyInvites(), "ListMyInvites");
   EXPECT_TRUE(any(mine, [](const sdk::WorkspaceInvite& i) { return i.ID == "inv_labs_demo"; }));
   must(demo.AcceptInvite("inv_labs_demo"), "AcceptInvite");
   auto forBob = must(alice.InviteToWorkspace("ws_acme", "bob", ""), "InviteToWorkspace (alice)");
-  must(bob.DeclineInvite(forBob.ID.str()), "DeclineInvite");
+  must(bob.DeclineInvite(forBob.ID), "DeclineInvite");
   must(demo.RemoveWorkspaceMember("ws_demo", "usr_alice"), "RemoveWorkspaceMember");
 
   // Projects.
@@ -89,7 +88,7 @@ TEST_F(SDKContractTest, EveryOperationValidatesAndDecodes) {
   EXPECT_TRUE(any(projects, [](const sdk::Project& p) { return p.Slug == "backend"; }));
   auto project = must(demo.CreateProject("Scratch", "demo"), "CreateProject");
   ASSERT_FALSE(project.Slug.empty());
-  must(demo.DeleteProject(project.Slug.str(), "demo"), "DeleteProject");
+  must(demo.DeleteProject(project.Slug, "demo"), "DeleteProject");
 
   // Services.
   sdk::CreateServiceInput create;
@@ -184,7 +183,7 @@ TEST_F(SDKContractTest, EveryOperationValidatesAndDecodes) {
                                        "demo"),
                      "AddDNSRecord");
   EXPECT_EQ(record.TTL, 300);
-  must(demo.DeleteDNSRecord("example.com", record.ID.str(), "demo"), "DeleteDNSRecord");
+  must(demo.DeleteDNSRecord("example.com", record.ID, "demo"), "DeleteDNSRecord");
   auto domain = must(demo.AddDomain("api", "api.example.com", "backend", "demo"), "AddDomain");
   EXPECT_EQ(domain.Domain, "api.example.com");
   auto undomain = must(demo.RemoveDomain("api", "backend", "demo"), "RemoveDomain");
