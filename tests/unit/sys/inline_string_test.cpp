@@ -40,11 +40,12 @@ bool isInline(const InlineString& s) {
   return s.data() >= self && s.data() < self + sizeof s;
 }
 
-TEST(InlineStringTest, HoldsTextOfEveryLengthAroundTheInlineCapacity) {
+TEST(InlineStringTest, HoldsTextOfEveryLengthUpToPastTheInlineCapacity) {
   EXPECT_GE(kCapacity, 37u);  // RFC 3339 with fraction and offset, UUIDs
   EXPECT_LE(sizeof(InlineString), 40u);
-  for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{20},
-                             kCapacity - 1, kCapacity, kCapacity + 1, std::size_t{1000}}) {
+  std::vector<std::size_t> lengths = {200, 1000};
+  for (std::size_t length = 0; length <= kCapacity + 2; ++length) lengths.push_back(length);
+  for (std::size_t length : lengths) {
     SCOPED_TRACE(length);
     const std::string text = textOf(length);
     InlineString s(text);
@@ -101,7 +102,8 @@ TEST(InlineStringTest, CopiesAndMovesBetweenInlineAndHeapText) {
 }
 
 TEST(InlineStringTest, AssignsOverItself) {
-  for (const std::string& text : {textOf(7), textOf(kCapacity + 10)}) {
+  for (const std::string& text :
+       {textOf(7), textOf(30), textOf(kCapacity), textOf(kCapacity + 10)}) {
     SCOPED_TRACE(text.size());
     InlineString s(text);
     const InlineString& alias = s;
