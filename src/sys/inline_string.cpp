@@ -19,7 +19,7 @@ void InlineString::assignElsewhere(std::string_view text) {
   if (onHeap() && text.size() <= heapField(kCapacityAt)) {
     // memmove: the text may be a part of this string's own.
     char* storage = heapData();
-    std::memmove(storage, text.data(), text.size());
+    if (!text.empty()) std::memmove(storage, text.data(), text.size());
     storage[text.size()] = 0;
     setHeapField(kSizeAt, text.size());
     return;

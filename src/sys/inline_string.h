@@ -78,7 +78,8 @@ class InlineString {
   // into this string).
   void assign(std::string_view text) {
     if (!onHeap() && text.size() <= kInlineCapacity) {
-      std::memmove(bytes_, text.data(), text.size());
+      // An empty view may point nowhere, which memmove and memcpy must not be given.
+      if (!text.empty()) std::memmove(bytes_, text.data(), text.size());
       setInlineSize(text.size());
     } else {
       assignElsewhere(text);
@@ -152,7 +153,7 @@ class InlineString {
   // Fills a string that holds nothing (no heap storage) with `text`.
   void initialize(std::string_view text) {
     if (text.size() <= kInlineCapacity) {
-      std::memcpy(bytes_, text.data(), text.size());
+      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
       setInlineSize(text.size());
     } else {
       initializeOnHeap(text);

@@ -54,6 +54,7 @@ TEST(InlineStringTest, HoldsTextOfEveryLengthUpToPastTheInlineCapacity) {
     EXPECT_EQ(InlineString::heapBytes(length), length <= kCapacity ? 0 : length + 1);
   }
   expectHolds(InlineString(), "");
+  expectHolds(InlineString(std::string_view()), "");
   expectHolds(InlineString("2025-01-06T09:00:00.123456+05:30"), "2025-01-06T09:00:00.123456+05:30");
 }
 
@@ -131,6 +132,10 @@ TEST(InlineStringTest, AssigningTextThatFitsKeepsTheStorage) {
   expectHolds(s, "");
 
   InlineString small("abc");
+  small.clear();
+  expectHolds(small, "");
+  small = std::string_view();
+  expectHolds(small, "");
   small = textOf(kCapacity);
   EXPECT_TRUE(isInline(small));
   expectHolds(small, textOf(kCapacity));
