@@ -18,7 +18,7 @@ for line in run("readelf", "-d", program).splitlines():
         problems.append("loads " + line.split("[")[-1].rstrip("]"))
 
 names = {}
-for line in run("nm", "-C", program).splitlines():
+for line in run("nm", "-C", "--defined-only", program).splitlines():
     fields = line.split(maxsplit=2)
     if len(fields) == 3:
         names.setdefault(int(fields[0], 16), fields[2])
