@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <iostream>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -232,7 +231,8 @@ std::unique_ptr<ManualOAuthFallback> startManualOAuthFallback(
 Result<std::string> oauthBrowserLogin(std::string base, const OAuthLoginOptions& options) {
   while (!base.empty() && base.back() == '/') base.pop_back();
   sys::TransportPtr transport = options.transport ? options.transport : sys::DefaultTransport();
-  std::ostream& out = options.out != nullptr ? *options.out : std::cout;
+  std::ostream nowhere(nullptr);
+  std::ostream& out = options.out != nullptr ? *options.out : nowhere;
 
   auto verifier = generatePKCEVerifier();
   if (!verifier) return fail(verifier.error().wrap("failed to generate PKCE verifier"));

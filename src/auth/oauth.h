@@ -70,7 +70,7 @@ Result<std::string> parseOAuthCallbackInput(std::string_view input,
 // Where the terminal prompt reads and writes, and when it appears.
 struct ManualFallbackIO {
   int in = 0;                   // descriptor read line by line until a code is accepted
-  std::ostream* out = nullptr;  // written only while the login waits
+  std::ostream* out = nullptr;  // written only while the login waits; null: nothing is written
   std::chrono::milliseconds delay{5000};
   term::Palette palette{};  // what `out` is written with
 };

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "term/streams.h"
 #include "term/style.h"
 
 namespace orvex::cli {
@@ -27,12 +28,13 @@ struct RunOptions;
 // handlers more (settings, clients, a clock); handlers receive the object `execute` was given.
 struct RunContext {
   RunContext(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+  explicit RunContext(term::StandardStreams) : out(stdout, nullptr), err(stderr, stdout) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
   virtual ~RunContext() = default;
 
-  std::ostream& out;
-  std::ostream& err;
+  term::Output out;
+  term::Output err;
   bool errIsTerminal = false;
   // The colour level everything written to `out` renders with (help included), and that of
   // the usage-error block, which follows `err`: none unless the stream is a terminal (or

@@ -54,12 +54,12 @@ void Context::awaitContextCheck() const {
 
 std::ostream& Context::out() const {
   awaitContextCheck();
-  return cli::RunContext::out;
+  return cli::RunContext::out.stream();
 }
 
 std::ostream& Context::err() const {
   awaitContextCheck();
-  return cli::RunContext::err;
+  return cli::RunContext::err.stream();
 }
 
 const term::FormIO& Context::forms() const {

@@ -18,6 +18,7 @@
 #include "sys/http.h"
 #include "sys/process.h"
 #include "term/forms.h"
+#include "term/streams.h"
 #include "term/style.h"
 
 namespace orvex::sdk {
@@ -48,6 +49,9 @@ struct BuildVersion {
 struct Context : cli::RunContext {
   Context(std::istream& in, std::ostream& out, std::ostream& err)
       : cli::RunContext(out, err), in(in) {}
+  // The process's standard streams.
+  explicit Context(term::StandardStreams streams)
+      : cli::RunContext(streams), in(stdin, cli::RunContext::out) {}
 
   // The context a handler receives from the command tree.
   static Context& of(cli::RunContext& context) { return dynamic_cast<Context&>(context); }
@@ -59,7 +63,7 @@ struct Context : cli::RunContext {
   const term::FormIO& forms() const;
   void setForms(term::FormIO forms) { forms_ = forms; }
 
-  std::istream& in;
+  term::Input in;
   // The descriptor `in` reads, for the browser login's paste prompt, which reads it directly
   // so that it can be stopped; -1: none.
   int inDescriptor = -1;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <sstream>
 
@@ -216,7 +215,7 @@ void readTerminalFacts(Context& context) {
 }
 
 int Execute(int argc, char** argv, const BuildVersion& version) {
-  Context context(std::cin, std::cout, std::cerr);
+  Context context(term::StandardStreams{});
   context.environment = &config::systemEnvironment();
   context.version = version;
   context.inDescriptor = STDIN_FILENO;
@@ -250,8 +249,6 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
   }
   // The output is out once flushed; the records, the tree and this context are left for the
   // kernel to take back.
-  context.out().flush();
-  context.err().flush();
   return sys::endProcess(status);
 }
 

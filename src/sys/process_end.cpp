@@ -3,14 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 
 namespace orvex::sys {
 
 int endProcess(int status) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::clog.flush();
   std::fflush(nullptr);
   if constexpr (kEndsAtOnce) _exit(status);
   return status;

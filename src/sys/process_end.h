@@ -17,7 +17,8 @@ inline constexpr bool kEndsAtOnce = true;
 inline constexpr bool kEndsAtOnce = true;
 #endif
 
-// Flushes the standard streams (iostreams and C stdio) and ends the process with `status` at
+// Flushes the C library's streams, which hold all the program's output (its std::ostreams
+// write through them and keep nothing), and ends the process with `status` at
 // once: no destructors, exit handlers or library clean-ups run. The kernel takes back memory,
 // descriptors, mappings and threads in one go, faster than freeing records and tearing down
 // the command tree and libraries one by one. Anything that must happen before the end
