@@ -354,6 +354,8 @@ bool readValue(sys::JSONReader& in, T& out) {
     return true;
   } else if constexpr (IsVector<T>::value) {
     using Element = typename T::value_type;
+    constexpr bool kRecords = std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
+                              !IsOptional<Element>::value && !IsVector<Element>::value;
     T values;
     // The list's room is charged before it is made, whether reserved at once or grown.
     auto room = [&](std::size_t capacity) {
@@ -361,22 +363,28 @@ bool readValue(sys::JSONReader& in, T& out) {
       values.reserve(capacity);
       return true;
     };
-    if constexpr (std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
-                  !IsOptional<Element>::value && !IsVector<Element>::value) {
-      // Records are large: no room lost to growth.
-      if (std::size_t count = in.countObjects(); count > 0 && !room(count)) return false;
-    }
+    // Records are large, so the outermost list of them (the one that may fill the rest of the
+    // text) takes room for as many more as the text left would hold were they the size of the
+    // first: no room lost to growth, no moves. At most half of the allowance goes to that
+    // guess, so that a list longer than guessed can still double once.
+    const bool guess = kRecords && in.enterList();
     if (!in.beginArray()) return false;
     while (in.nextElement()) {
-      if (values.size() == values.capacity() &&
-          !room(std::max<std::size_t>(4, 2 * values.size()))) {
-        return false;
-      }
+      const std::size_t start = in.offset();
       Element value{};
       if (!readValue(in, value)) return false;
+      if (values.size() == values.capacity()) {
+        std::size_t capacity = std::max<std::size_t>(4, 2 * values.size());
+        if (guess && values.empty()) {
+          capacity = std::min(1 + in.left() / (in.offset() - start + 1),
+                              std::max<std::size_t>(1, in.allowance() / 2 / sizeof(Element)));
+        }
+        if (!room(capacity)) return false;
+      }
       values.push_back(std::move(value));
     }
     if (!in.ok()) return false;
+    if constexpr (kRecords) in.leaveList();
     out = std::move(values);
     return true;
   } else {
@@ -402,9 +410,10 @@ bool readMembers(sys::JSONReader& in, R& record, const Fields& fields, std::inde
   std::uint64_t seen = 0;
   std::size_t next = 0;
   std::string_view key;
-  while (in.nextMember(key)) {
+  while (in.nextMember()) {
     std::size_t i = next;
-    if (i >= count || names[i] != key) {
+    if (i >= count || !in.memberIs(names[i])) {
+      if (!in.memberKey(key)) return false;
       i = 0;
       while (i < count && names[i] != key) ++i;
     }
