@@ -363,21 +363,27 @@ bool readValue(sys::JSONReader& in, T& out) {
       values.reserve(capacity);
       return true;
     };
-    // Records are large, so the outermost list of them (the one that may fill the rest of the
-    // text) takes room for as many more as the text left would hold were they the size of the
-    // first: no room lost to growth, no moves. At most half of the allowance goes to that
-    // guess, so that a list longer than guessed can still double once.
+    // Records are large, so lists of them start with room for one, and the outermost (the one
+    // that may fill the rest of the text) takes room for as many more as the text left would
+    // hold were they the size of those read so far, and a quarter more: no room lost to
+    // growth, no moves. At most half of the allowance goes to the first guess, so that a list
+    // longer than guessed can still double; a later one is never more than doubling.
     const bool guess = kRecords && in.enterList();
     if (!in.beginArray()) return false;
+    const std::size_t start = in.offset();
     while (in.nextElement()) {
-      const std::size_t start = in.offset();
       Element value{};
       if (!readValue(in, value)) return false;
       if (values.size() == values.capacity()) {
-        std::size_t capacity = std::max<std::size_t>(4, 2 * values.size());
-        if (guess && values.empty()) {
-          capacity = std::min(1 + in.left() / (in.offset() - start + 1),
-                              std::max<std::size_t>(1, in.allowance() / 2 / sizeof(Element)));
+        const std::size_t read = values.size() + 1;
+        std::size_t capacity = std::max<std::size_t>(kRecords ? 1 : 4, 2 * values.size());
+        if (guess) {
+          const std::size_t each = std::max<std::size_t>(1, (in.offset() - start) / read);
+          const std::size_t guessed = read + in.left() / each * 5 / 4;
+          const std::size_t limit =
+              values.empty() ? std::max<std::size_t>(1, in.allowance() / 2 / sizeof(Element))
+                             : capacity;
+          capacity = std::min(guessed, limit);
         }
         if (!room(capacity)) return false;
       }

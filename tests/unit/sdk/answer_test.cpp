@@ -160,8 +160,8 @@ TEST(AnswerMemory, AnAnswerThatWouldTakeFarMoreThanItsTextFailsInOneLine) {
   }
 }
 
-// The fast reader charges a list's room as it grows when no count comes ahead, and a text's
-// characters beyond what the text itself holds.
+// The fast reader charges a list's room as it grows, and a text's characters beyond what the
+// text itself holds.
 TEST(AnswerMemory, TheReaderChargesRoomAndTextsAsItBuildsThem) {
   const struct {
     const char* text;
@@ -182,6 +182,16 @@ TEST(AnswerMemory, TheReaderChargesRoomAndTextsAsItBuildsThem) {
       EXPECT_EQ(codec::readValue(in, texts), limit == c.fits);
       EXPECT_EQ(in.exhausted(), limit != c.fits);
     }
+  }
+  // Records take room one at a time while nothing tells how many more there are: here, in a
+  // record of a list that ends with it.
+  const std::size_t fits = sizeof(Service) + sizeof(ServicePort);
+  for (std::size_t limit : {fits, fits - 1}) {
+    sys::JSONReader in(R"([{"ports":[{"name":"a"}]}])");
+    in.limitMemory(limit);
+    std::vector<Service> services;
+    EXPECT_EQ(codec::readValue(in, services), limit == fits);
+    EXPECT_EQ(in.exhausted(), limit != fits);
   }
 }
 
