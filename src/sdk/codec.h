@@ -404,19 +404,36 @@ bool readFieldAt(sys::JSONReader& in, R& record, const Fields& fields) {
 }
 
 // Reads each member into the field of that name, skipping keys the record does not name; a
-// field given twice fails. Answers list the fields in the record's order, so the field after
-// the last one read is tried first.
+// field given twice fails. Answers list the fields in the record's order, leaving some out, so
+// each field in turn is tried on the key at the cursor and read where it stands; the first key
+// out of that order goes the general way, as does every one after it, each tried first as the
+// field after the last one read.
 template <typename R, typename Fields, std::size_t... I>
 bool readMembers(sys::JSONReader& in, R& record, const Fields& fields, std::index_sequence<I...>) {
   constexpr std::size_t count = sizeof...(I);
   static_assert(count <= 64, "seen fields are kept in 64 bits");
+  std::uint64_t seen = 0;
+  std::size_t next = 0;
+  bool more = in.nextMember(), failed = false;
+  auto inOrder = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    if (!more || failed || !in.memberIs(std::get<J>(fields).name())) return;
+    if (!readValue(in, record.*(std::get<J>(fields).member))) {
+      failed = true;
+      return;
+    }
+    seen |= std::uint64_t{1} << J;
+    next = J + 1;
+    more = in.nextMember();
+  };
+  (inOrder(std::integral_constant<std::size_t, I>{}), ...);
+  if (failed) return false;
+  if (!more) return in.ok();
+
   const std::array<std::string_view, count> names = {std::get<I>(fields).name()...};
   using Reader = bool (*)(sys::JSONReader&, R&, const Fields&);
   static constexpr std::array<Reader, count> readers = {&readFieldAt<I, R, Fields>...};
-  std::uint64_t seen = 0;
-  std::size_t next = 0;
   std::string_view key;
-  while (in.nextMember()) {
+  for (; more; more = in.nextMember()) {
     std::size_t i = next;
     if (i >= count || !in.memberIs(names[i])) {
       if (!in.memberKey(key)) return false;

@@ -22,6 +22,13 @@
 
 #include "sys/json_scan.h"
 
+// The reader's few steps per member that most answers take, inlined into the records' loops.
+#if defined(__GNUC__)
+#define ORVEX_JSON_INLINE [[gnu::always_inline]] inline
+#else
+#define ORVEX_JSON_INLINE inline
+#endif
+
 namespace orvex::sys {
 
 // Length of the valid UTF-8 sequence starting `text[at]` (a non-ASCII byte), or 0 when the
@@ -95,12 +102,12 @@ class JSONReader {
   // The same in two steps: nextMember() goes past the separator to the next member's key, and
   // then either memberIs takes the key and its colon if it is `name` as it stands (no escapes;
   // else it consumes nothing), or memberKey reads whichever key it is.
-  bool nextMember() {
+  ORVEX_JSON_INLINE bool nextMember() {
     if (!next('}')) return false;
     skipSpace();
     return (at_ < text_.size() && text_[at_] == '"') || fail();
   }
-  bool memberIs(std::string_view name) {
+  ORVEX_JSON_INLINE bool memberIs(std::string_view name) {
     // At the key's opening quote: the name, its closing quote, then the colon.
     const std::size_t close = at_ + 1 + name.size();
     if (close + 1 >= text_.size() || text_[close] != '"' ||
@@ -171,7 +178,7 @@ class JSONReader {
   }();
 
   // Most values and keys follow their separator at once.
-  void skipSpace() {
+  ORVEX_JSON_INLINE void skipSpace() {
     if (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) > ' ') return;
     skipSpaceRun();
   }
@@ -197,7 +204,7 @@ class JSONReader {
   bool open(char bracket);
   // Past the comma before the next item of the innermost container (true), or past its
   // closing bracket (false).
-  bool next(char close) {
+  ORVEX_JSON_INLINE bool next(char close) {
     // Most items follow a comma at once.
     if (!first_ && !failed_ && at_ < text_.size() && text_[at_] == ',') {
       ++at_;

@@ -90,7 +90,11 @@ inline const char* findUnplain(const char* p, const char* end) {
 
 // Whether the `n` bytes at `a` and `b` are equal: memcmp for the short keys of records, in a
 // few loads that stay within both (two overlapping ones of the largest width that fits).
-inline bool equalBytes(const char* a, const char* b, std::size_t n) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+equalBytes(const char* a, const char* b, std::size_t n) {
   auto same = [&]<typename Word>(Word, std::size_t at) {
     Word x, y;
     std::memcpy(&x, a + at, sizeof x);
