@@ -371,23 +371,30 @@ bool readValue(sys::JSONReader& in, T& out) {
     const bool guess = kRecords && in.enterList();
     if (!in.beginArray()) return false;
     const std::size_t start = in.offset();
-    while (in.nextElement()) {
-      Element value{};
-      if (!readValue(in, value)) return false;
-      if (values.size() == values.capacity()) {
-        const std::size_t read = values.size() + 1;
-        std::size_t capacity = std::max<std::size_t>(kRecords ? 1 : 4, 2 * values.size());
-        if (guess) {
-          const std::size_t each = std::max<std::size_t>(1, (in.offset() - start) / read);
-          const std::size_t guessed = read + in.left() / each * 5 / 4;
-          const std::size_t limit =
-              values.empty() ? std::max<std::size_t>(1, in.allowance() / 2 / sizeof(Element))
-                             : capacity;
-          capacity = std::min(guessed, limit);
-        }
-        if (!room(capacity)) return false;
+    // Room for more once the list is full, `read` items having been read.
+    auto grow = [&](std::size_t read) {
+      std::size_t capacity = std::max<std::size_t>(kRecords ? 1 : 4, 2 * values.size());
+      if (guess) {
+        const std::size_t each = std::max<std::size_t>(1, (in.offset() - start) / read);
+        const std::size_t guessed = std::max(values.size() + 1, read + in.left() / each * 5 / 4);
+        const std::size_t limit =
+            values.empty() ? std::max<std::size_t>(1, in.allowance() / 2 / sizeof(Element))
+                           : capacity;
+        capacity = std::min(guessed, limit);
       }
-      values.push_back(std::move(value));
+      return room(capacity);
+    };
+    while (in.nextElement()) {
+      if (values.empty()) {
+        // The first is read aside, so that its size can tell how many more there may be.
+        Element first{};
+        if (!readValue(in, first) || !grow(1)) return false;
+        values.push_back(std::move(first));
+      } else {
+        // The others are read in place.
+        if (values.size() == values.capacity() && !grow(values.size())) return false;
+        if (!readValue(in, values.emplace_back())) return false;
+      }
     }
     if (!in.ok()) return false;
     if constexpr (kRecords) in.leaveList();
