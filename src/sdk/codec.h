@@ -374,6 +374,8 @@ bool readValue(sys::JSONReader& in, T& out) {
     return true;
   } else if constexpr (IsVector<T>::value) {
     using Element = typename T::value_type;
+    constexpr bool kRecords = std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
+                              !IsOptional<Element>::value && !IsVector<Element>::value;
     T values;
     // The list's room is charged before it is made, whether reserved at once or grown.
     auto room = [&](std::size_t capacity) {
@@ -381,22 +383,41 @@ bool readValue(sys::JSONReader& in, T& out) {
       values.reserve(capacity);
       return true;
     };
-    if constexpr (std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
-                  !IsOptional<Element>::value && !IsVector<Element>::value) {
-      // Records are large: no room lost to growth.
-      if (std::size_t count = in.countObjects(); count > 0 && !room(count)) return false;
-    }
+    // Records are large, so lists of them start with room for one, and the outermost (the one
+    // that may fill the rest of the text) takes room for as many more as the text left would
+    // hold were they the size of those read so far, and a quarter more: no room lost to
+    // growth, no moves. At most half of the allowance goes to the first guess, so that a list
+    // longer than guessed can still double; a later one is never more than doubling.
+    const bool guess = kRecords && in.enterList();
     if (!in.beginArray()) return false;
-    while (in.nextElement()) {
-      if (values.size() == values.capacity() &&
-          !room(std::max<std::size_t>(4, 2 * values.size()))) {
-        return false;
+    const std::size_t start = in.offset();
+    // Room for more once the list is full, `read` items having been read.
+    auto grow = [&](std::size_t read) {
+      std::size_t capacity = std::max<std::size_t>(kRecords ? 1 : 4, 2 * values.size());
+      if (guess) {
+        const std::size_t each = std::max<std::size_t>(1, (in.offset() - start) / read);
+        const std::size_t guessed = std::max(values.size() + 1, read + in.left() / each * 5 / 4);
+        const std::size_t limit =
+            values.empty() ? std::max<std::size_t>(1, in.allowance() / 2 / sizeof(Element))
+                           : capacity;
+        capacity = std::min(guessed, limit);
       }
-      Element value{};
-      if (!readValue(in, value)) return false;
-      values.push_back(std::move(value));
+      return room(capacity);
+    };
+    while (in.nextElement()) {
+      if (values.empty()) {
+        // The first is read aside, so that its size can tell how many more there may be.
+        Element first{};
+        if (!readValue(in, first) || !grow(1)) return false;
+        values.push_back(std::move(first));
+      } else {
+        // The others are read in place.
+        if (values.size() == values.capacity() && !grow(values.size())) return false;
+        if (!readValue(in, values.emplace_back())) return false;
+      }
     }
     if (!in.ok()) return false;
+    if constexpr (kRecords) in.leaveList();
     out = std::move(values);
     return true;
   } else {
@@ -410,21 +431,39 @@ bool readFieldAt(sys::JSONReader& in, R& record, const Fields& fields) {
 }
 
 // Reads each member into the field of that name, skipping keys the record does not name; a
-// field given twice fails. Answers list the fields in the record's order, so the field after
-// the last one read is tried first.
+// field given twice fails. Answers list the fields in the record's order, leaving some out, so
+// each field in turn is tried on the key at the cursor and read where it stands; the first key
+// out of that order goes the general way, as does every one after it, each tried first as the
+// field after the last one read.
 template <typename R, typename Fields, std::size_t... I>
 bool readMembers(sys::JSONReader& in, R& record, const Fields& fields, std::index_sequence<I...>) {
   constexpr std::size_t count = sizeof...(I);
   static_assert(count <= 64, "seen fields are kept in 64 bits");
+  std::uint64_t seen = 0;
+  std::size_t next = 0;
+  bool more = in.nextMember(), failed = false;
+  auto inOrder = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    if (!more || failed || !in.memberIs(std::get<J>(fields).name())) return;
+    if (!readValue(in, record.*(std::get<J>(fields).member))) {
+      failed = true;
+      return;
+    }
+    seen |= std::uint64_t{1} << J;
+    next = J + 1;
+    more = in.nextMember();
+  };
+  (inOrder(std::integral_constant<std::size_t, I>{}), ...);
+  if (failed) return false;
+  if (!more) return in.ok();
+
   const std::array<std::string_view, count> names = {std::get<I>(fields).name()...};
   using Reader = bool (*)(sys::JSONReader&, R&, const Fields&);
   static constexpr std::array<Reader, count> readers = {&readFieldAt<I, R, Fields>...};
-  std::uint64_t seen = 0;
-  std::size_t next = 0;
   std::string_view key;
-  while (in.nextMember(key)) {
+  for (; more; more = in.nextMember()) {
     std::size_t i = next;
-    if (i >= count || names[i] != key) {
+    if (i >= count || !in.memberIs(names[i])) {
+      if (!in.memberKey(key)) return false;
       i = 0;
       while (i < count && names[i] != key) ++i;
     }

@@ -57,19 +57,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The bytes that a string may hold as they are: printable ASCII other than the quote and
-// backslash.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<std::size_t>(byte)] = true;
-  plain['"'] = plain['\\'] = false;
-  return plain;
-}();
-
-bool isPlain(char c) {
-  return kPlain[static_cast<unsigned char>(c)];
-}
-
 void appendUTF8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -95,14 +82,13 @@ bool parseWhole(std::string_view token, T& out) {
 }
 
 // The closing quote of the string whose opening quote is at `p`: the first quote not escaped by
-// an odd run of backslashes. Null when the string is not closed.
+// a backslash. Null when the string is not closed.
 const char* endOfString(const char* p, const char* end) {
-  for (;;) {
-    p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
-    if (p == nullptr) return nullptr;
-    const char* q = p;
-    while (q[-1] == '\\') --q;
-    if ((p - q) % 2 == 0) return p;
+  for (++p;; ++p) {
+    p = findUnplain(p, end);
+    if (p == end) return nullptr;
+    if (*p == '"') return p;
+    if (*p == '\\' && ++p == end) return nullptr;  // the byte it escapes
   }
 }
 
@@ -212,31 +198,11 @@ JSONCensus census(std::string_view text) {
   return found;
 }
 
-void JSONReader::skipSpace() {
+void JSONReader::skipSpaceRun() {
   while (at_ < text_.size()) {
     char c = text_[at_];
     if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
     ++at_;
-  }
-}
-
-JSONReader::Kind JSONReader::peek() {
-  skipSpace();
-  if (failed_ || at_ >= text_.size()) return Kind::Other;
-  switch (text_[at_]) {
-    case 'n':
-      return Kind::Null;
-    case 't':
-    case 'f':
-      return Kind::Boolean;
-    case '"':
-      return Kind::String;
-    case '{':
-      return Kind::Object;
-    case '[':
-      return Kind::Array;
-    default:
-      return text_[at_] == '-' || isDigit(text_[at_]) ? Kind::Number : Kind::Other;
   }
 }
 
@@ -324,11 +290,10 @@ bool JSONReader::readString(std::string* out) {
   auto flush = [&] {
     if (out) out->append(text_.data() + run, at_ - run);
   };
-  while (at_ < n) {
-    std::size_t plain = at_;
-    while (plain < n && isPlain(text_[plain])) ++plain;
-    at_ = plain;
-    if (at_ >= n) break;
+  const char* const begin = text_.data();
+  for (;;) {
+    at_ = static_cast<std::size_t>(findUnplain(begin + at_, begin + n) - begin);
+    if (at_ >= n) return fail();
     const char c = text_[at_];
     if (c == '"') {
       flush();
@@ -368,28 +333,19 @@ bool JSONReader::readString(std::string* out) {
       return fail();  // a control character
     }
   }
-  return fail();
 }
 
 bool JSONReader::string(std::string& out) {
-  skipSpace();
-  out.clear();
-  return readString(&out);
+  std::string_view read;
+  if (!text(read)) return false;
+  out.assign(read);
+  return true;
 }
 
-bool JSONReader::text(std::string_view& out) {
-  skipSpace();
-  if (failed_ || at_ >= text_.size() || text_[at_] != '"') return fail();
-  std::size_t end = at_ + 1;
-  while (end < text_.size() && isPlain(text_[end])) ++end;
-  if (end < text_.size() && text_[end] == '"') {
-    out = text_.substr(at_ + 1, end - at_ - 1);
-    at_ = end + 1;
-    return true;
-  }
-  textBuffer_.clear();
-  if (!readString(&textBuffer_)) return false;
-  out = textBuffer_;
+bool JSONReader::unescapeText(std::string& buffer, std::string_view& out) {
+  buffer.clear();
+  if (!readString(&buffer)) return false;
+  out = buffer;
   return true;
 }
 
@@ -404,7 +360,7 @@ bool JSONReader::open(char bracket) {
   return true;
 }
 
-bool JSONReader::next(char close) {
+bool JSONReader::nextInFull(char close) {
   skipSpace();
   if (failed_ || at_ >= text_.size()) return fail();
   const char c = text_[at_];
@@ -431,60 +387,24 @@ bool JSONReader::beginArray() {
   return open('[');
 }
 
-bool JSONReader::nextElement() {
-  if (!next(']')) return false;
-  // "[1,]": the element after a comma must be there.
-  return peek() != Kind::Other || fail();
-}
-
-std::size_t JSONReader::countObjects() {
-  if (peek() != Kind::Array) return 0;
-  std::size_t objects = 0;
-  int depth = 0;
-  const char* const end = text_.data() + text_.size();
-  for (const char* p = text_.data() + at_; p < end; ++p) {
-    switch (*p) {
-      case '"':
-        p = endOfString(p, end);
-        if (p == nullptr) return 0;
-        break;
-      case '{':
-        if (depth == 1) ++objects;
-        ++depth;
-        break;
-      case '[':
-        ++depth;
-        break;
-      case ']':
-      case '}':
-        if (--depth == 0) return objects;
-        break;
-      default:
-        break;
-    }
-  }
-  return 0;
-}
-
-bool JSONReader::nextMember(std::string_view& key) {
-  if (!next('}')) return false;
+bool JSONReader::colonAfter(std::size_t at) {
+  const std::size_t key = at_;
+  at_ = at;
   skipSpace();
-  if (at_ >= text_.size() || text_[at_] != '"') return fail();
-  // Most keys have nothing to unescape and are used where they stand.
-  std::size_t end = at_ + 1;
-  while (end < text_.size() && isPlain(text_[end])) ++end;
-  if (end < text_.size() && text_[end] == '"') {
-    key = text_.substr(at_ + 1, end - at_ - 1);
-    at_ = end + 1;
-  } else {
-    keyBuffer_.clear();
-    if (!readString(&keyBuffer_)) return false;
-    key = keyBuffer_;
+  if (at_ < text_.size() && text_[at_] == ':') {
+    ++at_;
+    return true;
   }
+  at_ = key;
+  return false;
+}
+
+bool JSONReader::memberKey(std::string_view& key) {
+  if (!readText(keyBuffer_, key)) return false;
   skipSpace();
   if (at_ >= text_.size() || text_[at_] != ':') return fail();
   ++at_;
-  return peek() != Kind::Other || fail();
+  return true;
 }
 
 bool JSONReader::skip() {

@@ -12,12 +12,22 @@
 // marked as exhausted, once that would go past the limit.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sys/json_scan.h"
+
+// The reader's few steps per member that most answers take, inlined into the records' loops.
+#if defined(__GNUC__)
+#define ORVEX_JSON_INLINE [[gnu::always_inline]] inline
+#else
+#define ORVEX_JSON_INLINE inline
+#endif
 
 namespace orvex::sys {
 
@@ -63,7 +73,11 @@ class JSONReader {
 
   // The kind of the next value, by its first byte; Other at the end or on a byte that starts
   // no value. Consumes nothing but whitespace.
-  Kind peek();
+  Kind peek() {
+    skipSpace();
+    if (failed_ || at_ >= text_.size()) return Kind::Other;
+    return kKinds[static_cast<unsigned char>(text_[at_])];
+  }
 
   bool null();
   bool boolean(bool& out);
@@ -75,19 +89,39 @@ class JSONReader {
   bool string(std::string& out);
   // The string's text, unescaped, without a copy: a view into the JSON text when the string
   // has nothing to unescape, else into the reader's own buffer. Valid until the next call.
-  bool text(std::string_view& out);
+  bool text(std::string_view& out) {
+    skipSpace();
+    return readText(textBuffer_, out);
+  }
 
   // Objects: beginObject, then nextMember until it returns false; ok() tells whether that was
-  // the end of the object or a failure. `key` stays valid until the next call.
+  // the end of the object or a failure. `key` stays valid until the next call. Each member's
+  // value is checked by whatever reads it.
   bool beginObject();
-  bool nextMember(std::string_view& key);
+  bool nextMember(std::string_view& key) { return nextMember() && memberKey(key); }
+  // The same in two steps: nextMember() goes past the separator to the next member's key, and
+  // then either memberIs takes the key and its colon if it is `name` as it stands (no escapes;
+  // else it consumes nothing), or memberKey reads whichever key it is.
+  ORVEX_JSON_INLINE bool nextMember() {
+    if (!next('}')) return false;
+    skipSpace();
+    return (at_ < text_.size() && text_[at_] == '"') || fail();
+  }
+  ORVEX_JSON_INLINE bool memberIs(std::string_view name) {
+    // At the key's opening quote: the name, its closing quote, then the colon.
+    const std::size_t close = at_ + 1 + name.size();
+    if (close + 1 >= text_.size() || text_[close] != '"' ||
+        !equalBytes(text_.data() + at_ + 1, name.data(), name.size())) {
+      return false;
+    }
+    if (text_[close + 1] != ':') return colonAfter(close + 1);
+    at_ = close + 2;
+    return true;
+  }
+  bool memberKey(std::string_view& key);
   // Arrays alike: beginArray, then nextElement before each value.
   bool beginArray();
-  bool nextElement();
-  // How many objects the array at the cursor seems to hold directly, for reserving room for
-  // records: a quick scan that checks nothing and consumes nothing. 0 when the array is not
-  // closed.
-  std::size_t countObjects();
+  bool nextElement() { return next(']'); }
 
   // Reads past one value of any kind, checking its grammar as the full decoder would; a number
   // is not converted, so one too large for any type is passed over like any other.
@@ -110,22 +144,75 @@ class JSONReader {
   }
   // True when the reader failed because the caller would have built more than its limit.
   bool exhausted() const { return exhausted_; }
+  // What is left of the allowance.
+  std::size_t allowance() const { return allowance_; }
+
+  // The bytes read so far and those left, for a caller that guesses the length of a list from
+  // the size of its first item.
+  std::size_t offset() const { return at_; }
+  std::size_t left() const { return text_.size() - at_; }
+  // For such a caller, reading lists of records inside one another: whether the list it opens
+  // is the outermost, the only one whose items may fill the text left. Each enterList that
+  // goes well is paired with a leaveList.
+  bool enterList() { return lists_++ == 0; }
+  void leaveList() { --lists_; }
 
  private:
   bool fail() {
     failed_ = true;
     return false;
   }
-  void skipSpace();
+  static constexpr std::array<Kind, 256> kKinds = [] {
+    std::array<Kind, 256> kinds{};
+    kinds.fill(Kind::Other);
+    kinds['n'] = Kind::Null;
+    kinds['t'] = kinds['f'] = Kind::Boolean;
+    kinds['"'] = Kind::String;
+    kinds['{'] = Kind::Object;
+    kinds['['] = Kind::Array;
+    kinds['-'] = Kind::Number;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      kinds[static_cast<unsigned char>(digit)] = Kind::Number;
+    }
+    return kinds;
+  }();
+
+  // Most values and keys follow their separator at once.
+  ORVEX_JSON_INLINE void skipSpace() {
+    if (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) > ' ') return;
+    skipSpaceRun();
+  }
+  void skipSpaceRun();
+  // Past the colon after a key that ends before `at` and whitespace (true), or back at the key.
+  bool colonAfter(std::size_t at);
   bool literal(std::string_view word);
   // The bytes of the number token at the cursor, checked against JSON's grammar.
   bool numberToken(std::string_view& token);
   // Reads a string into `out` (true) or, with `out` null, only checks it.
   bool readString(std::string* out);
+  // Reads a string as text() does, unescaping into `buffer` when it must.
+  bool readText(std::string& buffer, std::string_view& out) {
+    if (failed_ || at_ >= text_.size() || text_[at_] != '"') return fail();
+    const char* const begin = text_.data();
+    const char* const end = findUnplain(begin + at_ + 1, begin + text_.size());
+    if (end == begin + text_.size() || *end != '"') return unescapeText(buffer, out);
+    out = std::string_view(begin + at_ + 1, static_cast<std::size_t>(end - begin) - at_ - 1);
+    at_ = static_cast<std::size_t>(end - begin) + 1;
+    return true;
+  }
+  bool unescapeText(std::string& buffer, std::string_view& out);
   bool open(char bracket);
   // Past the comma before the next item of the innermost container (true), or past its
   // closing bracket (false).
-  bool next(char close);
+  ORVEX_JSON_INLINE bool next(char close) {
+    // Most items follow a comma at once.
+    if (!first_ && !failed_ && at_ < text_.size() && text_[at_] == ',') {
+      ++at_;
+      return true;
+    }
+    return nextInFull(close);
+  }
+  bool nextInFull(char close);
 
   std::string_view text_;
   std::size_t at_ = 0;
@@ -134,6 +221,7 @@ class JSONReader {
   bool exhausted_ = false;
   std::size_t allowance_ = SIZE_MAX;
   bool first_ = false;      // no member or element read yet in the innermost container
+  int lists_ = 0;           // enterList without leaveList
   std::string keyBuffer_;   // a key that had escapes, unescaped
   std::string textBuffer_;  // a string text read with escapes, unescaped
 };

@@ -56,8 +56,13 @@ TEST(ReadAnswer, AgreesWithTheTreeOnPlainAnswers) {
       R"({"data":null})",
       R"({})",
       R"({"data":{"serviceL\u0069st":{"nodes":[{"name":"escaped key"}]}}})",
-      // Fields in another order than the record's.
+      // Fields in another order than the record's, or spaced out.
       R"({"data":{"serviceList":{"nodes":[{"updatedAt":"u","x":1,"name":"n","id":"i"}]}}})",
+      "{\"data\" :{ \"serviceList\"\t:\n{\"nodes\" : [ { \"id\" : \"i\" , \"projectId\":\"p\" } ] "
+      "} } }",
+      // A small record first, larger ones after it.
+      R"({"data":{"serviceList":{"nodes":[{},)" + kService + "," + kService + "," + kService +
+          "]}}}",
   };
   for (const std::string& body : accepted) expectAgreement<ListServicesData>(body, true);
   expectAgreement<ServiceMetricsData>(
@@ -85,6 +90,8 @@ TEST(ReadAnswer, LeavesToTheTreeWhatItCouldGetWrong) {
       // errors and extensions.
       R"({"data":{"serviceList":{"nodes":[{"name":"a","name":null}]}}})",
       R"({"data":{"serviceList":{"nodes":[{"name":"a","id":"x","name":"b"}]}}})",
+      // again as the field that would come next
+      R"({"data":{"serviceList":{"nodes":[{"projectId":"p","id":"x","projectId":"q"}]}}})",
       R"({"data":{"serviceList":null},"data":{"serviceList":{"nodes":[{"id":"x"}]}}})",
       "{\"data\":{\"serviceList\":{\"nodes\":[{\"name\":\"bad \xFF byte\"}]}}}",
       R"({"data":{"serviceList":{"nodes":[{"name":"lone \ud800"}]}}})",
@@ -153,8 +160,8 @@ TEST(AnswerMemory, AnAnswerThatWouldTakeFarMoreThanItsTextFailsInOneLine) {
   }
 }
 
-// The fast reader charges a list's room as it grows when no count comes ahead, and a text's
-// characters beyond what the text itself holds.
+// The fast reader charges a list's room as it grows, and a text's characters beyond what the
+// text itself holds.
 TEST(AnswerMemory, TheReaderChargesRoomAndTextsAsItBuildsThem) {
   const struct {
     const char* text;
@@ -175,6 +182,41 @@ TEST(AnswerMemory, TheReaderChargesRoomAndTextsAsItBuildsThem) {
       EXPECT_EQ(codec::readValue(in, texts), limit == c.fits);
       EXPECT_EQ(in.exhausted(), limit != c.fits);
     }
+  }
+  // Records take room one at a time while nothing tells how many more there are: here, in a
+  // record of a list that ends with it.
+  const std::size_t fits = sizeof(Service) + sizeof(ServicePort);
+  for (std::size_t limit : {fits, fits - 1}) {
+    sys::JSONReader in(R"([{"ports":[{"name":"a"}]}])");
+    in.limitMemory(limit);
+    std::vector<Service> services;
+    EXPECT_EQ(codec::readValue(in, services), limit == fits);
+    EXPECT_EQ(in.exhausted(), limit != fits);
+  }
+}
+
+// A list of records takes room for as many as the text left would hold were they all the size
+// of its first; that guess must neither take the room its records need after it nor go past
+// what the allowance holds, so answers the tree takes are not refused as too large.
+TEST(AnswerMemory, TheRoomGuessedForAListLeavesTheRestItsShare) {
+  const std::string text(2'000'000, 'x');
+  const std::string services = repeated(kService, 2'000);
+  const std::string bodies[] = {
+      // The rest of the text is no part of the list.
+      R"({"data":{"serviceList":{"nodes":[{}]}},"x":")" + text + R"("})",
+      R"({"data":{"serviceList":{"nodes":[{}]}},"x":[)" + repeated("{}", 500'000) + "]}",
+      // The first record is much smaller than the others, which hold long texts.
+      R"({"data":{"serviceList":{"nodes":[{},{"name":")" + text + R"("},{"id":")" + text +
+          R"("}]}}})",
+      // Lists of records inside the records of a list.
+      R"({"data":{"serviceList":{"nodes":[)" + services + "]}}}",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 80));
+    ListServicesData read;
+    EXPECT_EQ(readAnswer(body, answerAllowance(body.size()),
+                         [&](sys::JSONReader& in) { return codec::readValue(in, read); }),
+              AnswerRead::Accepted);
   }
 }
 

@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "sys/json.h"
+#include "sys/json_scan.h"
 
 namespace orvex::sys {
 namespace {
@@ -217,26 +221,99 @@ TEST(JSONReader, DeclinesAValueOfTheWrongKindAndStaysFailed) {
   }
 }
 
-TEST(JSONReader, CountsTheObjectsOfAnArrayAhead) {
-  const struct {
-    std::string text;
-    std::size_t count;
-  } cases[] = {
-      {"[]", 0},
-      {" [ ] ", 0},
-      {"[1,{}]", 1},
-      {R"([{"a":"}"},{"b":"\"{","c":[{},{}]},{}])", 3},
-      {R"([1,"{",[{}],{"k":[4,5]}])", 1},
-      {"[{},{}", 0},  // never closed
-      {"{}", 0},
-  };
-  for (const auto& c : cases) {
-    JSONReader in(c.text);
-    EXPECT_EQ(in.countObjects(), c.count) << c.text;
-    if (c.text == "[]") {
-      EXPECT_TRUE(in.skip() && in.finish());  // nothing consumed
+// Each scan against the byte-by-byte reference, on random bodies of every length up to past
+// two vectors, starting at every alignment, each in a heap block of exactly its size so that
+// a read past its end shows under the address sanitizer.
+TEST(JSONScan, FindsTheFirstUnplainByteAsAByteByByteScanDoes) {
+  // Mostly plain bytes, with the edges of each class among them.
+  const std::string unplain = std::string("\"\\\x1F\x7F\x80\xFF\xC3\n", 8) + std::string(1, '\0');
+  const std::string plain = " !#[]~az09";
+  std::mt19937 random(7);
+  for (std::size_t length = 0; length <= 48; ++length) {
+    for (std::size_t align = 0; align < 16; ++align) {
+      for (int trial = 0; trial < 8; ++trial) {
+        const std::size_t size = align + length;
+        auto block = std::make_unique<char[]>(size);
+        for (std::size_t i = 0; i < size; ++i) {
+          block[i] = random() % 8 == 0 ? unplain[random() % unplain.size()]
+                                       : plain[random() % plain.size()];
+        }
+        const char* begin = block.get() + align;
+        const char* end = block.get() + size;
+        const char* expected = begin;
+        while (expected < end && isPlainByte(static_cast<unsigned char>(*expected))) ++expected;
+        ASSERT_EQ(findUnplain(begin, end), expected) << length << " at " << align;
+        ASSERT_EQ(findUnplainInWords(begin, end), expected) << length << " at " << align;
+      }
     }
   }
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool isPlain = byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    EXPECT_EQ(isPlainByte(static_cast<unsigned char>(byte)), isPlain) << byte;
+    for (std::size_t at : {0, 7, 8, 15, 16, 31}) {
+      std::string body(32, 'a');
+      body[at] = c;
+      const std::size_t found = isPlain ? body.size() : at;
+      EXPECT_EQ(findUnplain(body.data(), body.data() + body.size()) - body.data(), found);
+      EXPECT_EQ(findUnplainInWords(body.data(), body.data() + body.size()) - body.data(), found);
+    }
+  }
+}
+
+TEST(JSONScan, ComparesShortKeysAsMemcmpDoes) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    auto a = std::make_unique<char[]>(n + 1), b = std::make_unique<char[]>(n + 1);
+    for (std::size_t i = 0; i < n; ++i) a[i] = b[i] = static_cast<char>('a' + i % 26);
+    EXPECT_TRUE(equalBytes(a.get(), b.get(), n)) << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = '#';
+      EXPECT_FALSE(equalBytes(a.get(), b.get(), n)) << n << " differing at " << i;
+      b[i] = a[i];
+    }
+  }
+}
+
+// The key at the cursor matched against an expected name, without reading it first; anything
+// else is left for the key to be read the general way.
+TEST(JSONReader, MatchesTheExpectedKeyInPlace) {
+  const struct {
+    std::string text;
+    bool matches;
+    std::string key;  // as read the general way when it does not match; empty when that fails
+  } cases[] = {
+      {R"({"name":1})", true, ""},        {"{\"name\" \t\n:1}", true, ""},
+      {R"({ "name":1})", true, ""},       {R"({"names":1})", false, "names"},
+      {R"({"nam":1})", false, "nam"},     {R"({"na\u006de":1})", false, "name"},
+      {R"({"nameX":1})", false, "nameX"}, {R"({"name" 1})", false, ""},
+      {R"({"name")", false, ""},          {R"({"name)", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    JSONReader in(c.text);
+    ASSERT_TRUE(in.beginObject() && in.nextMember());
+    EXPECT_EQ(in.memberIs("name"), c.matches);
+    EXPECT_TRUE(in.ok());
+    if (!c.matches) {
+      std::string_view key;
+      EXPECT_EQ(in.memberKey(key), !c.key.empty());
+      if (!c.key.empty()) {
+        EXPECT_EQ(key, c.key);
+      }
+    }
+    if (in.ok()) {
+      std::int64_t value = 0;
+      EXPECT_TRUE(in.integer(value) && value == 1);
+      EXPECT_FALSE(in.nextMember());
+      EXPECT_TRUE(in.finish());
+    }
+  }
+  // The first member needs no separator, the next one does.
+  JSONReader in(R"({"a":1 "b":2})");
+  std::int64_t value = 0;
+  ASSERT_TRUE(in.beginObject() && in.nextMember() && in.memberIs("a") && in.integer(value));
+  EXPECT_FALSE(in.nextMember());
+  EXPECT_FALSE(in.ok());
 }
 
 }  // namespace
