@@ -3,6 +3,8 @@
 #include "term/printable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace orvex::term {
@@ -102,12 +104,48 @@ std::size_t escapeSequenceLength(std::string_view text, std::size_t pos) {
   return i - pos;
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+
+std::uint64_t wordAt(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Whether all eight bytes of `word` are printable ASCII. A byte below 0x20 borrows when 0x20
+// is taken from it, and one from 0x7F on sets its high bit when 1 is added or has it already;
+// a carry or borrow crossing into the next byte only ever starts at such a byte.
+bool isPrintableWord(std::uint64_t word) {
+  const std::uint64_t below = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t above = (word + kOnes) | word;
+  return ((below | above) & kHighBits) == 0;
+}
+
+bool isPrintableASCII(char c) {
+  return c >= 0x20 && c < 0x7F;
+}
+
+}  // namespace
+
+std::size_t printableASCIIPrefix(std::string_view text) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i + 8 <= n && isPrintableWord(wordAt(p + i))) i += 8;
+  // The last bytes as one word that overlaps the ones checked.
+  if (i < n && n >= 8 && i + 8 > n && isPrintableWord(wordAt(p + n - 8))) return n;
+  while (i < n && isPrintableASCII(p[i])) ++i;
+  return i;
+}
+
 int displayWidth(std::string_view text) {
-  int width = 0;
-  std::size_t pos = 0;
+  std::size_t pos = printableASCIIPrefix(text);
+  if (pos == text.size()) return static_cast<int>(pos);
+  int width = static_cast<int>(pos);
   while (pos < text.size()) {
-    // Printable ASCII, most text, is one column a byte.
-    if (text[pos] >= 0x20 && text[pos] < 0x7F) {
+    if (isPrintableASCII(text[pos])) {
       ++width;
       ++pos;
       continue;

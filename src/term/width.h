@@ -27,6 +27,10 @@ char32_t decodeUTF8(std::string_view text, std::size_t& pos);
 // unterminated sequence runs to the end of the text.
 std::size_t escapeSequenceLength(std::string_view text, std::size_t pos);
 
+// Bytes at the start of `text` that are printable ASCII (0x20 to 0x7E), each one column wide:
+// all of it for most names and slugs. Checked a machine word at a time.
+std::size_t printableASCIIPrefix(std::string_view text);
+
 // Columns `text` occupies: the sum of its code points' widths, escape sequences excluded.
 // Line breaks count as zero; callers measure multi-line text line by line.
 int displayWidth(std::string_view text);
