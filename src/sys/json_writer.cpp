@@ -242,7 +242,7 @@ void JSONWriter::key(std::string_view name) {
     const std::size_t margin = this->margin();
     char* p = separate(room(margin + name.size() + 6 + kMargins), margin);
     *p++ = '"';
-    std::memcpy(p, name.data(), name.size());
+    if (!name.empty()) std::memcpy(p, name.data(), name.size());
     p += name.size();
     *p++ = '"';
     *p++ = ':';

@@ -91,7 +91,8 @@ class ChunkedText {
   void end(char* stop) { size_ = static_cast<std::size_t>(stop - buffer_.get()); }
   void append(std::string_view text) { end(copy(room(text.size()), text)); }
   static char* copy(char* to, std::string_view text) {
-    std::memcpy(to, text.data(), text.size());
+    // An empty view may hold no pointer at all, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
     return to + text.size();
   }
 
