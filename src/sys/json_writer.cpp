@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "sys/bytes.h"
 #include "sys/json.h"
 #include "sys/json_reader.h"
 
@@ -78,7 +79,7 @@ constexpr std::array<bool, 256> kVerbatim = [] {
 // Bytes at the start of `text` written as they are. Plain text is checked sixteen bytes a step
 // where the processor has SSE2 (a short text as two overlapping halves), a byte a step
 // elsewhere and after the first byte to escape.
-std::size_t verbatimPrefix(std::string_view text) {
+[[gnu::always_inline]] inline std::size_t verbatimPrefix(std::string_view text) {
   const char* const p = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -242,8 +243,7 @@ void JSONWriter::key(std::string_view name) {
     const std::size_t margin = this->margin();
     char* p = separate(room(margin + name.size() + 6 + kMargins), margin);
     *p++ = '"';
-    if (!name.empty()) std::memcpy(p, name.data(), name.size());
-    p += name.size();
+    p = copyBytes(p, name);
     *p++ = '"';
     *p++ = ':';
     if (indent_ >= 0) *p++ = ' ';
@@ -299,8 +299,7 @@ void JSONWriter::appendString(std::string_view text) {
   while (i < n) {
     // Runs of bytes written as they are, most of the text, are found first and copied whole.
     const std::size_t run = i + verbatimPrefix(text.substr(i));
-    std::memcpy(p, text.data() + i, run - i);
-    p += run - i;
+    p = copyBytes(p, text.substr(i, run - i));
     i = run;
     if (i >= n) break;
     const auto c = static_cast<unsigned char>(text[i]);

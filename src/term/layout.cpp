@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "sys/bytes.h"
 #include "term/text.h"
 #include "term/width.h"
 
@@ -90,11 +91,7 @@ class ChunkedText {
   }
   void end(char* stop) { size_ = static_cast<std::size_t>(stop - buffer_.get()); }
   void append(std::string_view text) { end(copy(room(text.size()), text)); }
-  static char* copy(char* to, std::string_view text) {
-    // An empty view may hold no pointer at all, which memcpy must not be given.
-    if (!text.empty()) std::memcpy(to, text.data(), text.size());
-    return to + text.size();
-  }
+  static char* copy(char* to, std::string_view text) { return sys::copyBytes(to, text); }
 
  private:
   void emit() {
