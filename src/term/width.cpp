@@ -3,8 +3,6 @@
 #include "term/printable.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <iterator>
 
 namespace orvex::term {
@@ -106,39 +104,11 @@ std::size_t escapeSequenceLength(std::string_view text, std::size_t pos) {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
-
-std::uint64_t wordAt(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// Whether all eight bytes of `word` are printable ASCII. A byte below 0x20 borrows when 0x20
-// is taken from it, and one from 0x7F on sets its high bit when 1 is added or has it already;
-// a carry or borrow crossing into the next byte only ever starts at such a byte.
-bool isPrintableWord(std::uint64_t word) {
-  const std::uint64_t below = (word - kOnes * 0x20) & ~word;
-  const std::uint64_t above = (word + kOnes) | word;
-  return ((below | above) & kHighBits) == 0;
-}
-
 bool isPrintableASCII(char c) {
   return c >= 0x20 && c < 0x7F;
 }
 
 }  // namespace
-
-std::size_t printableASCIIPrefix(std::string_view text) {
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i + 8 <= n && isPrintableWord(wordAt(p + i))) i += 8;
-  // The last bytes as one word that overlaps the ones checked.
-  if (i < n && n >= 8 && i + 8 > n && isPrintableWord(wordAt(p + n - 8))) return n;
-  while (i < n && isPrintableASCII(p[i])) ++i;
-  return i;
-}
 
 int displayWidth(std::string_view text) {
   std::size_t pos = printableASCIIPrefix(text);
