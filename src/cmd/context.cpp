@@ -6,7 +6,9 @@
 #include "sdk/client.h"
 #include "sys/browser.h"
 #include "sys/credential.h"
+#include "term/layout.h"
 #include "term/visible.h"
+#include "term/width.h"
 
 namespace orvex::cmd {
 
@@ -29,6 +31,12 @@ std::string Context::outLine(std::string_view text) const {
 
 std::string Context::errLine(std::string_view text) const {
   return term::lineForStream(text, errIsTerminal);
+}
+
+std::string_view Context::outCell(std::string_view text, term::CellTexts& texts) const {
+  if (!outIsTerminal || term::printableASCIIPrefix(text) == text.size()) return text;
+  std::string shown = term::visibleLine(text);
+  return shown == text ? text : texts.hold(std::move(shown));
 }
 
 sdk::Client Context::newClient() const {

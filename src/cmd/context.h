@@ -21,6 +21,10 @@
 #include "term/streams.h"
 #include "term/style.h"
 
+namespace orvex::term {
+class CellTexts;
+}  // namespace orvex::term
+
 namespace orvex::sdk {
 class Client;
 struct Scope;
@@ -112,6 +116,10 @@ struct Context : cli::RunContext {
   // terminal a line break in it is written "\n" too.
   std::string outLine(std::string_view text) const;
   std::string errLine(std::string_view text) const;
+  // As outLine, for a cell of a table (term::writeTable) without a copy of what stays as it
+  // is: `text` itself when nothing in it changes (always on a pipe), otherwise the changed
+  // text, held in `texts`.
+  std::string_view outCell(std::string_view text, term::CellTexts& texts) const;
 
   // An authenticated platform client from resolvedConfig; fails the run with "Not
   // authenticated. Run: orvex login" when no API key is configured, and before any request

@@ -27,13 +27,15 @@ void runProjectList(Context& ctx, const cli::Command& command) {
   if (projects.empty()) {
     ctx.out() << ctx.palette().dim("  No projects") << '\n';
   } else {
-    auto& rows = ctx.keep(std::vector<std::vector<std::string>>());
-    rows.reserve(projects.size());
+    term::CellTexts texts;
+    std::vector<std::string_view> cells;
+    cells.reserve(projects.size() * 2);
     for (const sdk::Project& p : projects) {
-      rows.push_back({ctx.outLine(p.Name), ctx.outLine(p.Slug)});
+      cells.push_back(ctx.outCell(p.Name, texts));
+      cells.push_back(ctx.outCell(p.Slug, texts));
     }
     ctx.out() << '\n';
-    term::writeTable(ctx.out(), ctx.palette(), {"NAME", "SLUG"}, rows);
+    term::writeTable(ctx.out(), ctx.palette(), {"NAME", "SLUG"}, cells);
     ctx.out() << '\n';
     term::tableFooter(ctx.out(), ctx.palette(), static_cast<int>(projects.size()), "project");
   }

@@ -95,23 +95,24 @@ bool hasInspectFlags(const cli::Command& command) {
 namespace {
 
 // Project identifier → slug.
-std::map<std::string, std::string> projectSlugs(const std::vector<sdk::Project>& projects) {
-  std::map<std::string, std::string> slugs;
+using SlugMap = std::map<std::string, std::string, std::less<>>;
+
+SlugMap projectSlugs(const std::vector<sdk::Project>& projects) {
+  SlugMap slugs;
   for (const sdk::Project& p : projects) slugs.emplace(p.ID, p.Slug);
   return slugs;
 }
 
 // The same for a workspace's projects as listed now; a failed list leaves the project cells
 // empty.
-std::map<std::string, std::string> projectSlugs(const sdk::Client& client,
-                                                std::string_view workspace) {
+SlugMap projectSlugs(const sdk::Client& client, std::string_view workspace) {
   Result<std::vector<sdk::Project>> projects = client.ListProjects(workspace);
-  return projects ? projectSlugs(*projects) : std::map<std::string, std::string>();
+  return projects ? projectSlugs(*projects) : SlugMap();
 }
 
-std::string slugOf(const std::map<std::string, std::string>& slugs, std::string_view id) {
-  auto it = slugs.find(std::string(id));
-  return it == slugs.end() ? "" : it->second;
+std::string_view slugOf(const SlugMap& slugs, std::string_view id) {
+  auto it = slugs.find(id);
+  return it == slugs.end() ? std::string_view() : std::string_view(it->second);
 }
 
 std::string endpointOf(const sdk::Service& service) {
@@ -122,20 +123,48 @@ void printNoServices(Context& ctx) {
   ctx.out() << ctx.palette().dim("  No services") << '\n';
 }
 
-// The address cell of a listing: a dim dash when the service has none.
-std::string urlCell(const Context& ctx, const std::string& url) {
-  return url.empty() ? ctx.palette().dim("—") : ctx.outLine(url);
-}
+// The cells of a listing's table, row after row: views of the records' text where it is shown
+// as it is, and the texts made for the others.
+class ServiceCells {
+ public:
+  explicit ServiceCells(const Context& ctx, std::size_t rows) : ctx_(ctx) {
+    cells_.reserve(rows * 7);
+  }
 
-// A listing's table, its footer and the hints.
-void printServiceTable(Context& ctx, const std::vector<std::string>& headers,
-                       const std::vector<std::vector<std::string>>& rows) {
-  ctx.out() << '\n';
-  term::writeTable(ctx.out(), ctx.palette(), headers, rows);
-  ctx.out() << '\n';
-  term::tableFooter(ctx.out(), ctx.palette(), static_cast<std::int64_t>(rows.size()), "service");
-  serviceHints(ctx);
-}
+  void text(std::string_view text) { cells_.push_back(ctx_.outCell(text, texts_)); }
+  // A status with its symbol and colour, made once for each status the listing holds.
+  void status(std::string_view status) {
+    auto [it, added] = statuses_.try_emplace(status);
+    if (added) it->second = texts_.hold(term::renderStatus(ctx_.palette(), ctx_.outLine(status)));
+    cells_.push_back(it->second);
+  }
+  // The address cell: a dim dash when the service has none.
+  void url(std::string_view url) {
+    if (url.empty()) {
+      if (dash_.empty()) dash_ = texts_.hold(ctx_.palette().dim("—"));
+      cells_.push_back(dash_);
+    } else {
+      cells_.push_back(texts_.hold(ctx_.outLine(url)));
+    }
+  }
+
+  // The table, its footer and the hints.
+  void print(Context& ctx, const std::vector<std::string_view>& headers) const {
+    ctx.out() << '\n';
+    term::writeTable(ctx.out(), ctx.palette(), headers, cells_);
+    ctx.out() << '\n';
+    term::tableFooter(ctx.out(), ctx.palette(),
+                      static_cast<std::int64_t>(cells_.size() / headers.size()), "service");
+    serviceHints(ctx);
+  }
+
+ private:
+  const Context& ctx_;
+  term::CellTexts texts_;
+  std::map<std::string_view, std::string_view> statuses_;  // as sent → as shown
+  std::string_view dash_;
+  std::vector<std::string_view> cells_;
+};
 
 }  // namespace
 
@@ -144,7 +173,7 @@ void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std
   const std::vector<sdk::Service>& services =
       ctx.keep(orFatal(client.ListServices(workspace, project)));
   // The context check listed this workspace's projects already, alongside the services.
-  std::map<std::string, std::string> slugs;
+  SlugMap slugs;
   if (ctx.contextGate && ctx.contextGate->check().workspace() == workspace) {
     if (const std::vector<sdk::Project>* projects = ctx.contextGate->check().projects()) {
       slugs = projectSlugs(*projects);
@@ -160,14 +189,16 @@ void listServicesForWorkspace(Context& ctx, const sdk::Client& client, const std
     printNoServices(ctx);
     return;
   }
-  auto& rows = ctx.keep(std::vector<std::vector<std::string>>());
-  rows.reserve(services.size());
+  ServiceCells cells(ctx, services.size());
   for (const sdk::Service& s : services) {
-    rows.push_back({ctx.outLine(s.Name), ctx.outLine(slugOf(slugs, s.ProjectID)),
-                    term::renderStatus(ctx.palette(), ctx.outLine(s.Status)),
-                    urlCell(ctx, endpointOf(s)), ctx.outLine(s.Memory), ctx.outLine(s.VCPUs)});
+    cells.text(s.Name);
+    cells.text(slugOf(slugs, s.ProjectID));
+    cells.status(s.Status);
+    cells.url(endpointOf(s));
+    cells.text(s.Memory);
+    cells.text(s.VCPUs);
   }
-  printServiceTable(ctx, {"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"}, rows);
+  cells.print(ctx, {"NAME", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"});
 }
 
 namespace {
@@ -192,11 +223,11 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
   for (const sdk::Workspace& ws : workspaces) {
     Result<std::vector<sdk::Service>> services = client.ListServices(ws.Slug, "");
     if (!services) continue;  // a workspace the user cannot list is left out
-    std::map<std::string, std::string> slugs = projectSlugs(client, ws.Slug);
+    SlugMap slugs = projectSlugs(client, ws.Slug);
     for (sdk::Service& s : *services) {
       std::string url = endpointOf(s);
-      rows.push_back({s.Name.str(), ws.Slug.str(), slugOf(slugs, s.ProjectID), s.Status.str(),
-                      std::move(url), s.Memory.str(), s.VCPUs.str()});
+      rows.push_back({s.Name.str(), ws.Slug.str(), std::string(slugOf(slugs, s.ProjectID)),
+                      s.Status.str(), std::move(url), s.Memory.str(), s.VCPUs.str()});
     }
   }
   if (ctx.jsonOutput) {
@@ -219,15 +250,17 @@ void listAllServices(Context& ctx, const sdk::Client& client) {
     printNoServices(ctx);
     return;
   }
-  std::vector<std::vector<std::string>> table;
-  table.reserve(rows.size());
+  ServiceCells cells(ctx, rows.size());
   for (const svcRow& r : rows) {
-    table.push_back({ctx.outLine(r.name), ctx.outLine(r.workspace), ctx.outLine(r.project),
-                     term::renderStatus(ctx.palette(), ctx.outLine(r.status)), urlCell(ctx, r.url),
-                     ctx.outLine(r.memory), ctx.outLine(r.vcpus)});
+    cells.text(r.name);
+    cells.text(r.workspace);
+    cells.text(r.project);
+    cells.status(r.status);
+    cells.url(r.url);
+    cells.text(r.memory);
+    cells.text(r.vcpus);
   }
-  printServiceTable(ctx, {"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"},
-                    table);
+  cells.print(ctx, {"NAME", "WORKSPACE", "PROJECT", "STATUS", "URL", "MEMORY", "vCPU"});
 }
 
 void serviceHints(Context& ctx) {

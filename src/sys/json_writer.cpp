@@ -6,6 +6,11 @@
 #include <cstring>
 #include <ostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "sys/bytes.h"
 #include "sys/json.h"
 #include "sys/json_reader.h"
 
@@ -71,6 +76,57 @@ constexpr std::array<bool, 256> kVerbatim = [] {
   return verbatim;
 }();
 
+// Bytes at the start of `text` written as they are. Plain text is checked sixteen bytes a step
+// where the processor has SSE2 (a short text as two overlapping halves), a byte a step
+// elsewhere and after the first byte to escape.
+[[gnu::always_inline]] inline std::size_t verbatimPrefix(std::string_view text) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // The positions in `block` of bytes to escape or check: below 0x20 or from 0x80 on (both
+  // below 0x20 as signed bytes) and the five escaped characters.
+  auto special = [](__m128i block) {
+    __m128i hit = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+    for (char c : {'"', '\\', '<', '>', '&'}) {
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  // A block of `half` bytes at `at` and `half` at `at + n - half` (they overlap for n < 2 half).
+  auto halves = [&](std::size_t half) {
+    std::uint64_t low = 0, high = 0;
+    std::memcpy(&low, p, half);
+    std::memcpy(&high, p + n - half, half);
+    const unsigned mask =
+        special(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+    // Bytes past `half` in each half are zero, which counts as special: only the first `half`
+    // bits of each half of the mask matter.
+    const unsigned full = (1u << half) - 1;
+    if ((mask & full) != 0) return static_cast<std::size_t>(__builtin_ctz(mask & full));
+    if ((mask >> 8 & full) != 0) {
+      return n - half + static_cast<std::size_t>(__builtin_ctz(mask >> 8 & full));
+    }
+    return n;
+  };
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      if (unsigned mask = special(load(p + i)))
+        return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    if (i == n) return n;
+    // The last bytes as a block that overlaps the ones checked, which hold nothing special.
+    const unsigned mask = special(load(p + n - 16));
+    return mask == 0 ? n : n - 16 + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  if (n >= 8) return halves(8);
+  if (n >= 4) return halves(4);
+#endif
+  while (i < n && kVerbatim[static_cast<unsigned char>(p[i])]) ++i;
+  return i;
+}
+
 }  // namespace
 
 JSONWriter::JSONWriter(std::ostream& out, int indent)
@@ -97,25 +153,50 @@ void JSONWriter::put(std::string_view text) {
   size_ += text.size();
 }
 
+namespace {
+
+// A line feed and the spaces of a margin, copied whole for margins up to kMargins.
+constexpr std::size_t kMargins = 63;
+constexpr std::array<char, kMargins + 1> kNewLine = [] {
+  std::array<char, kMargins + 1> text{};
+  text.fill(' ');
+  text[0] = '\n';
+  return text;
+}();
+
+}  // namespace
+
+char* JSONWriter::newLine(char* p, std::size_t margin) {
+  if (margin <= kMargins) {
+    std::memcpy(p, kNewLine.data(), kNewLine.size());
+  } else {
+    *p = '\n';
+    std::memset(p + 1, ' ', margin);
+  }
+  return p + 1 + margin;
+}
+
+std::size_t JSONWriter::margin() const {
+  return indent_ >= 0 ? empty_.size() * static_cast<std::size_t>(indent_) : 0;
+}
+
+char* JSONWriter::separate(char* p, std::size_t margin) {
+  if (empty_.back() != 0) {
+    empty_.back() = 0;
+  } else {
+    *p++ = ',';
+  }
+  return indent_ >= 0 ? newLine(p, margin) : p;
+}
+
 void JSONWriter::item() {
   if (afterKey_) {
     afterKey_ = false;
     return;
   }
   if (empty_.empty()) return;
-  const std::size_t margin = indent_ >= 0 ? empty_.size() * static_cast<std::size_t>(indent_) : 0;
-  char* p = room(margin + 2);
-  if (empty_.back() != 0) {
-    empty_.back() = 0;
-  } else {
-    *p++ = ',';
-  }
-  if (indent_ >= 0) {
-    *p++ = '\n';
-    std::memset(p, ' ', margin);
-    p += margin;
-  }
-  size_ = static_cast<std::size_t>(p - buffer_.get());
+  const std::size_t margin = this->margin();
+  size_ = static_cast<std::size_t>(separate(room(margin + 2 + kMargins), margin) - buffer_.get());
 }
 
 void JSONWriter::open(char bracket) {
@@ -128,13 +209,9 @@ void JSONWriter::open(char bracket) {
 void JSONWriter::close(char bracket) {
   const bool empty = empty_.back() != 0;
   empty_.pop_back();
-  const std::size_t margin = indent_ >= 0 ? empty_.size() * static_cast<std::size_t>(indent_) : 0;
-  char* p = room(margin + 2);
-  if (!empty && indent_ >= 0) {
-    *p++ = '\n';
-    std::memset(p, ' ', margin);
-    p += margin;
-  }
+  const std::size_t margin = this->margin();
+  char* p = room(margin + 2 + kMargins);
+  if (!empty && indent_ >= 0) p = newLine(p, margin);
   *p++ = bracket;
   size_ = static_cast<std::size_t>(p - buffer_.get());
 }
@@ -156,9 +233,22 @@ void JSONWriter::endArray() {
 }
 
 void JSONWriter::key(std::string_view name) {
-  item();
-  appendString(name);
-  put(indent_ >= 0 ? ": " : ":");
+  if (afterKey_ || empty_.empty() || verbatimPrefix(name) != name.size()) {
+    item();
+    appendString(name);
+    put(indent_ >= 0 ? ": " : ":");
+  } else {
+    // A member's key with nothing to escape, as every record's is: the separator, the margin,
+    // the quoted name and the colon in one piece.
+    const std::size_t margin = this->margin();
+    char* p = separate(room(margin + name.size() + 6 + kMargins), margin);
+    *p++ = '"';
+    p = copyBytes(p, name);
+    *p++ = '"';
+    *p++ = ':';
+    if (indent_ >= 0) *p++ = ' ';
+    size_ = static_cast<std::size_t>(p - buffer_.get());
+  }
   afterKey_ = true;
 }
 
@@ -208,10 +298,8 @@ void JSONWriter::appendString(std::string_view text) {
   std::size_t i = 0;
   while (i < n) {
     // Runs of bytes written as they are, most of the text, are found first and copied whole.
-    std::size_t run = i;
-    while (run < n && kVerbatim[static_cast<unsigned char>(text[run])]) ++run;
-    std::memcpy(p, text.data() + i, run - i);
-    p += run - i;
+    const std::size_t run = i + verbatimPrefix(text.substr(i));
+    p = copyBytes(p, text.substr(i, run - i));
     i = run;
     if (i >= n) break;
     const auto c = static_cast<unsigned char>(text[i]);

@@ -57,6 +57,13 @@ class JSONWriter {
   void put(std::string_view text);
   // Before a key, or a value that is not a member's: the separator and the margin.
   void item();
+  // The separator and the margin of a member or element at `p` (in room for them); returns
+  // where they end.
+  char* separate(char* p, std::size_t margin);
+  // A line feed and `margin` spaces at `p`, in room for kMargins of them at least.
+  static char* newLine(char* p, std::size_t margin);
+  // The current level's margin: its spaces of indentation.
+  std::size_t margin() const;
   void open(char bracket);
   void close(char bracket);
   template <typename Integer>

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
+#include "sys/bytes.h"
 #include "term/text.h"
 #include "term/width.h"
 
@@ -61,45 +64,78 @@ std::size_t lineCount(std::string_view cell) {
   return 1 + static_cast<std::size_t>(std::count(cell.begin(), cell.end(), '\n'));
 }
 
-}  // namespace
+// A cell's text on one line of a row, and its display width.
+struct CellLine {
+  std::string_view text;
+  int width = 0;
+};
 
-void writeTable(std::ostream& out, const Palette& palette, const std::vector<std::string>& headers,
-                const std::vector<std::vector<std::string>>& rows) {
-  std::size_t columns = headers.size();
-  for (const auto& row : rows) columns = std::max(columns, row.size());
+// Text for a stream, written in pieces of about 64 KiB built in one buffer.
+class ChunkedText {
+ public:
+  explicit ChunkedText(std::ostream& out) : out_(out), buffer_(new char[capacity_]) {}
+  ChunkedText(const ChunkedText&) = delete;
+  ChunkedText& operator=(const ChunkedText&) = delete;
+  ~ChunkedText() { emit(); }
+
+  // Where `bytes` more can be written; the caller says where it stopped with `end`.
+  char* room(std::size_t bytes) {
+    if (size_ + bytes > capacity_) {
+      emit();
+      if (bytes > capacity_) {
+        capacity_ = bytes;
+        buffer_.reset(new char[capacity_]);
+      }
+    }
+    return buffer_.get() + size_;
+  }
+  void end(char* stop) { size_ = static_cast<std::size_t>(stop - buffer_.get()); }
+  void append(std::string_view text) { end(copy(room(text.size()), text)); }
+  static char* copy(char* to, std::string_view text) { return sys::copyBytes(to, text); }
+
+ private:
+  void emit() {
+    out_.write(buffer_.get(), static_cast<std::streamsize>(size_));
+    size_ = 0;
+  }
+
+  std::ostream& out_;
+  std::size_t size_ = 0, capacity_ = 64 * 1024;
+  std::unique_ptr<char[]> buffer_;
+};
+
+// The table of `columns` columns: `headers` (fewer than `columns` are filled with empty ones;
+// none, no header row) over the data rows in `cells`, `columns` to a row.
+void writeRows(std::ostream& out, const Palette& palette, std::span<const std::string_view> headers,
+               std::span<const std::string_view> cells, std::size_t columns) {
   if (columns == 0) return;
+  const std::size_t rows = cells.size() / columns;
 
   constexpr int kPadLeft = 1, kPadRight = 2;
   // Each column's width, and each one-line data cell's own width (-1 for a cell of several
-  // lines or a missing one), measured once.
+  // lines), measured once.
   std::vector<int> widths(columns, 0);
-  std::vector<int> cellWidths(rows.size() * columns, -1);
-  auto measure = [&](const std::string& cell, std::size_t c) {
-    if (cell.find('\n') == std::string::npos) {
-      const int width = displayWidth(cell);
-      widths[c] = std::max(widths[c], width);
-      return width;
+  std::vector<int> cellWidths(cells.size());
+  auto measure = [&](std::string_view cell, std::size_t c) {
+    const std::size_t plain = printableASCIIPrefix(cell);
+    if (plain < cell.size() && cell.find('\n', plain) != std::string_view::npos) {
+      for (std::string_view line : splitLines(cell)) {
+        widths[c] = std::max(widths[c], displayWidth(line));
+      }
+      return -1;
     }
-    for (std::string_view line : splitLines(cell)) {
-      widths[c] = std::max(widths[c], displayWidth(line));
-    }
-    return -1;
+    const int width = plain == cell.size() ? static_cast<int>(plain) : displayWidth(cell);
+    widths[c] = std::max(widths[c], width);
+    return width;
   };
   for (std::size_t c = 0; c < headers.size(); ++c) measure(headers[c], c);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t c = 0; c < rows[r].size(); ++c) {
-      cellWidths[r * columns + c] = measure(rows[r][c], c);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      cellWidths[r * columns + c] = measure(cells[r * columns + c], c);
     }
   }
 
-  // The text goes out in pieces of about 64 KiB.
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::string text;
-  text.reserve(kChunk + 1024);
-  auto emit = [&] {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
-  };
+  ChunkedText text(out);
   auto rule = [&](std::string_view left, std::string_view middle, std::string_view right) {
     std::string line(left);
     for (std::size_t c = 0; c < columns; ++c) {
@@ -107,62 +143,97 @@ void writeTable(std::ostream& out, const Palette& palette, const std::vector<std
       line += repeat("─", kPadLeft + widths[c] + kPadRight);
     }
     line += right;
-    text += palette.border(line);
+    text.append(palette.border(line));
   };
   const std::string bar = palette.border("│");
-  // One table row: as many lines as its tallest cell. `measured` holds the widths of its
-  // one-line cells, or is null.
-  auto row = [&](const std::vector<std::string>& cells, const int* measured, const Style* style) {
-    std::size_t height = 1;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (measured == nullptr || measured[c] < 0) height = std::max(height, lineCount(cells[c]));
+  // What starts a line of a row, and what follows a cell's text in column c: its padding up to
+  // the column's width, which is the first `width` spaces less for text `width` columns wide,
+  // the bar and the next cell's left padding. Each line is then two copies a cell.
+  std::string lineStart = "\n";
+  (lineStart += bar).append(kPadLeft, ' ');
+  std::vector<std::string> after(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    after[c] = spaces(kPadRight + widths[c]) + bar;
+    if (c + 1 < columns) after[c].append(kPadLeft, ' ');
+  }
+  std::vector<CellLine> lineCells(columns);
+  auto writeLine = [&](auto&& lineOf) {
+    std::size_t bytes = lineStart.size();
+    for (std::size_t c = 0; c < columns; ++c) {
+      lineCells[c] = lineOf(c);
+      bytes += lineCells[c].text.size() + after[c].size();
     }
-    for (std::size_t i = 0; i < height; ++i) {
-      text += '\n';
-      text += bar;
-      for (std::size_t c = 0; c < columns; ++c) {
-        if (c > 0) text += bar;
-        std::string_view line;
-        int width = 0;
-        if (c < cells.size()) {
-          const bool oneLine = measured != nullptr && measured[c] >= 0;
-          line = oneLine ? (i == 0 ? std::string_view(cells[c]) : std::string_view())
-                         : cellLine(cells[c], i);
-          width = oneLine ? (i == 0 ? measured[c] : 0) : displayWidth(line);
-        }
-        text.append(kPadLeft, ' ');
-        if (style != nullptr) {
-          text += palette(*style, line);
-        } else {
-          text += line;
-        }
-        text.append(static_cast<std::size_t>(kPadRight + std::max(widths[c] - width, 0)), ' ');
-      }
-      text += bar;
+    char* p = ChunkedText::copy(text.room(bytes), lineStart);
+    for (std::size_t c = 0; c < columns; ++c) {
+      p = ChunkedText::copy(p, lineCells[c].text);
+      p = ChunkedText::copy(
+          p, std::string_view(after[c]).substr(static_cast<std::size_t>(lineCells[c].width)));
     }
-    if (text.size() >= kChunk) emit();
+    text.end(p);
   };
 
   rule("╭", "┬", "╮");
   if (!headers.empty()) {
-    row(headers, nullptr, &kHeaderStyle);
-    if (!rows.empty()) {
-      text += '\n';
+    // Header cells are one line each as a rule, but may hold more.
+    std::size_t height = 1;
+    for (std::string_view header : headers) height = std::max(height, lineCount(header));
+    std::vector<std::string> styled(columns);
+    for (std::size_t i = 0; i < height; ++i) {
+      writeLine([&](std::size_t c) {
+        std::string_view line = c < headers.size() ? cellLine(headers[c], i) : std::string_view();
+        styled[c] = palette(kHeaderStyle, line);
+        return CellLine{styled[c], displayWidth(line)};
+      });
+    }
+    if (rows > 0) {
+      text.append("\n");
       rule("├", "┼", "┤");
     }
   }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    row(rows[r], &cellWidths[r * columns], nullptr);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string_view* row = &cells[r * columns];
+    const int* measured = &cellWidths[r * columns];
+    std::size_t height = 1;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (measured[c] < 0) height = std::max(height, lineCount(row[c]));
+    }
+    if (height == 1) {
+      writeLine([&](std::size_t c) { return CellLine{row[c], measured[c]}; });
+    } else {
+      for (std::size_t i = 0; i < height; ++i) {
+        writeLine([&](std::size_t c) {
+          if (measured[c] >= 0) return i == 0 ? CellLine{row[c], measured[c]} : CellLine{};
+          std::string_view line = cellLine(row[c], i);
+          return CellLine{line, displayWidth(line)};
+        });
+      }
+    }
   }
-  text += '\n';
+  text.append("\n");
   rule("╰", "┴", "╯");
-  emit();
+}
+
+}  // namespace
+
+void writeTable(std::ostream& out, const Palette& palette,
+                const std::vector<std::string_view>& headers,
+                std::span<const std::string_view> cells) {
+  writeRows(out, palette, headers, cells, headers.size());
 }
 
 std::string styledTable(const Palette& palette, const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows) {
+  std::size_t columns = headers.size();
+  for (const auto& row : rows) columns = std::max(columns, row.size());
+  const std::vector<std::string_view> headerCells(headers.begin(), headers.end());
+  std::vector<std::string_view> cells;
+  cells.reserve(rows.size() * columns);
+  for (const auto& row : rows) {
+    cells.insert(cells.end(), row.begin(), row.end());
+    cells.resize(cells.size() + columns - row.size());
+  }
   std::ostringstream out;
-  writeTable(out, palette, headers, rows);
+  writeRows(out, palette, headerCells, cells, columns);
   return std::move(out).str();
 }
 

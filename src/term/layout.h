@@ -3,7 +3,9 @@
 // Border characters always appear; their colour only when the colour level allows.
 #pragma once
 
+#include <deque>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +39,21 @@ inline constexpr BoxStyle boxStyle{borderStyle, 1, 1, 2, 2};
 std::string styledTable(const Palette& palette, const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows);
 
-// The same table written straight to `out`, for tables too long to hold twice.
-void writeTable(std::ostream& out, const Palette& palette, const std::vector<std::string>& headers,
-                const std::vector<std::vector<std::string>>& rows);
+// The same table written straight to `out`, for tables too long to hold twice. The data rows
+// are `cells`, row after row, as many to a row as there are `headers` (whole rows only); the
+// cells are views, so a long listing's table holds no copy of its records' text.
+void writeTable(std::ostream& out, const Palette& palette,
+                const std::vector<std::string_view>& headers,
+                std::span<const std::string_view> cells);
+
+// Texts made for a table's cells (styled, made visible, put together) held while the table is
+// written, so that its cells can be views of them. Held texts never move.
+class CellTexts {
+ public:
+  std::string_view hold(std::string text) { return texts_.emplace_back(std::move(text)); }
+
+ private:
+  std::deque<std::string> texts_;
+};
 
 }  // namespace orvex::term

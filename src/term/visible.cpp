@@ -23,6 +23,7 @@ bool isBidiControl(char32_t cp) {
 }
 
 std::string visible(std::string_view text, bool keepColour, bool oneLine) {
+  if (printableASCIIPrefix(text) == text.size()) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;

@@ -102,12 +102,20 @@ std::size_t escapeSequenceLength(std::string_view text, std::size_t pos) {
   return i - pos;
 }
 
+namespace {
+
+bool isPrintableASCII(char c) {
+  return c >= 0x20 && c < 0x7F;
+}
+
+}  // namespace
+
 int displayWidth(std::string_view text) {
-  int width = 0;
-  std::size_t pos = 0;
+  std::size_t pos = printableASCIIPrefix(text);
+  if (pos == text.size()) return static_cast<int>(pos);
+  int width = static_cast<int>(pos);
   while (pos < text.size()) {
-    // Printable ASCII, most text, is one column a byte.
-    if (text[pos] >= 0x20 && text[pos] < 0x7F) {
+    if (isPrintableASCII(text[pos])) {
       ++width;
       ++pos;
       continue;

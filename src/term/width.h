@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,31 @@ char32_t decodeUTF8(std::string_view text, std::size_t& pos);
 // OSC and other string sequences (ESC ] … BEL or ESC \), and the short ESC forms. An
 // unterminated sequence runs to the end of the text.
 std::size_t escapeSequenceLength(std::string_view text, std::size_t pos);
+
+// Bytes at the start of `text` that are printable ASCII (0x20 to 0x7E), each one column wide:
+// all of it for most names and slugs. Checked a machine word at a time (inline: it is called
+// for every cell of a table).
+inline std::size_t printableASCIIPrefix(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+  // Whether the eight bytes at `at` are all printable ASCII. A byte below 0x20 borrows when
+  // 0x20 is taken from it, and one from 0x7F on sets its high bit when 1 is added or has it
+  // already; a carry or borrow crossing into the next byte only ever starts at such a byte.
+  auto printableWord = [](const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t below = (word - kOnes * 0x20) & ~word;
+    const std::uint64_t above = (word + kOnes) | word;
+    return ((below | above) & kHighBits) == 0;
+  };
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i + 8 <= n && printableWord(p + i)) i += 8;
+  // The last bytes as one word that overlaps the ones checked.
+  if (i < n && n >= 8 && i + 8 > n && printableWord(p + n - 8)) return n;
+  while (i < n && p[i] >= 0x20 && p[i] < 0x7F) ++i;
+  return i;
+}
 
 // Columns `text` occupies: the sum of its code points' widths, escape sequences excluded.
 // Line breaks count as zero; callers measure multi-line text line by line.

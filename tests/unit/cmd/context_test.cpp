@@ -15,6 +15,7 @@
 #include "support/fake_environment.h"
 #include "support/fake_graphql.h"
 #include "support/fake_processes.h"
+#include "term/layout.h"
 #include "term/style.h"
 
 namespace orvex::cmd {
@@ -167,6 +168,43 @@ TEST(ContextTest, OpensTheBrowserThroughTheContext) {
   std::vector<std::string> want = {"my-browser", "--new-window", "http://127.0.0.1:1/x"};
 #endif
   EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{want});
+}
+
+// A table cell is the record's own text wherever it is shown as it is, and a copy only where a
+// terminal must see it changed.
+TEST(ContextTest, TableCellsAreCopiedOnlyWhenMadeVisible) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  Context ctx(in, out, err);
+  struct Case {
+    std::string text;
+    bool terminal;
+    std::string shown;  // empty: the text itself, not copied
+  };
+  const Case cases[] = {
+      {"plain name", true, ""},
+      {"日本 ✓ é", true, ""},  // valid UTF-8 that needs no change
+      {"", true, ""},
+      {"a\x1b]0;x\ab", false, ""},  // a pipe gets every byte
+      {"two\nlines", false, ""},
+      {"a\x1b[2Jb", true, "a\\x1b[2Jb"},
+      {"two\nlines", true, "two\\nlines"},
+      {"\u202eexe.txt", true, "\\u202eexe.txt"},
+      {"bad\xFF", true, "bad\\xff"},
+  };
+  term::CellTexts texts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ctx.outIsTerminal = c.terminal;
+    std::string_view cell = ctx.outCell(c.text, texts);
+    if (c.shown.empty()) {
+      EXPECT_EQ(cell.data(), c.text.data());
+      EXPECT_EQ(cell.size(), c.text.size());
+    } else {
+      EXPECT_EQ(cell, c.shown);
+      EXPECT_EQ(cell, ctx.outLine(c.text));
+    }
+  }
 }
 
 // While the check is on its way, the command's reads go out and its writes, mutations and

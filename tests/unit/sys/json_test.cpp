@@ -211,6 +211,36 @@ TEST(EncodeJSON, WritesTheLibrarysLayoutInChunks) {
   EXPECT_EQ(encodeJSON(Json(Json::value_t::discarded)), "null");
 }
 
+// Plain text is checked a block at a time: at any length and offset, in a key as in a value,
+// the first byte to escape or check is found where it is and the text around it is copied.
+TEST(EncodeJSON, EscapesAtEveryOffsetOfShortAndLongStrings) {
+  struct Intruder {
+    std::string text;
+    std::string written;
+  };
+  const Intruder intruders[] = {
+      {"\"", "\\\""},      {"\\", "\\\\"},      {"<", "\\u003c"},  {">", "\\u003e"},
+      {"&", "\\u0026"},     {"\n", "\\n"},       {"\x01", "\\u0001"}, {"\x1f", "\\u001f"},
+      {"\x7f", "\x7f"},      {"\xC3\xA9", "\xC3\xA9"}, {"\xFF", "\xEF\xBF\xBD"},
+  };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += " ~az09!#%'()*+,-./:;=?@[]^_`{|}"[i % 31];
+    EXPECT_EQ(encodeJSON(Json(plain)), "\"" + plain + "\"");
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const Intruder& intruder : intruders) {
+        SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " "
+                                        << intruder.written);
+        const std::string text = plain.substr(0, at) + intruder.text + plain.substr(at);
+        const std::string quoted =
+            "\"" + plain.substr(0, at) + intruder.written + plain.substr(at) + "\"";
+        ASSERT_EQ(encodeJSON(Json(text)), quoted);
+        ASSERT_EQ(encodeJSON(Json::object({{text, 1}}), 2), "{\n  " + quoted + ": 1\n}");
+      }
+    }
+  }
+}
+
 // Invalid UTF-8 is written as it is read: one U+FFFD per byte that is not part of a valid
 // sequence, in values and keys alike, by every way of writing.
 TEST(EncodeJSON, ReplacesEachInvalidByteWithOneReplacement) {

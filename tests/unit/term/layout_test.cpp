@@ -59,6 +59,38 @@ TEST(StyledTable, ColouredCellsKeepAlignment) {
   EXPECT_EQ(stripEscapes(rendered[3]), "│ api          │ ● active  │");
 }
 
+// A long listing's table from views of its cells: rows of plain, wide, styled and multi-line
+// cells line up across the buffer's pieces, and each cell's text appears as given.
+TEST(WriteTable, LongTablesFromViewsLineUpAcrossPieces) {
+  const Palette colour(ColorLevel::TrueColor);
+  const std::string styled = colour.accent("●") + " active";
+  const std::string wide = "日本語テキスト";
+  const std::string tall = "one\ntwo";
+  std::vector<std::string> names;
+  for (int i = 0; i < 4000; ++i) names.push_back("name-" + std::to_string(i));
+  std::vector<std::string_view> cells;
+  for (int i = 0; i < 4000; ++i) {
+    cells.push_back(names[static_cast<std::size_t>(i)]);
+    cells.push_back(i % 3 == 0 ? std::string_view(wide) : std::string_view(styled));
+    cells.push_back(i % 1000 == 7 ? std::string_view(tall) : std::string_view());
+  }
+  std::ostringstream out;
+  writeTable(out, colour, {"NAME", "STATUS", "NOTE"}, cells);
+  const std::string table = out.str();
+  ASSERT_GT(table.size(), 4 * 65536u);
+  auto rendered = lines(table);
+  ASSERT_EQ(rendered.size(), 4000u + 4 + 4);
+  const int width = displayWidth(rendered[0]);
+  for (const auto& line : rendered) ASSERT_EQ(displayWidth(line), width) << line;
+  EXPECT_EQ(stripEscapes(rendered[1]), "│ NAME       │ STATUS          │ NOTE  │");
+  EXPECT_EQ(stripEscapes(rendered[3]), "│ name-0     │ 日本語テキスト  │       │");
+  EXPECT_EQ(stripEscapes(rendered[4]), "│ name-1     │ ● active        │       │");
+  EXPECT_EQ(stripEscapes(rendered[10]), "│ name-7     │ ● active        │ one   │");
+  EXPECT_EQ(stripEscapes(rendered[11]), "│            │                 │ two   │");
+  EXPECT_NE(rendered[4].find(styled), std::string::npos);
+  EXPECT_EQ(stripEscapes(rendered[4006]), "│ name-3999  │ 日本語テキスト  │       │");
+}
+
 TEST(BoxStyle, FramesWithPaddingAtWidestLine) {
   const Palette plain;
   EXPECT_EQ(boxStyle.render(plain, "Title\n\nkey  日本語"),

@@ -37,6 +37,43 @@ TEST(DisplayWidth, CountsColumnsOfUTF8WithoutEscapes) {
   }
 }
 
+// Printable ASCII is counted a word at a time: whatever the length and wherever another byte
+// sits (inside a word, in the overlapping last word, in the bytes after the words), the plain
+// run ends exactly there and the rest is measured as before.
+TEST(DisplayWidth, PlainRunEndsAtTheFirstOtherByteAtAnyOffset) {
+  struct Intruder {
+    std::string text;
+    int width;
+  };
+  const Intruder intruders[] = {
+      {std::string(1, '\0'), 0},
+      {"\x1f", 0},
+      {"\x7f", 0},
+      {"\x80", 1},
+      {"\xC3\xA9", 1},
+      {"日", 2},
+      {"\x1b[1m", 0},
+      {"\n", 0},
+      {"\xFF", 1},
+      {"\xE2\x80\x8B", 0},  // zero-width space
+  };
+  for (std::size_t length = 0; length <= 24; ++length) {
+    // Both ends of the printable range count as plain.
+    const std::string plain = std::string(length / 2, ' ') + std::string(length - length / 2, '~');
+    EXPECT_EQ(printableASCIIPrefix(plain), length);
+    EXPECT_EQ(displayWidth(plain), static_cast<int>(length));
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const Intruder& intruder : intruders) {
+        const std::string text = plain.substr(0, at) + intruder.text + plain.substr(at);
+        SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " byte "
+                                        << int(static_cast<unsigned char>(intruder.text[0])));
+        EXPECT_EQ(printableASCIIPrefix(text), at);
+        EXPECT_EQ(displayWidth(text), static_cast<int>(length) + intruder.width);
+      }
+    }
+  }
+}
+
 TEST(DisplayWidth, DecodesCodePoints) {
   std::string text = "a\xC3\xA9\xE2\x97\x8F\xF0\x9F\x9A\x80\xC0\xAF";
   std::size_t pos = 0;
