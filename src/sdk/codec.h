@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sdk/records/record.h"
+#include "sys/huge_pages.h"
 #include "sys/inline_string.h"
 #include "sys/json.h"
 #include "sys/json_reader.h"
@@ -382,6 +383,7 @@ bool readValue(sys::JSONReader& in, T& out) {
     auto room = [&](std::size_t capacity) {
       if (!in.allow((capacity - values.capacity()) * sizeof(Element))) return false;
       values.reserve(capacity);
+      sys::preferHugePages(values.data(), values.capacity() * sizeof(Element));
       return true;
     };
     // Records are large, so lists of them start with room for one, and the outermost (the one

@@ -33,6 +33,7 @@
 #include "sys/curl_library.h"
 #include "sys/environment.h"
 #include "sys/http.h"
+#include "sys/huge_pages.h"
 #include "sys/thread.h"
 
 namespace orvex::sys {
@@ -68,7 +69,11 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
     received->bodyTooLarge = true;
     return 0;  // anything but `bytes` ends the transfer
   }
+  const std::size_t room = received->body.capacity();
   received->body.append(data, bytes);
+  if (received->body.capacity() != room) {
+    preferHugePages(received->body.data(), received->body.capacity());
+  }
   return bytes;
 }
 
@@ -86,7 +91,10 @@ void reserveAnnounced(std::string& body, std::string_view line) {
   curl_off_t length = 0;
   auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), length);
   if (error != std::errc() || end == line.data()) return;
-  if (length > 0 && length <= kMaxBodyBytes) body.reserve(static_cast<std::size_t>(length));
+  if (length > 0 && length <= kMaxBodyBytes) {
+    body.reserve(static_cast<std::size_t>(length));
+    preferHugePages(body.data(), body.capacity());
+  }
 }
 
 size_t noteHeader(char* data, size_t size, size_t count, void* target) {
