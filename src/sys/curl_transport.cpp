@@ -53,6 +53,8 @@ std::string sizeText(curl_off_t bytes) {
 }
 
 // What the callbacks of one transfer write into.
+constexpr long kReceiveBufferBytes = 256L * 1024;
+
 struct Received {
   std::string body;
   curl_off_t maxBodyBytes = kMaxBodyBytes;
@@ -525,6 +527,9 @@ class CurlTransport : public Transport {
     if (request.header("Expect") == nullptr) addHeader("Expect:");
     api.easySetopt(curl, CURLOPT_HTTPHEADER, transfer.headers);
 
+    // A big answer comes in fewer, larger reads than libcurl's 16 KiB (its buffer is touched
+    // only as far as an answer fills it).
+    api.easySetopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     api.easySetopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
     api.easySetopt(curl, CURLOPT_WRITEDATA, &transfer.received);
     api.easySetopt(curl, CURLOPT_HEADERFUNCTION, &noteHeader);
