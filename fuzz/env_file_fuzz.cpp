@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : text) lines += c == '\n';
   if (vars->size() > lines) std::abort();
   for (const auto& var : *vars) {
-    if (var.Key.find('\n') != std::string::npos || var.Value.find('\n') != std::string::npos)
+    if (var.Key.view().find('\n') != std::string_view::npos ||
+        var.Value.view().find('\n') != std::string_view::npos) {
       std::abort();
+    }
   }
   return 0;
 }
