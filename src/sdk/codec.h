@@ -375,8 +375,7 @@ bool readValue(sys::JSONReader& in, T& out) {
     return true;
   } else if constexpr (IsVector<T>::value) {
     using Element = typename T::value_type;
-    constexpr bool kRecords = std::is_class_v<Element> && !std::is_same_v<Element, std::string> &&
-                              !std::is_same_v<Element, sys::InlineString> &&
+    constexpr bool kRecords = std::is_class_v<Element> && !kIsText<Element> &&
                               !IsOptional<Element>::value && !IsVector<Element>::value;
     T values;
     // The list's room is charged before it is made, whether reserved at once or grown.
