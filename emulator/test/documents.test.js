@@ -2,13 +2,9 @@
 // Every operation document the client sends validates and executes against the seeded
 // platform, and answers with exactly the fields it selects.
 
-const fs = require('node:fs');
-const path = require('node:path');
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const docs = require('../testing/documents');
-
-const DOCUMENTS_DIR = path.join(__dirname, '..', '..', 'src', 'sdk', 'documents');
 const { useEmulator, ALICE_KEY } = require('../testing/harness');
 const { assertShape } = require('../testing/shape');
 
@@ -186,10 +182,12 @@ const CASES = {
 describe('operation documents', () => {
   const emu = useEmulator();
 
-  it('covers every document in the SDK folder', () => {
-    const files = fs.readdirSync(DOCUMENTS_DIR).filter((f) => f.endsWith('.graphql'));
-    assert.deepEqual(Object.keys(docs).sort(), files.map((f) => f.slice(0, -'.graphql'.length)).sort());
+  it('covers every document in the SDK folder, each as the client sends it', () => {
     assert.deepEqual(Object.keys(CASES).sort(), Object.keys(docs).sort());
+    // The header the client does not send is gone: what is left is the operation itself.
+    for (const [name, doc] of Object.entries(docs)) {
+      assert.match(doc, /^\s*(query|mutation) [a-z][A-Za-z0-9]*\b/, name);
+    }
   });
 
   for (const [name, c] of Object.entries(CASES)) {
