@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "sys/json_reader.h"
 #include "term/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (orvex::term::Key key = reader.next(); key.kind != orvex::term::KeyKind::Closed;
        key = reader.next()) {
     if (++keys > size) std::abort();
-    if (key.kind == orvex::term::KeyKind::Text && (key.text.empty() || key.text.size() > 4)) {
+    // A typed character is one valid UTF-8 sequence (or one printable or control byte).
+    if (key.kind == orvex::term::KeyKind::Text &&
+        (key.text.empty() || key.text.size() > 4 ||
+         (static_cast<unsigned char>(key.text[0]) >= 0x80 &&
+          orvex::sys::validUTF8Sequence(key.text, 0) != key.text.size()))) {
       std::abort();
     }
   }

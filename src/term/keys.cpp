@@ -97,7 +97,8 @@ Key KeyReader::character() {
   ensure(length);
   std::size_t pos = 0;
   decodeUTF8(buffer_, pos);
-  if (pos != length) {  // malformed: drop the byte
+  // Malformed: drop the byte. A continuation byte without its lead decodes as one byte too.
+  if (pos != length || (lead >= 0x80 && lead < 0xC0)) {
     buffer_.erase(0, pos);
     return {KeyKind::Ignored, {}};
   }

@@ -76,6 +76,7 @@ TEST(KeyReaderTest, DecodesEachKeyOfATerminal) {
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
        {text("\xC3\xA9"), text("\xE2\x82\xAC"), text("\xF0\x9F\x98\x80")}},
       {"\xFFz", {k(KeyKind::Ignored), text("z")}},
+      {"\x9Bz", {k(KeyKind::Ignored), text("z")}},  // a continuation byte (C1 CSI) alone
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
