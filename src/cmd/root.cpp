@@ -199,9 +199,10 @@ int runTree(Context& context, cli::Command& root, const std::vector<std::string>
 }  // namespace
 
 int run(Context& context, const std::vector<std::string>& args) {
-  std::unique_ptr<cli::Command> root = newRootCommand();
-  registerCommands(*root);
-  return runTree(context, *root, args);
+  // Kept by the context, which `Execute` leaves for the kernel to take back with the tree.
+  cli::Command& root = *context.keep(newRootCommand());
+  registerCommands(root);
+  return runTree(context, root, args);
 }
 
 void readTerminalFacts(Context& context) {
@@ -237,11 +238,8 @@ int Execute(int argc, char** argv, const BuildVersion& version) {
   }
   std::vector<std::string> args(argv + 1, argv + argc);
   int status = 1;
-  std::unique_ptr<cli::Command> root;
   try {
-    root = newRootCommand();
-    registerCommands(*root);
-    status = runTree(context, *root, args);
+    status = run(context, args);
   } catch (const std::exception& e) {
     // A fault of the program itself: still a failure with a message, never an abort.
     printFailure(context.err(), context.palette(), std::string("internal error: ") + e.what(),
