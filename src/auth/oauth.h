@@ -103,7 +103,7 @@ std::unique_ptr<ManualOAuthFallback> startManualOAuthFallback(
 
 struct OAuthLoginOptions {
   sys::TransportPtr transport;  // null: sys::DefaultTransport()
-  std::ostream* out = nullptr;  // null: standard output
+  std::ostream* out = nullptr;  // null: nothing is written
   term::Palette palette{};      // what `out` is written with
   int in = 0;                   // descriptor: standard input
   // Opens the address in the browser (with the caller's environment); null: none is opened
