@@ -195,12 +195,17 @@ TEST(EncodeJSON, WritesTheLibrarysLayoutInChunks) {
   const Json odd =
       Json::parse(R"({"":{},"a":[[],[{}]],"k<&>":[null,false,-0.0,1e300,"\u0001\u007f"]})");
   const nlohmann::json sorted = {{"z", {{"y", 1}, {"b", 2}}}, {"a", Json::array()}};
+  // Deeper than the margins the writer keeps ready (63 spaces), objects and lists in turn.
+  Json deep = "floor";
+  for (int level = 0; level < 40; ++level) {
+    deep = level % 2 == 0 ? Json::array({deep, level}) : Json{{"k", deep}, {"n", level}};
+  }
   for (int indent : {-1, 2}) {
     SCOPED_TRACE(indent);
     EXPECT_TRUE(sameText(encodeJSON(list, indent), testsupport::referenceJSON(list, indent)));
     EXPECT_TRUE(sameText(listed(list.get<std::vector<Json>>(), indent), encodeJSON(list, indent)));
     for (const Json& small : {Json::array(), Json::array({Json::object()}), Json::array({1.5, 2}),
-                              odd, Json(-0.0), Json(nullptr)}) {
+                              odd, deep, Json(-0.0), Json(nullptr)}) {
       EXPECT_EQ(encodeJSON(small, indent), testsupport::referenceJSON(small, indent));
       EXPECT_EQ(listed(std::vector<Json>{small, small}, indent),
                 encodeJSON(Json::array({small, small}), indent));
@@ -219,9 +224,10 @@ TEST(EncodeJSON, EscapesAtEveryOffsetOfShortAndLongStrings) {
     std::string written;
   };
   const Intruder intruders[] = {
-      {"\"", "\\\""},      {"\\", "\\\\"},      {"<", "\\u003c"},  {">", "\\u003e"},
-      {"&", "\\u0026"},     {"\n", "\\n"},       {"\x01", "\\u0001"}, {"\x1f", "\\u001f"},
-      {"\x7f", "\x7f"},      {"\xC3\xA9", "\xC3\xA9"}, {"\xFF", "\xEF\xBF\xBD"},
+      {"\"", "\\\""},           {"\\", "\\\\"},           {"<", "\\u003c"},
+      {">", "\\u003e"},         {"&", "\\u0026"},         {"\n", "\\n"},
+      {"\x01", "\\u0001"},      {"\x1f", "\\u001f"},      {"\x7f", "\x7f"},
+      {"\xC3\xA9", "\xC3\xA9"}, {"\xFF", "\xEF\xBF\xBD"},
   };
   for (std::size_t length = 0; length <= 40; ++length) {
     std::string plain;
@@ -229,8 +235,8 @@ TEST(EncodeJSON, EscapesAtEveryOffsetOfShortAndLongStrings) {
     EXPECT_EQ(encodeJSON(Json(plain)), "\"" + plain + "\"");
     for (std::size_t at = 0; at <= length; ++at) {
       for (const Intruder& intruder : intruders) {
-        SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " "
-                                        << intruder.written);
+        SCOPED_TRACE(testing::Message()
+                     << "length " << length << " at " << at << " " << intruder.written);
         const std::string text = plain.substr(0, at) + intruder.text + plain.substr(at);
         const std::string quoted =
             "\"" + plain.substr(0, at) + intruder.written + plain.substr(at) + "\"";
