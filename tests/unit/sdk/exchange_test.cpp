@@ -10,6 +10,8 @@
 #include "sdk/client.h"
 #include "sdk/graphql.h"
 #include "sdk/records.h"
+#include "sys/error.h"
+#include "sys/http.h"
 #include "unit/sdk/fake_transport.h"
 
 namespace orvex::sdk {
@@ -296,6 +298,25 @@ TEST(NewClientTest, DefaultsAndRequiredKey) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "orvex: APIKey is required");
   }
+}
+
+TEST(NewClientTest, AKeyTooLongForTheHeadersFailsAsTheKeyBeforeAnyRequest) {
+  // "Authorization: Bearer KEY\r\n" may take all the room the transport allows headers.
+  const std::size_t longest =
+      sys::kMaxRequestHeaderBytes - (sizeof("Authorization: Bearer \r\n") - 1);
+  auto fake = std::make_shared<FakeTransport>();
+  Client tooLong = NewClient({.apiKey = std::string(longest + 1, 'k'), .transport = fake});
+  auto listed = tooLong.ListWorkspaces();
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().message(),
+            "the API key is too long to send (" + std::to_string(longest + 1) + " bytes)");
+  EXPECT_NE(listed.error().detail<LocalFailure>(), nullptr);
+  EXPECT_FALSE(tooLong.StartListWorkspaces().get());  // the same on the concurrent path
+  EXPECT_TRUE(fake->requests.empty());
+
+  fake->expectData({{"workspaceList", sys::Json::array()}});
+  EXPECT_TRUE(NewClient({.apiKey = std::string(longest, 'k'), .transport = fake}).ListWorkspaces());
+  EXPECT_EQ(fake->requests.size(), 1u);
 }
 
 TEST(PathTextTest, NamesJoinedWithDotsIndexesInBrackets) {
